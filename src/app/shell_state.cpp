@@ -1,0 +1,10 @@
+#include "app/shell_state.h"
+
+#include "app/sfx_settings.h"
+
+namespace vnk {
+
+ShellState gShellState;
+SfxSettings gSfxSettings;
+
+}  // namespace vnk

@@ -1,0 +1,28 @@
+// The operations the engine calls back into its front end. Declared once here
+// and defined once per program: by the Win32 dialogs in vnksfx.exe, by the
+// terminal in vnkx, and by a scripted fake in the tests. Which one a program
+// gets is decided when it is linked.
+#pragma once
+#include <cstdint>
+
+namespace vnk {
+
+// Writes one line of the message log; error lines are shown apart (bold dark
+// red in the dialog, a marked line on a terminal).
+void AppendLogLine(bool isError, const char* text);
+
+// `done` of `total` bytes have been processed.
+void UpdateProgress(uint64_t total, uint64_t done);
+
+// Handles at most one pending window message; returns at once when none waits.
+void PumpOneMessage();
+
+// The last step of a terminating error before the process ends: lets the user
+// read the log. Returns at once when there is nothing to show.
+void FinalWait();
+
+// Asks the user whether to retry a failed write: `text` is the formatted
+// question, `caption` its title. True for Retry.
+bool AskRetryQuestion(const char* text, const char* caption);
+
+}  // namespace vnk

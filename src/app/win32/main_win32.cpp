@@ -1,0 +1,72 @@
+// The module's entry point and main flow: prepare the process, run the start
+// dialog (which reads the script and extracts), run the Setup pass after it,
+// clean up and end with the exit code the error reporter holds.
+#include <windows.h>
+
+#include "app/command_line.h"
+#include "app/sfx_settings.h"
+#include "app/shell_state.h"
+#include "app/temp_folder.h"
+#include "app/text_overrides.h"
+#include "app/win32/start_dialog.h"
+#include "app/win32/ui_components.h"
+#include "platform/platform.h"
+#include "resource_ids.h"
+#include "support/error_reporter.h"
+#include "support/memory.h"
+
+namespace vnk {
+
+namespace {
+
+void PrepareProcess() {
+  CommandLineInfo commandLine = ExamineCommandLine(GetCommandLineA());
+  CopyString(gShellState.commandTail, commandLine.commandTail, sizeof gShellState.commandTail);
+  if (commandLine.silentSwitch) {
+    gSfxSettings.silent = 1;
+    gSfxSettings.silentFromCommandLine = true;
+  }
+  // Script values and started programs can refer to the module by this name.
+  platform::GetModulePath(gShellState.modulePath, sizeof gShellState.modulePath);
+  platform::SetEnvironmentValue("sfxname", gShellState.modulePath);
+
+  HINSTANCE instance = GetModuleHandleA(nullptr);
+  gShellState.instance = instance;
+  gShellState.icon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_MODULE));
+  gShellState.bitmap = LoadBitmapA(instance, MAKEINTRESOURCEA(IDB_SIDEBAR));
+  InitUiComponents();
+  LoadTextOverrides(gShellState.modulePath);
+}
+
+void ReleaseProcess() {
+  FreeUiComponents();
+  if (gSfxSettings.tempMode) RemoveTempFolder();
+  WipeMemory(gShellState.password, sizeof gShellState.password);
+  if (gShellState.commentLength > 0) FreeMemory(gShellState.comment);
+  gShellState.comment = nullptr;
+  if (gShellState.icon) DestroyIcon(static_cast<HICON>(gShellState.icon));
+  if (gShellState.bitmap) DeleteObject(static_cast<HBITMAP>(gShellState.bitmap));
+}
+
+}  // namespace
+
+int Main() {
+  // The lead-byte table of the ANSI code page is built with the text layer.
+  PrepareProcess();
+
+  RunStartDialog();
+  gShellState.mainWindow = nullptr;
+
+  // Setup programs run only after a run without a cancel and without a logged
+  // error, once the start dialog has closed. The script passes come with the
+  // script interpreter.
+
+  ReleaseProcess();
+  if (CurrentExitCode() == ExitCode::Ok && gShellState.cancelState != kRunning) SetExitCode(ExitCode::Cancelled);
+  gShellState.cancelState = kClosing;
+  platform::ExitProcessWith(static_cast<int>(CurrentExitCode()));
+}
+
+}  // namespace vnk
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return vnk::Main(); }

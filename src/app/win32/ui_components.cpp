@@ -1,0 +1,36 @@
+#include "app/win32/ui_components.h"
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include "app/shell_state.h"
+
+namespace vnk {
+
+void InitUiComponents() {
+  // Either rich-edit module may be missing; the start dialog then keeps its
+  // plain edit control as the text area.
+  gShellState.richEditModules[0] = LoadLibraryA("riched32.dll");
+  gShellState.richEditModules[1] = LoadLibraryA("riched20.dll");
+  InitCommonControls();
+  // InitCommonControlsEx is looked up by name: the oldest common-controls
+  // libraries do not export it.
+  HMODULE commonControls = LoadLibraryA("COMCTL32.DLL");
+  if (!commonControls) return;
+  using InitEx = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+  auto initEx = reinterpret_cast<InitEx>(reinterpret_cast<void*>(GetProcAddress(commonControls, "InitCommonControlsEx")));
+  if (initEx) {
+    INITCOMMONCONTROLSEX classes = {sizeof classes, 0x7FF};
+    initEx(&classes);
+  }
+  FreeLibrary(commonControls);
+}
+
+void FreeUiComponents() {
+  for (void*& module : gShellState.richEditModules) {
+    if (module) FreeLibrary(static_cast<HMODULE>(module));
+    module = nullptr;
+  }
+}
+
+}  // namespace vnk

@@ -1,0 +1,73 @@
+// POSIX backend: memory, the program's own path, environment, ticks, errors,
+// built-in texts and process exit.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "platform/platform.h"
+#include "support/strings.h"
+
+namespace vnk::platform {
+
+void* HeapAllocate(size_t size) { return std::malloc(size ? size : 1); }
+void* HeapReallocate(void* block, size_t size) { return std::realloc(block, size ? size : 1); }
+void HeapRelease(void* block) { std::free(block); }
+
+bool GetModulePath(char* path, size_t size) {
+  ssize_t length = readlink("/proc/self/exe", path, size - 1);
+  if (length <= 0) {
+    path[0] = 0;
+    return false;
+  }
+  path[length] = 0;
+  return true;
+}
+
+bool SetEnvironmentValue(const char* name, const char* value) { return setenv(name, value, 1) == 0; }
+
+bool GetEnvironmentValue(const char* name, char* value, size_t size) {
+  const char* found = std::getenv(name);
+  if (!found) return false;
+  CopyString(value, found, size);
+  return true;
+}
+
+uint32_t TickCount() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * 1000u + now.tv_nsec / 1000000);
+}
+
+uint32_t LastErrorValue() { return static_cast<uint32_t>(errno); }
+void SetLastErrorValue(uint32_t value) { errno = static_cast<int>(value); }
+
+int CompareNoCaseN(const char* a, const char* b, int count) {
+  return count < 0 ? strcasecmp(a, b) : strncasecmp(a, b, static_cast<size_t>(count));
+}
+
+void LoadBuiltInText(unsigned id, char* text, size_t size) {
+  struct Entry {
+    unsigned id;
+    const char* text;
+  };
+  static const Entry kTexts[] = {
+#define VNK_TEXT(id, name, text) {id, text},
+#include "message_texts.inc"
+#undef VNK_TEXT
+  };
+  text[0] = 0;
+  for (const Entry& entry : kTexts) {
+    if (entry.id == id) CopyString(text, entry.text, size);
+  }
+}
+
+void ExitProcessWith(int code) {
+  std::fflush(nullptr);
+  _exit(code);
+}
+
+}  // namespace vnk::platform

@@ -1,0 +1,50 @@
+// Win32 backend: memory, the program's own path, environment, ticks, errors,
+// built-in texts (the string table resource) and process exit.
+#include <windows.h>
+
+#include "platform/platform.h"
+
+namespace vnk::platform {
+
+void* HeapAllocate(size_t size) { return HeapAlloc(GetProcessHeap(), 0, size ? size : 1); }
+void* HeapReallocate(void* block, size_t size) { return HeapReAlloc(GetProcessHeap(), 0, block, size ? size : 1); }
+void HeapRelease(void* block) { HeapFree(GetProcessHeap(), 0, block); }
+
+bool GetModulePath(char* path, size_t size) {
+  DWORD length = GetModuleFileNameA(nullptr, path, static_cast<DWORD>(size));
+  if (length == 0 || length >= size) {
+    path[length ? size - 1 : 0] = 0;
+    return length != 0;
+  }
+  return true;
+}
+
+bool SetEnvironmentValue(const char* name, const char* value) { return SetEnvironmentVariableA(name, value) != 0; }
+
+bool GetEnvironmentValue(const char* name, char* value, size_t size) {
+  DWORD length = GetEnvironmentVariableA(name, value, static_cast<DWORD>(size));
+  if (length == 0 || length >= size) {
+    value[0] = 0;
+    return false;
+  }
+  return true;
+}
+
+uint32_t TickCount() { return GetTickCount(); }
+
+uint32_t LastErrorValue() { return GetLastError(); }
+void SetLastErrorValue(uint32_t value) { SetLastError(value); }
+
+int CompareNoCaseN(const char* a, const char* b, int count) {
+  // CompareStringA returns 1, 2 or 3 for less, equal, greater.
+  return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE | SORT_STRINGSORT, a, count, b, count) - 2;
+}
+
+void LoadBuiltInText(unsigned id, char* text, size_t size) {
+  text[0] = 0;
+  LoadStringA(GetModuleHandleA(nullptr), id, text, static_cast<int>(size));
+}
+
+void ExitProcessWith(int code) { ExitProcess(static_cast<UINT>(code)); }
+
+}  // namespace vnk::platform

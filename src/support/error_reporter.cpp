@@ -1,0 +1,91 @@
+#include "support/error_reporter.h"
+
+#include "app/message_log.h"
+#include "app/message_text.h"
+#include "app/shell_state.h"
+#include "app/user_interface.h"
+#include "extract/file_handle.h"
+#include "platform/platform.h"
+
+namespace vnk {
+
+ErrorReporter gErrorReporter;
+
+void SetExitCode(ExitCode code) { gErrorReporter.code = CombineExitCode(gErrorReporter.code, code); }
+
+void ResetExitCode() { gErrorReporter.code = ExitCode::Ok; }
+
+ExitCode CurrentExitCode() { return gErrorReporter.code; }
+
+void Terminate(ExitCode code) {
+  SetExitCode(code);
+  FileHandle::CloseAll();
+  FinalWait();
+  platform::ExitProcessWith(static_cast<int>(code));
+}
+
+void ReportMemoryError() {
+  LogErrorLine(LoadMessageText(kTextNotEnoughMemory));
+  Terminate(ExitCode::OutOfMemory);
+}
+
+void ReportOpenError(const char* name) { LogError(LoadMessageText(kTextCannotOpen), name); }
+
+void ReportCreateError(const char* name) { LogError(LoadMessageText(kTextCannotCreate), name); }
+
+void ReportReadError(const char* name) {
+  LogError(LoadMessageText(kTextReadError), name);
+  Terminate(ExitCode::Fatal);
+}
+
+void ReportWriteError(const char* name) {
+  LogError(LoadMessageText(kTextWriteError), name);
+  Terminate(ExitCode::WriteFailed);
+}
+
+void ReportCloseError(const char* name) {
+  LogError(LoadMessageText(kTextCloseError), name);
+  Terminate(ExitCode::Fatal);
+}
+
+void ReportSeekError(const char* name) {
+  LogError(LoadMessageText(kTextSeekError), name);
+  Terminate(ExitCode::Fatal);
+}
+
+bool AskRetryWrite(const char* name) {
+  char text[1280];
+  FormatText(text, sizeof text, LoadMessageText(kTextWriteError), name);
+  uint32_t lastError = platform::LastErrorValue();
+  bool retry = AskRetryQuestion(text, LoadMessageText(kTextError));
+  platform::SetLastErrorValue(lastError);
+  return retry;
+}
+
+namespace {
+
+// The first poll's tick count; taken once per process, never refreshed.
+bool gBreakClockStarted = false;
+uint32_t gBreakClockStart = 0;
+
+// Polls within this long of the first one neither pump messages nor act on a
+// cancel: keeps short runs (and silent ones) free of message handling.
+constexpr int32_t kBreakPollQuietMs = 100;
+
+}  // namespace
+
+void CheckUserBreak() {
+  uint32_t now = platform::TickCount();
+  if (!gBreakClockStarted) {
+    gBreakClockStarted = true;
+    gBreakClockStart = now;
+  }
+  if (static_cast<int32_t>(now - gBreakClockStart) <= kBreakPollQuietMs) return;
+  if (gShellState.cancelState != kRunning) {
+    SetExitCode(ExitCode::Cancelled);
+    Terminate(ExitCode::Cancelled);
+  }
+  PumpOneMessage();
+}
+
+}  // namespace vnk

@@ -1,0 +1,30 @@
+#include "support/memory.h"
+
+#include "platform/platform.h"
+#include "support/error_reporter.h"
+
+namespace vnk {
+
+void* AllocateOrDie(size_t size) {
+  void* block = platform::HeapAllocate(size);
+  if (!block) ReportMemoryError();
+  return block;
+}
+
+void* ReallocateOrDie(void* block, size_t size) {
+  // Reallocating nothing allocates.
+  void* moved = block ? platform::HeapReallocate(block, size) : platform::HeapAllocate(size);
+  if (!moved) ReportMemoryError();
+  return moved;
+}
+
+void FreeMemory(void* block) {
+  if (block) platform::HeapRelease(block);
+}
+
+void WipeMemory(void* block, size_t size) {
+  volatile unsigned char* bytes = static_cast<volatile unsigned char*>(block);
+  while (size--) *bytes++ = 0;
+}
+
+}  // namespace vnk
