@@ -1,8 +1,243 @@
 #include "extract/file_handle.h"
 
+#include <cstring>
+
+#include "extract/text_encoding.h"
+#include "extract/time_record.h"
+#include "support/error_reporter.h"
+
 namespace vnk {
 
-// No file is registered yet: the file object comes with the file layer.
-bool FileHandle::CloseAll() { return true; }
+namespace {
+
+// The open-files table: slots in order, and a count that is non-zero while
+// CloseAll runs.
+FileHandle* gOpenFiles[FileHandle::kOpenFilesSlots];
+int gClosingAll = 0;
+
+constexpr int32_t kDeviceReadSize = 20000;
+
+bool HasText(const WideChar* text) { return text && text[0]; }
+
+}  // namespace
+
+FileHandle::ReadFunction FileHandle::readFunction = nullptr;
+FileHandle::WriteFunction FileHandle::writeFunction = nullptr;
+
+FileHandle::~FileHandle() {
+  if (handle == platform::kNoFile) return;
+  if (created) {
+    CloseAndDelete();
+  } else {
+    Close();
+  }
+}
+
+bool FileHandle::NamesFit(const char* narrow, const WideChar* wide) {
+  bool fits = (!narrow || std::strlen(narrow) < kNameBufferSize) && (!wide || WideLength(wide) < kNameBufferSize);
+  return fits;
+}
+
+void FileHandle::Register() {
+  for (FileHandle*& slot : gOpenFiles) {
+    if (!slot) {
+      slot = this;
+      return;
+    }
+  }
+}
+
+void FileHandle::Unregister() {
+  for (FileHandle*& slot : gOpenFiles) {
+    if (slot == this) slot = nullptr;
+  }
+}
+
+bool FileHandle::Open(const char* fileName, const WideChar* wideFileName, bool forUpdate, bool shareWriteNow) {
+  if (!NamesFit(fileName, wideFileName)) return false;
+  platform::FileId opened =
+      platform::FileOpen(fileName ? fileName : "", wideFileName, forUpdate, shareWrite || shareWriteNow);
+  created = false;
+  if (opened == platform::kNoFile) return false;
+  handle = opened;
+  if (wideFileName && wideFileName != wideName) CopyString(wideName, wideFileName, kNameBufferSize);
+  if (!wideFileName) wideName[0] = 0;
+  if (fileName) {
+    if (fileName != name) CopyString(name, fileName, sizeof name);
+  } else if (!WideToAnsi(wideName, name, sizeof name)) {
+    name[0] = 0;
+  }
+  Register();
+  return true;
+}
+
+bool FileHandle::OpenReporting(const char* fileName, const WideChar* wideFileName) {
+  if (Open(fileName, wideFileName)) return true;
+  char shown[kNameBufferSize];
+  if (fileName) {
+    CopyString(shown, fileName, sizeof shown);
+  } else if (!wideFileName || !WideToAnsi(wideFileName, shown, sizeof shown)) {
+    shown[0] = 0;
+  }
+  ReportOpenError(shown);
+  return false;
+}
+
+bool FileHandle::Create(const char* fileName, const WideChar* wideFileName) {
+  created = true;
+  if (!NamesFit(fileName, wideFileName)) return false;
+  handle = platform::FileCreate(fileName ? fileName : "", wideFileName);
+  if (wideFileName && wideFileName != wideName) CopyString(wideName, wideFileName, kNameBufferSize);
+  if (!wideFileName) wideName[0] = 0;
+  if (fileName) {
+    if (fileName != name) CopyString(name, fileName, sizeof name);
+  } else if (!WideToAnsi(wideName, name, sizeof name)) {
+    name[0] = 0;
+  }
+  if (handle == platform::kNoFile) return false;
+  Register();
+  return true;
+}
+
+bool FileHandle::CreateReporting(const char* fileName, const WideChar* wideFileName) {
+  if (Create(fileName, wideFileName)) return true;
+  SetExitCode(ExitCode::CreateFailed);
+  ReportCreateError(name);
+  return false;
+}
+
+bool FileHandle::Close() {
+  if (handle == platform::kNoFile) return true;
+  bool ok = platform::FileClose(handle);
+  if (ok || gClosingAll == 0) Unregister();
+  handle = platform::kNoFile;
+  if (!ok && reportErrors) ReportCloseError(name);
+  closeCount++;
+  return ok;
+}
+
+bool FileHandle::CloseAndDelete() {
+  if (!deleteOnAbandon) return false;
+  Close();
+  return platform::NameDelete(name, HasText(wideName) ? wideName : nullptr);
+}
+
+int32_t FileHandle::Read(void* buffer, int32_t count) {
+  ReadFunction read = readFunction ? readFunction : platform::FileRead;
+  uint32_t done = 0;
+  if (read(handle, buffer, static_cast<uint32_t>(count), &done)) return static_cast<int32_t>(done);
+  // A character device may refuse large reads: one more try with 20,000 bytes.
+  if (IsDevice() && count > kDeviceReadSize && read(handle, buffer, kDeviceReadSize, &done)) {
+    return static_cast<int32_t>(done);
+  }
+  if (reportErrors) ReportReadError(name);
+  return -1;
+}
+
+uint8_t FileHandle::ReadByte() {
+  uint8_t byte = 0;
+  Read(&byte, 1);
+  return byte;
+}
+
+void FileHandle::Write(const void* buffer, size_t count) {
+  // The platform writes at most 4 GiB - 1 in one call; larger counts (never
+  // passed by the engine's callers) go in 1 GiB pieces.
+  const size_t kPiece = size_t{1} << 30;
+  const char* data = static_cast<const char*>(buffer);
+  while (count > 0) {
+    size_t piece = count > kPiece ? kPiece : count;
+    WritePiece(data, static_cast<uint32_t>(piece));
+    data += piece;
+    count -= piece;
+  }
+}
+
+void FileHandle::WritePiece(const void* buffer, uint32_t count) {
+  WriteFunction write = writeFunction ? writeFunction : platform::FileWrite;
+  for (;;) {
+    uint32_t done = 0;
+    if (write(handle, buffer, count, &done) || !reportErrors) return;
+    if (!AskRetryWrite(name)) ReportWriteError(name);
+    // Retry: bytes that did get written are written again, in their place.
+    if (done > 0 && done < count) Seek(Tell() - static_cast<int64_t>(done), kBegin);
+  }
+}
+
+bool FileHandle::TrySeek(int64_t offset, SeekOrigin origin) {
+  if (handle == platform::kNoFile) return true;
+  if (offset < 0 && origin != kBegin) {
+    offset += origin == kCurrent ? Tell() : Length();
+    origin = kBegin;
+  }
+  return platform::FileSeek(handle, offset, origin, nullptr);
+}
+
+void FileHandle::Seek(int64_t offset, SeekOrigin origin) {
+  if (!TrySeek(offset, origin) && reportErrors) ReportSeekError(name);
+}
+
+int64_t FileHandle::Tell() {
+  int64_t position = 0;
+  if (platform::FileSeek(handle, 0, kCurrent, &position)) return position;
+  if (reportErrors) ReportSeekError(name);
+  return -1;
+}
+
+int64_t FileHandle::Length() {
+  int64_t saved = Tell();
+  uint32_t savedCloseCount = closeCount;
+  Seek(0, kEnd);
+  int64_t length = Tell();
+  if (closeCount == savedCloseCount) Seek(saved, kBegin);
+  return length;
+}
+
+void FileHandle::ReserveSize(int64_t size) {
+  if (TrySeek(size, kBegin)) {
+    Truncate();
+    Seek(0, kBegin);
+  }
+}
+
+bool FileHandle::Truncate() { return platform::FileTruncate(handle); }
+
+void FileHandle::SetTimes(const TimeRecord* modification, const TimeRecord* creation, const TimeRecord* access) {
+  uint64_t values[3];
+  const uint64_t* pointers[3] = {};
+  const TimeRecord* records[3] = {modification, creation, access};
+  for (int i = 0; i < 3; i++) {
+    if (records[i] && records[i]->IsSet() && records[i]->ToFileTime(&values[i])) pointers[i] = &values[i];
+  }
+  platform::FileSetTimes(handle, pointers[1], pointers[2], pointers[0]);
+}
+
+bool FileHandle::SetAttributesByName(uint32_t attributes) {
+  return platform::NameSetAttributes(name, HasText(wideName) ? wideName : nullptr, attributes);
+}
+
+bool FileHandle::IsDevice() const {
+  if (handle == platform::kNoFile) return false;
+  platform::FileKind kind = platform::FileKindOf(handle);
+  return kind == platform::FileKind::Character || kind == platform::FileKind::Pipe;
+}
+
+bool FileHandle::CloseAll() {
+  bool allClosed = true;
+  gClosingAll++;
+  for (FileHandle*& slot : gOpenFiles) {
+    FileHandle* file = slot;
+    if (!file) continue;
+    file->reportErrors = false;
+    bool ok = file->created ? file->CloseAndDelete() : file->Close();
+    if (ok) {
+      slot = nullptr;
+    } else {
+      allClosed = false;
+    }
+  }
+  gClosingAll--;
+  return allClosed;
+}
 
 }  // namespace vnk

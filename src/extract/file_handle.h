@@ -1,14 +1,88 @@
-// The file object: every read and write of file contents goes through it, and
-// a process-wide table of open files lets a terminating error close them all.
+// Part 3.4: the file object. Every read and write of file contents goes
+// through it; it reports failures with the file's name through the error
+// reporter (Part 6.1), asks the user whether to retry a failed write, works
+// with 64-bit positions, and registers every open file in a process-wide
+// table so that a terminating error can close them all and delete output
+// files that were still being written.
 #pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/platform.h"
+#include "support/strings.h"
 
 namespace vnk {
 
+struct TimeRecord;
+
 class FileHandle {
  public:
-  // Closes every registered file with error reporting off; a created output
-  // file still open is deleted unless its extraction kept it.
+  enum SeekOrigin { kBegin = 0, kCurrent = 1, kEnd = 2 };
+  static constexpr int kOpenFilesSlots = 256;
+
+  FileHandle() = default;
+  // A created file still open is abandoned (deleted unless deleteOnAbandon is
+  // clear); an opened file is closed.
+  virtual ~FileHandle();
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+
+  // Names: a narrow name (may be null when a wide one is given) and an
+  // optional wide name, by the dual-name rule. A name that does not fit the
+  // 1,024-unit buffers is refused (the result is false): a stored name that
+  // was cut could later delete another file.
+  bool Open(const char* name, const WideChar* wideName = nullptr, bool forUpdate = false, bool shareWriteNow = false);
+  bool OpenReporting(const char* name, const WideChar* wideName = nullptr);
+  bool Create(const char* name, const WideChar* wideName = nullptr);
+  bool CreateReporting(const char* name, const WideChar* wideName = nullptr);
+  bool Close();
+  bool CloseAndDelete();
+
+  // Bytes read, 0 at the end of the file, -1 on failure with reporting off.
+  int32_t Read(void* buffer, int32_t count);
+  uint8_t ReadByte();
+  void Write(const void* buffer, size_t count);
+
+  bool TrySeek(int64_t offset, SeekOrigin origin);
+  void Seek(int64_t offset, SeekOrigin origin);
+  int64_t Tell();
+  int64_t Length();
+  void ReserveSize(int64_t size);
+  bool Truncate();
+
+  // Each time may be null or a record without a year: that time is left as
+  // it is.
+  void SetTimes(const TimeRecord* modification, const TimeRecord* creation = nullptr,
+                const TimeRecord* access = nullptr);
+  bool SetAttributesByName(uint32_t attributes);
+  bool IsDevice() const;
+  bool IsOpen() const { return handle != platform::kNoFile; }
+
+  // Closes every registered file with error reporting off: a created file is
+  // abandoned (deleted unless deleteOnAbandon is clear), an opened one closed.
   static bool CloseAll();
+
+  // Fields (Part 3.4), in this order.
+  platform::FileId handle = platform::kNoFile;
+  bool created = false;
+  bool deleteOnAbandon = true;
+  bool reportErrors = true;
+  bool shareWrite = false;
+  char name[kNameBufferSize] = {};
+  WideChar wideName[kNameBufferSize] = {};
+  uint32_t closeCount = 0;
+
+  // Test seams: when set, used in place of the platform's read and write.
+  using ReadFunction = bool (*)(platform::FileId, void*, uint32_t, uint32_t*);
+  using WriteFunction = bool (*)(platform::FileId, const void*, uint32_t, uint32_t*);
+  static ReadFunction readFunction;
+  static WriteFunction writeFunction;
+
+ private:
+  static bool NamesFit(const char* narrow, const WideChar* wide);
+  void WritePiece(const void* buffer, uint32_t count);
+  void Register();
+  void Unregister();
 };
 
 }  // namespace vnk

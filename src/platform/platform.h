@@ -39,8 +39,11 @@ uint32_t TickCount();
 uint32_t LastErrorValue();
 void SetLastErrorValue(uint32_t value);
 
-// Case-insensitive comparison of at most `count` bytes (all when count is
-// negative) under the user's locale. Returns <0, 0 or >0.
+// Case-insensitive comparison of at most `count` bytes of each string (all
+// when count is negative; a string shorter than `count` is compared up to its
+// terminator) under the user's locale. Returns <0, 0 or >0. On POSIX the
+// names are UTF-8 and at least ASCII, Latin-1, Latin Extended-A, Greek and
+// Cyrillic letters are folded.
 int CompareNoCaseN(const char* a, const char* b, int count);
 
 // Loads a built-in message text by its string-table id; an id without a text
@@ -48,5 +51,131 @@ int CompareNoCaseN(const char* a, const char* b, int count);
 void LoadBuiltInText(unsigned id, char* text, size_t size);
 
 [[noreturn]] void ExitProcessWith(int code);
+
+// True on the NT family of Windows (asked once and cached); always true on
+// POSIX. The dual-name rule: a file operation given a non-empty wide name
+// uses it when this holds, otherwise the narrow name. On POSIX a wide name is
+// converted to UTF-8 for the file system.
+bool IsNtPlatform();
+
+// ---- Code pages (code_pages.cpp) ----
+// "ANSI" is CP_ACP on Windows and UTF-8 on POSIX; "OEM" is CP_OEMCP on
+// Windows and code page 437 (a built-in table) on POSIX.
+
+// Describes the ANSI code page for narrow walks: charLength[b] is the length
+// of a character whose first byte is b (1, or 2 for a double-byte lead byte;
+// 1 to 4 for UTF-8 leads); multiByte when a character can be longer than one
+// byte; utf8 when the code page is UTF-8.
+void DescribeAnsiCodePage(uint8_t charLength[256], bool* multiByte, bool* utf8);
+// Both convert the whole NUL-terminated source; false (and an empty
+// destination) when it does not fit `capacity` units. WideToAnsi never maps a
+// character to a look-alike (no best fit): an unmappable one becomes "?".
+bool AnsiToWide(const char* source, char16_t* destination, size_t capacity);
+bool WideToAnsi(const char16_t* source, char* destination, size_t capacity);
+// OEM <-> ANSI of a NUL-terminated text, cut to `size` bytes. The source and
+// destination must not overlap (the caller copies for in-place use).
+void OemToAnsi(const char* source, char* destination, size_t size);
+void AnsiToOem(const char* source, char* destination, size_t size);
+// One character upper-cased: an OEM byte; a character value of the ANSI code
+// page (a byte, a double-byte pair b0 << 8 | b1, or a code point for UTF-8).
+uint8_t OemUpper(uint8_t oemByte);
+uint32_t AnsiUpper(uint32_t character);
+
+// ---- Files (files.cpp) ----
+// An open file; opaque to the engine.
+using FileId = intptr_t;
+constexpr FileId kNoFile = -1;
+
+enum class FileKind { Disk, Character, Pipe, Unknown };
+
+// INVALID_FILE_ATTRIBUTES: the name does not exist.
+constexpr uint32_t kNoAttributes = 0xFFFFFFFFu;
+constexpr uint32_t kAttributeReadOnly = 0x01;
+constexpr uint32_t kAttributeHidden = 0x02;
+constexpr uint32_t kAttributeDirectory = 0x10;
+constexpr uint32_t kAttributeArchive = 0x20;
+constexpr uint32_t kAttributeReparsePoint = 0x400;
+
+// Every operation below that takes a name takes a narrow name and an optional
+// wide one (null or empty: none), chosen by the dual-name rule. Failures set
+// the last-error value.
+
+// OPEN_EXISTING for reading (and writing when forUpdate), sequential scan.
+// Folders are not opened.
+FileId FileOpen(const char* name, const char16_t* wideName, bool forUpdate, bool shareWrite);
+// CREATE_ALWAYS for reading and writing: an existing file is replaced (a
+// read-only one is refused); on POSIX a symbolic link in its place is
+// replaced, never followed.
+FileId FileCreate(const char* name, const char16_t* wideName);
+bool FileClose(FileId file);
+// One read of up to `count` bytes; `done` gets the count read (0 at the end).
+bool FileRead(FileId file, void* buffer, uint32_t count, uint32_t* done);
+// Writes all `count` bytes; on failure `done` tells how many got written.
+bool FileWrite(FileId file, const void* buffer, uint32_t count, uint32_t* done);
+// origin 0 begin, 1 current, 2 end; `position` (may be null) gets the new
+// position.
+bool FileSeek(FileId file, int64_t offset, int origin, int64_t* position);
+// The file ends at the current position.
+bool FileTruncate(FileId file);
+// Times are FILETIME values (100 ns since 1601-01-01 UTC); null leaves that
+// time unchanged. POSIX keeps no creation time and ignores it.
+bool FileSetTimes(FileId file, const uint64_t* creation, const uint64_t* access, const uint64_t* modification);
+FileKind FileKindOf(FileId file);
+
+uint32_t NameGetAttributes(const char* name, const char16_t* wideName);
+bool NameSetAttributes(const char* name, const char16_t* wideName, uint32_t attributes);
+bool NameDelete(const char* name, const char16_t* wideName);
+// 0 created, 1 failed, 2 failed because a parent folder is missing.
+int NameCreateFolder(const char* name, const char16_t* wideName);
+// MoveFileA: fails when `to` exists.
+bool NameMove(const char* from, const char* to);
+// Opens the name (a folder too) and sets its times as FileSetTimes does.
+bool NameSetTimes(const char* name, const char16_t* wideName, const uint64_t* creation, const uint64_t* access,
+                  const uint64_t* modification);
+// GetFullPathNameA; false when it fails or does not fit.
+bool NameFullPath(const char* name, char* destination, size_t size);
+
+// Write confinement: while a folder is set, every operation that creates,
+// replaces, changes or deletes a file or folder (FileCreate, FileOpen for
+// update, NameSetAttributes, NameDelete, NameCreateFolder, NameMove,
+// NameSetTimes) fails with an access error unless its target lies inside that
+// folder: lexically (no ".." or "." as the last component, no other drive or
+// share) and, on POSIX, after every symbolic link in the folders of its path
+// has been resolved; on Windows no folder below the confinement folder may be
+// a reparse point (junction or symbolic link). Null lifts the confinement.
+// False when the folder cannot be resolved (nothing is confined then).
+bool SetWriteConfinement(const char* folder, const char16_t* wideFolder);
+
+// ---- Search (file_search.cpp) ----
+using SearchId = intptr_t;
+constexpr SearchId kNoSearch = -1;
+
+struct FoundEntry {
+  bool isWide;              // which of the two names the search filled
+  char name[1024];          // the found name (its name part only)
+  char16_t wideName[1024];
+  uint64_t size;
+  uint32_t attributes;
+  uint64_t creationTime, accessTime, writeTime;  // FILETIME values, UTC
+  char shortName[16];       // the 8.3 alias, empty when none
+};
+
+// FindFirstFile: wide (FindFirstFileW) when the wide mask is non-empty on the
+// NT family, otherwise narrow. The mask's name part may hold "*" and "?".
+SearchId SearchStart(const char* mask, const char16_t* wideMask, FoundEntry* entry);
+bool SearchContinue(SearchId search, FoundEntry* entry);
+void SearchEnd(SearchId search);
+
+// ---- Times (times.cpp) ----
+struct SystemTime {
+  int year, month, weekday, day, hour, minute, second, milliseconds;
+};
+// FileTimeToLocalFileTime / LocalFileTimeToFileTime: shifted by the current
+// time-zone bias (daylight saving time as it is now, as on Windows).
+bool FileTimeToLocal(uint64_t utc, uint64_t* local);
+bool LocalToFileTime(uint64_t local, uint64_t* utc);
+// FileTimeToSystemTime / SystemTimeToFileTime (which checks every field).
+bool FileTimeToSystemTime(uint64_t fileTime, SystemTime* time);
+bool SystemTimeToFileTime(const SystemTime& time, uint64_t* fileTime);
 
 }  // namespace vnk::platform

@@ -10,6 +10,7 @@
 #include "app/text_overrides.h"
 #include "app/win32/start_dialog.h"
 #include "app/win32/ui_components.h"
+#include "extract/text_encoding.h"
 #include "platform/platform.h"
 #include "resource_ids.h"
 #include "support/error_reporter.h"
@@ -51,7 +52,8 @@ void ReleaseProcess() {
 }  // namespace
 
 int Main() {
-  // The lead-byte table of the ANSI code page is built with the text layer.
+  // Narrow names are walked by whole characters from here on (Part 3.7).
+  BuildDbcsTable();
   PrepareProcess();
 
   RunStartDialog();

@@ -4,11 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
+#include <cstdint>
 #include <time.h>
 #include <unistd.h>
 
 #include "platform/platform.h"
+#include "platform/posix/unicode_text.h"
 #include "support/strings.h"
 
 namespace vnk::platform {
@@ -46,8 +47,29 @@ uint32_t LastErrorValue() { return static_cast<uint32_t>(errno); }
 void SetLastErrorValue(uint32_t value) { errno = static_cast<int>(value); }
 
 int CompareNoCaseN(const char* a, const char* b, int count) {
-  return count < 0 ? strcasecmp(a, b) : strncasecmp(a, b, static_cast<size_t>(count));
+  // Names are UTF-8: characters are decoded and their upper cases compared.
+  // `count` bounds the bytes taken from each string; a character cut by it
+  // is compared by its bytes.
+  size_t limit = count < 0 ? SIZE_MAX : static_cast<size_t>(count);
+  size_t i = 0, j = 0;
+  for (;;) {
+    bool endA = i >= limit || !a[i];
+    bool endB = j >= limit || !b[j];
+    if (endA || endB) return endA && endB ? 0 : endA ? -1 : 1;
+    size_t lengthA, lengthB;
+    uint32_t ca = posix::DecodeUtf8(a + i, &lengthA);
+    uint32_t cb = posix::DecodeUtf8(b + j, &lengthB);
+    if (i + lengthA > limit) ca = 0xDC00 + static_cast<unsigned char>(a[i]), lengthA = 1;
+    if (j + lengthB > limit) cb = 0xDC00 + static_cast<unsigned char>(b[j]), lengthB = 1;
+    ca = posix::FoldUpper(ca);
+    cb = posix::FoldUpper(cb);
+    if (ca != cb) return ca < cb ? -1 : 1;
+    i += lengthA;
+    j += lengthB;
+  }
 }
+
+bool IsNtPlatform() { return true; }
 
 void LoadBuiltInText(unsigned id, char* text, size_t size) {
   struct Entry {

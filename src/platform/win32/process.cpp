@@ -2,6 +2,8 @@
 // built-in texts (the string table resource) and process exit.
 #include <windows.h>
 
+#include <cstring>
+
 #include "platform/platform.h"
 
 namespace vnk::platform {
@@ -36,8 +38,25 @@ uint32_t LastErrorValue() { return GetLastError(); }
 void SetLastErrorValue(uint32_t value) { SetLastError(value); }
 
 int CompareNoCaseN(const char* a, const char* b, int count) {
+  // With an explicit count CompareStringA would read past a shorter string's
+  // terminator: each count is cut at its own string's end.
+  int countA = count, countB = count;
+  if (count >= 0) {
+    countA = static_cast<int>(strnlen(a, static_cast<size_t>(count)));
+    countB = static_cast<int>(strnlen(b, static_cast<size_t>(count)));
+  }
   // CompareStringA returns 1, 2 or 3 for less, equal, greater.
-  return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE | SORT_STRINGSORT, a, count, b, count) - 2;
+  return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE | SORT_STRINGSORT, a, countA, b, countB) - 2;
+}
+
+bool IsNtPlatform() {
+  static int cached = -1;
+  if (cached < 0) {
+    OSVERSIONINFOA version = {};
+    version.dwOSVersionInfoSize = sizeof version;
+    cached = GetVersionExA(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_NT;
+  }
+  return cached != 0;
 }
 
 void LoadBuiltInText(unsigned id, char* text, size_t size) {

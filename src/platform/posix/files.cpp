@@ -1,0 +1,377 @@
+// POSIX backend: files, attributes, folders, names and the write confinement.
+//
+// Windows behaviour the engine relies on is kept: a folder is not opened as a
+// file, a read-only file is neither replaced nor deleted, a name with a
+// character that Windows refuses (<>"|?* and controls) is not created, and
+// the target of a move must not exist. Attributes map to permissions:
+// read-only is "no write bits", and x bits are never touched.
+#include <fcntl.h>
+#include <limits.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/platform.h"
+#include "platform/posix/native_name.h"
+#include "platform/posix/unicode_text.h"
+#include "support/strings.h"
+
+namespace vnk::platform {
+
+namespace posix {
+
+NativeName::NativeName(const char* name, const char16_t* wideName) {
+  if (wideName && wideName[0]) {
+    ok = WideToUtf8(wideName, path, sizeof path, 0xFFFD);
+  } else {
+    size_t length = name ? std::strlen(name) : 0;
+    ok = length < sizeof path;
+    if (ok) std::memcpy(path, name ? name : "", length + 1);
+  }
+  if (!ok) {
+    path[0] = 0;
+    errno = ENAMETOOLONG;
+    return;
+  }
+  for (char* p = path; *p; p++) {
+    if (*p == '\\') *p = '/';
+  }
+}
+
+const char* NativeLeaf(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  return slash ? slash + 1 : path;
+}
+
+}  // namespace posix
+
+using posix::NativeLeaf;
+using posix::NativeName;
+
+namespace {
+
+// The resolved confinement folder, without a trailing "/" (except for "/").
+bool gConfined = false;
+char gConfinement[PATH_MAX];
+
+// A last component that Windows would refuse to create.
+bool IsRefusedLeaf(const char* path) {
+  for (const char* p = NativeLeaf(path); *p; p++) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (c < 32 || std::strchr("<>\"|?*", c)) return true;
+  }
+  return false;
+}
+
+// True when a changing operation on `path` stays inside the confinement
+// folder; otherwise false with errno set (EACCES, or ENOENT when a folder of
+// the path is missing).
+bool IsWriteAllowed(const char* path) {
+  if (!gConfined) return true;
+  const char* leaf = NativeLeaf(path);
+  if (!leaf[0] || std::strcmp(leaf, ".") == 0 || std::strcmp(leaf, "..") == 0) {
+    errno = EACCES;
+    return false;
+  }
+  char parent[4096];
+  size_t parentLength = static_cast<size_t>(leaf - path);
+  if (parentLength == 0) {
+    std::strcpy(parent, ".");
+  } else if (parentLength == 1) {
+    std::strcpy(parent, "/");
+  } else {
+    std::memcpy(parent, path, parentLength - 1);
+    parent[parentLength - 1] = 0;
+  }
+  // Every symbolic link on the way is followed: the folder the entry would
+  // really be made in must be the confinement folder or lie below it.
+  char resolved[PATH_MAX];
+  if (!realpath(parent, resolved)) return false;
+  size_t rootLength = std::strlen(gConfinement);
+  bool inside = std::strncmp(resolved, gConfinement, rootLength) == 0 &&
+                (resolved[rootLength] == 0 || resolved[rootLength] == '/' || rootLength == 1);
+  if (!inside) errno = EACCES;
+  return inside;
+}
+
+bool HasWriteBit(const struct stat& info) { return (info.st_mode & S_IWUSR) != 0; }
+
+mode_t CurrentUmask() {
+  mode_t mask = umask(022);
+  umask(mask);
+  return mask;
+}
+
+timespec ToTimespec(const uint64_t* fileTime) {
+  timespec result;
+  if (!fileTime) {
+    result.tv_sec = 0;
+    result.tv_nsec = UTIME_OMIT;
+    return result;
+  }
+  // 100-ns ticks since 1601 to seconds and nanoseconds since 1970.
+  const int64_t kEpochDifference = 116444736000000000LL;
+  int64_t ticks = static_cast<int64_t>(*fileTime) - kEpochDifference;
+  int64_t seconds = ticks / 10000000;
+  int64_t rest = ticks % 10000000;
+  if (rest < 0) rest += 10000000, seconds--;
+  result.tv_sec = static_cast<time_t>(seconds);
+  result.tv_nsec = static_cast<long>(rest * 100);
+  return result;
+}
+
+int Descriptor(FileId file) { return static_cast<int>(file); }
+
+}  // namespace
+
+FileId FileOpen(const char* name, const char16_t* wideName, bool forUpdate, bool shareWrite) {
+  NativeName native(name, wideName);
+  if (!native.ok) return kNoFile;
+  int flags = (forUpdate ? O_RDWR : O_RDONLY) | O_CLOEXEC;
+  if (forUpdate) {
+    if (!IsWriteAllowed(native.path)) return kNoFile;
+    if (gConfined) flags |= O_NOFOLLOW;
+  }
+  int fd;
+  do fd = open(native.path, flags);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return kNoFile;
+  struct stat info;
+  if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    close(fd);
+    errno = EISDIR;
+    return kNoFile;
+  }
+#ifdef POSIX_FADV_SEQUENTIAL
+  posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+#endif
+  return fd;
+}
+
+FileId FileCreate(const char* name, const char16_t* wideName) {
+  NativeName native(name, wideName);
+  if (!native.ok) return kNoFile;
+  if (IsRefusedLeaf(native.path)) {
+    errno = EINVAL;
+    return kNoFile;
+  }
+  if (!IsWriteAllowed(native.path)) return kNoFile;
+  struct stat info;
+  if (lstat(native.path, &info) == 0) {
+    if (S_ISLNK(info.st_mode)) {
+      // A link in the file's place is replaced, never written through.
+      if (unlink(native.path) != 0) return kNoFile;
+    } else if (S_ISDIR(info.st_mode)) {
+      errno = EISDIR;
+      return kNoFile;
+    } else if (S_ISREG(info.st_mode) && !HasWriteBit(info)) {
+      errno = EACCES;
+      return kNoFile;
+    }
+  }
+  int fd;
+  do fd = open(native.path, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+  while (fd < 0 && errno == EINTR);
+  return fd < 0 ? kNoFile : fd;
+}
+
+bool FileClose(FileId file) { return close(Descriptor(file)) == 0; }
+
+bool FileRead(FileId file, void* buffer, uint32_t count, uint32_t* done) {
+  ssize_t result;
+  do result = read(Descriptor(file), buffer, count);
+  while (result < 0 && errno == EINTR);
+  *done = result > 0 ? static_cast<uint32_t>(result) : 0;
+  return result >= 0;
+}
+
+bool FileWrite(FileId file, const void* buffer, uint32_t count, uint32_t* done) {
+  const char* data = static_cast<const char*>(buffer);
+  uint32_t written = 0;
+  while (written < count) {
+    ssize_t result = write(Descriptor(file), data + written, count - written);
+    if (result < 0 && errno == EINTR) continue;
+    if (result <= 0) {
+      if (result == 0) errno = ENOSPC;
+      *done = written;
+      return false;
+    }
+    written += static_cast<uint32_t>(result);
+  }
+  *done = written;
+  return true;
+}
+
+bool FileSeek(FileId file, int64_t offset, int origin, int64_t* position) {
+  int whence = origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : SEEK_END;
+  off_t result = lseek(Descriptor(file), static_cast<off_t>(offset), whence);
+  if (result < 0) return false;
+  if (position) *position = result;
+  return true;
+}
+
+bool FileTruncate(FileId file) {
+  off_t position = lseek(Descriptor(file), 0, SEEK_CUR);
+  return position >= 0 && ftruncate(Descriptor(file), position) == 0;
+}
+
+bool FileSetTimes(FileId file, const uint64_t* creation, const uint64_t* access, const uint64_t* modification) {
+  if (!access && !modification) return true;
+  timespec times[2] = {ToTimespec(access), ToTimespec(modification)};
+  return futimens(Descriptor(file), times) == 0;
+}
+
+FileKind FileKindOf(FileId file) {
+  struct stat info;
+  if (fstat(Descriptor(file), &info) != 0) return FileKind::Unknown;
+  if (S_ISCHR(info.st_mode)) return FileKind::Character;
+  if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) return FileKind::Pipe;
+  return FileKind::Disk;
+}
+
+uint32_t NameGetAttributes(const char* name, const char16_t* wideName) {
+  NativeName native(name, wideName);
+  struct stat info;
+  if (!native.ok || lstat(native.path, &info) != 0) return kNoAttributes;
+  uint32_t attributes = 0;
+  if (S_ISLNK(info.st_mode)) {
+    attributes |= kAttributeReparsePoint;
+    struct stat target;
+    if (stat(native.path, &target) == 0 && S_ISDIR(target.st_mode)) attributes |= kAttributeDirectory;
+  } else if (S_ISDIR(info.st_mode)) {
+    attributes |= kAttributeDirectory;
+  } else {
+    attributes |= kAttributeArchive;
+  }
+  if (!HasWriteBit(info) && !S_ISLNK(info.st_mode)) attributes |= kAttributeReadOnly;
+  return attributes;
+}
+
+bool NameSetAttributes(const char* name, const char16_t* wideName, uint32_t attributes) {
+  NativeName native(name, wideName);
+  if (!native.ok || !IsWriteAllowed(native.path)) return false;
+  struct stat info;
+  if (lstat(native.path, &info) != 0) return false;
+  if (S_ISLNK(info.st_mode)) {
+    errno = EPERM;  // the link itself has no permissions to change
+    return false;
+  }
+  mode_t mode = info.st_mode & 07777;
+  if (attributes & kAttributeReadOnly) {
+    mode &= ~static_cast<mode_t>(0222);
+  } else if (!(mode & S_IWUSR)) {
+    mode |= S_IWUSR | (0222 & ~CurrentUmask());
+  }
+  return mode == (info.st_mode & 07777) || chmod(native.path, mode) == 0;
+}
+
+bool NameDelete(const char* name, const char16_t* wideName) {
+  NativeName native(name, wideName);
+  if (!native.ok || !IsWriteAllowed(native.path)) return false;
+  struct stat info;
+  if (lstat(native.path, &info) != 0) return false;
+  if (S_ISDIR(info.st_mode)) {
+    errno = EISDIR;
+    return false;
+  }
+  if (S_ISREG(info.st_mode) && !HasWriteBit(info)) {
+    errno = EACCES;
+    return false;
+  }
+  return unlink(native.path) == 0;
+}
+
+int NameCreateFolder(const char* name, const char16_t* wideName) {
+  NativeName native(name, wideName);
+  if (!native.ok) return 1;
+  if (IsRefusedLeaf(native.path)) {
+    errno = EINVAL;
+    return 1;
+  }
+  if (!IsWriteAllowed(native.path) || mkdir(native.path, 0777) != 0) {
+    return errno == ENOENT || errno == ENOTDIR ? 2 : 1;
+  }
+  return 0;
+}
+
+bool NameMove(const char* from, const char* to) {
+  NativeName source(from, nullptr);
+  NativeName target(to, nullptr);
+  if (!source.ok || !target.ok) return false;
+  if (IsRefusedLeaf(target.path)) {
+    errno = EINVAL;
+    return false;
+  }
+  if (!IsWriteAllowed(source.path) || !IsWriteAllowed(target.path)) return false;
+  struct stat info;
+  if (lstat(target.path, &info) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return rename(source.path, target.path) == 0;
+}
+
+bool NameSetTimes(const char* name, const char16_t* wideName, const uint64_t* creation, const uint64_t* access,
+                  const uint64_t* modification) {
+  NativeName native(name, wideName);
+  if (!native.ok || !IsWriteAllowed(native.path)) return false;
+  timespec times[2] = {ToTimespec(access), ToTimespec(modification)};
+  return utimensat(AT_FDCWD, native.path, times, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool NameFullPath(const char* name, char* destination, size_t size) {
+  NativeName native(name, nullptr);
+  if (!native.ok || !native.path[0]) return false;
+  char joined[8192];
+  if (native.path[0] == '/') {
+    CopyString(joined, native.path, sizeof joined);
+  } else {
+    if (!getcwd(joined, sizeof joined)) return false;
+    AppendString(joined, "/", sizeof joined);
+    AppendString(joined, native.path, sizeof joined);
+  }
+  // Lexical clean-up as GetFullPathName does it: "." and ".." components and
+  // doubled separators go; nothing is resolved on disk.
+  char result[8192];
+  size_t used = 0;
+  const char* p = joined;
+  while (*p) {
+    while (*p == '/') p++;
+    const char* end = p;
+    while (*end && *end != '/') end++;
+    size_t length = static_cast<size_t>(end - p);
+    if (length == 0) break;
+    if (length == 1 && p[0] == '.') {
+    } else if (length == 2 && p[0] == '.' && p[1] == '.') {
+      while (used > 0 && result[used - 1] != '/') used--;
+      if (used > 0) used--;
+    } else {
+      if (used + length + 2 > sizeof result) return false;
+      result[used++] = '/';
+      std::memcpy(result + used, p, length);
+      used += length;
+    }
+    p = end;
+  }
+  if (used == 0) result[used++] = '/';
+  if (native.path[std::strlen(native.path) - 1] == '/' && result[used - 1] != '/') result[used++] = '/';
+  result[used] = 0;
+  if (used + 1 > size) return false;
+  std::memcpy(destination, result, used + 1);
+  return true;
+}
+
+bool SetWriteConfinement(const char* folder, const char16_t* wideFolder) {
+  gConfined = false;
+  if (!(folder && folder[0]) && !(wideFolder && wideFolder[0])) return true;
+  NativeName native(folder, wideFolder);
+  if (!native.ok || !realpath(native.path, gConfinement)) return false;
+  gConfined = true;
+  return true;
+}
+
+}  // namespace vnk::platform

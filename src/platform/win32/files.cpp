@@ -1,0 +1,209 @@
+// Win32 backend: files, attributes, folders, names and the write confinement.
+// Every call that takes a name follows the dual-name rule (wide_name.h).
+#include <windows.h>
+
+#include <cstring>
+
+#include "platform/platform.h"
+#include "platform/win32/wide_name.h"
+#include "support/strings.h"
+
+namespace vnk::platform {
+
+using win32::AsWide;
+using win32::UseWide;
+
+namespace {
+
+HANDLE ToHandle(FileId file) { return reinterpret_cast<HANDLE>(file); }
+
+FILETIME ToFileTime(uint64_t value) {
+  FILETIME result;
+  result.dwLowDateTime = static_cast<DWORD>(value);
+  result.dwHighDateTime = static_cast<DWORD>(value >> 32);
+  return result;
+}
+
+// The confinement folder as a full wide path without a trailing backslash.
+bool gConfined = false;
+WCHAR gConfinement[kNameBufferSize * 2];
+size_t gConfinementLength = 0;
+
+bool FullWidePath(const char* name, const char16_t* wideName, WCHAR* full, DWORD size) {
+  WCHAR converted[kNameBufferSize * 2];
+  LPCWSTR source;
+  if (wideName && wideName[0]) {
+    source = AsWide(wideName);
+  } else {
+    if (!MultiByteToWideChar(CP_ACP, 0, name ? name : "", -1, converted, kNameBufferSize * 2)) return false;
+    source = converted;
+  }
+  if (!source[0]) return false;
+  DWORD length = GetFullPathNameW(source, size, full, nullptr);
+  return length != 0 && length < size;
+}
+
+bool IsDotLeaf(const char* name, const char16_t* wideName) {
+  // The last component as written: "", "." or ".." would make the operation
+  // act on a folder above its apparent place.
+  if (wideName && wideName[0]) {
+    size_t length = WideLength(wideName);
+    size_t start = length;
+    while (start > 0 && wideName[start - 1] != '\\' && wideName[start - 1] != '/') start--;
+    size_t leaf = length - start;
+    return leaf == 0 || (leaf <= 2 && wideName[start] == '.' && (leaf == 1 || wideName[start + 1] == '.'));
+  }
+  size_t length = std::strlen(name);
+  size_t start = length;
+  while (start > 0 && name[start - 1] != '\\' && name[start - 1] != '/') start--;
+  size_t leaf = length - start;
+  return leaf == 0 || (leaf <= 2 && name[start] == '.' && (leaf == 1 || name[start + 1] == '.'));
+}
+
+// True when a changing operation on the name stays strictly inside the
+// confinement folder and no folder below it on the way is a reparse point.
+bool IsWriteAllowed(const char* name, const char16_t* wideName) {
+  if (!gConfined) return true;
+  WCHAR full[kNameBufferSize * 2];
+  bool allowed = !IsDotLeaf(name ? name : "", wideName) && FullWidePath(name, wideName, full, kNameBufferSize * 2);
+  size_t length = allowed ? lstrlenW(full) : 0;
+  allowed = allowed && length > gConfinementLength + 1 && full[gConfinementLength] == L'\\' &&
+            CompareStringW(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, full, static_cast<int>(gConfinementLength),
+                           gConfinement, static_cast<int>(gConfinementLength)) == CSTR_EQUAL;
+  for (size_t i = gConfinementLength + 1; allowed && i <= length; i++) {
+    if (full[i] != L'\\' && full[i] != 0) continue;
+    WCHAR saved = full[i];
+    full[i] = 0;
+    DWORD attributes = GetFileAttributesW(full);
+    full[i] = saved;
+    if (attributes == INVALID_FILE_ATTRIBUTES) break;  // nothing further exists yet
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) allowed = false;
+  }
+  if (!allowed) SetLastError(ERROR_ACCESS_DENIED);
+  return allowed;
+}
+
+HANDLE OpenByName(const char* name, const char16_t* wideName, DWORD access, DWORD share, DWORD disposition,
+                  DWORD flags) {
+  if (UseWide(wideName)) return CreateFileW(AsWide(wideName), access, share, nullptr, disposition, flags, nullptr);
+  return CreateFileA(name, access, share, nullptr, disposition, flags, nullptr);
+}
+
+}  // namespace
+
+FileId FileOpen(const char* name, const char16_t* wideName, bool forUpdate, bool shareWrite) {
+  if (forUpdate && !IsWriteAllowed(name, wideName)) return kNoFile;
+  DWORD access = GENERIC_READ | (forUpdate ? GENERIC_WRITE : 0);
+  DWORD share = FILE_SHARE_READ | (shareWrite ? FILE_SHARE_WRITE : 0);
+  HANDLE handle = OpenByName(name, wideName, access, share, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN);
+  return handle == INVALID_HANDLE_VALUE ? kNoFile : reinterpret_cast<FileId>(handle);
+}
+
+FileId FileCreate(const char* name, const char16_t* wideName) {
+  if (!IsWriteAllowed(name, wideName)) return kNoFile;
+  HANDLE handle = OpenByName(name, wideName, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS, 0);
+  return handle == INVALID_HANDLE_VALUE ? kNoFile : reinterpret_cast<FileId>(handle);
+}
+
+bool FileClose(FileId file) { return CloseHandle(ToHandle(file)) != 0; }
+
+bool FileRead(FileId file, void* buffer, uint32_t count, uint32_t* done) {
+  DWORD read = 0;
+  BOOL ok = ReadFile(ToHandle(file), buffer, count, &read, nullptr);
+  *done = read;
+  return ok != 0;
+}
+
+bool FileWrite(FileId file, const void* buffer, uint32_t count, uint32_t* done) {
+  DWORD written = 0;
+  BOOL ok = WriteFile(ToHandle(file), buffer, count, &written, nullptr);
+  *done = written;
+  return ok != 0;
+}
+
+bool FileSeek(FileId file, int64_t offset, int origin, int64_t* position) {
+  LONG high = static_cast<LONG>(offset >> 32);
+  SetLastError(NO_ERROR);
+  DWORD low = SetFilePointer(ToHandle(file), static_cast<LONG>(static_cast<uint32_t>(offset)), &high,
+                             static_cast<DWORD>(origin));
+  // A position whose low part is 0xFFFFFFFF is a success.
+  if (low == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR) return false;
+  if (position) *position = static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(high)) << 32 | low);
+  return true;
+}
+
+bool FileTruncate(FileId file) { return SetEndOfFile(ToHandle(file)) != 0; }
+
+bool FileSetTimes(FileId file, const uint64_t* creation, const uint64_t* access, const uint64_t* modification) {
+  FILETIME c = ToFileTime(creation ? *creation : 0), a = ToFileTime(access ? *access : 0),
+           m = ToFileTime(modification ? *modification : 0);
+  return SetFileTime(ToHandle(file), creation ? &c : nullptr, access ? &a : nullptr, modification ? &m : nullptr) != 0;
+}
+
+FileKind FileKindOf(FileId file) {
+  switch (GetFileType(ToHandle(file))) {
+    case FILE_TYPE_DISK: return FileKind::Disk;
+    case FILE_TYPE_CHAR: return FileKind::Character;
+    case FILE_TYPE_PIPE: return FileKind::Pipe;
+    default: return FileKind::Unknown;
+  }
+}
+
+uint32_t NameGetAttributes(const char* name, const char16_t* wideName) {
+  return UseWide(wideName) ? GetFileAttributesW(AsWide(wideName)) : GetFileAttributesA(name);
+}
+
+bool NameSetAttributes(const char* name, const char16_t* wideName, uint32_t attributes) {
+  if (!IsWriteAllowed(name, wideName)) return false;
+  return (UseWide(wideName) ? SetFileAttributesW(AsWide(wideName), attributes) : SetFileAttributesA(name, attributes)) != 0;
+}
+
+bool NameDelete(const char* name, const char16_t* wideName) {
+  if (!IsWriteAllowed(name, wideName)) return false;
+  return (UseWide(wideName) ? DeleteFileW(AsWide(wideName)) : DeleteFileA(name)) != 0;
+}
+
+int NameCreateFolder(const char* name, const char16_t* wideName) {
+  bool ok = IsWriteAllowed(name, wideName) &&
+            (UseWide(wideName) ? CreateDirectoryW(AsWide(wideName), nullptr) : CreateDirectoryA(name, nullptr));
+  if (ok) return 0;
+  DWORD error = GetLastError();
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? 2 : 1;
+}
+
+bool NameMove(const char* from, const char* to) {
+  if (!IsWriteAllowed(from, nullptr) || !IsWriteAllowed(to, nullptr)) return false;
+  return MoveFileA(from, to) != 0;
+}
+
+bool NameSetTimes(const char* name, const char16_t* wideName, const uint64_t* creation, const uint64_t* access,
+                  const uint64_t* modification) {
+  if (!IsWriteAllowed(name, wideName)) return false;
+  // Backup semantics open folders too.
+  HANDLE handle = OpenByName(name, wideName, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  bool ok = FileSetTimes(reinterpret_cast<FileId>(handle), creation, access, modification);
+  CloseHandle(handle);
+  return ok;
+}
+
+bool NameFullPath(const char* name, char* destination, size_t size) {
+  char full[kNameBufferSize];
+  DWORD length = GetFullPathNameA(name, sizeof full, full, nullptr);
+  if (length == 0 || length >= sizeof full || length >= size) return false;
+  std::memcpy(destination, full, length + 1);
+  return true;
+}
+
+bool SetWriteConfinement(const char* folder, const char16_t* wideFolder) {
+  gConfined = false;
+  if (!(folder && folder[0]) && !(wideFolder && wideFolder[0])) return true;
+  if (!FullWidePath(folder, wideFolder, gConfinement, kNameBufferSize * 2)) return false;
+  gConfinementLength = lstrlenW(gConfinement);
+  while (gConfinementLength > 0 && gConfinement[gConfinementLength - 1] == L'\\') gConfinement[--gConfinementLength] = 0;
+  gConfined = true;
+  return true;
+}
+
+}  // namespace vnk::platform
