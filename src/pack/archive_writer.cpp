@@ -1,0 +1,202 @@
+#include "pack/archive_writer.h"
+
+#include <algorithm>
+
+#include "crypt/crc32.h"
+
+namespace vnk::pack {
+
+namespace {
+
+// An end block with a volume number: the prefix and two bytes. Every volume
+// keeps room for it.
+constexpr uint64_t kVolumeEndBlockSize = 9;
+
+uint16_t MainFlags(const ArchiveOptions& options) {
+  uint16_t flags = 0;
+  if (options.solid) flags |= main_flag::kSolid;
+  if (options.volumeSize) {
+    flags |= main_flag::kVolume;
+    if (options.naming == VolumeNaming::New) flags |= main_flag::kNewVolumeNames;
+  }
+  return flags;
+}
+
+Bytes TextBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+uint32_t DataCrc(const Bytes& data) { return Crc32(data.data(), data.size()); }
+
+// What RoomForPart returns when not even the part's header fits.
+constexpr uint64_t kNoRoom = UINT64_MAX;
+
+// A part with data needs room for at least one byte of it.
+bool PartFits(uint64_t room, uint64_t part) { return room != kNoRoom && (part == 0 || room > 0); }
+
+}  // namespace
+
+Bytes Utf16LeBytes(const std::u16string& text) {
+  Bytes bytes;
+  for (char16_t unit : text) PutUInt16(bytes, unit);
+  return bytes;
+}
+
+ArchiveWriter::ArchiveWriter(VolumeSink& sink, PackingMethod& method, ArchiveOptions options)
+    : sink_(sink), method_(method), options_(std::move(options)) {}
+
+bool ArchiveWriter::Begin() {
+  if (!StartVolume()) return false;
+  if (!options_.comment) return true;
+  DataBlock comment{};
+  comment.fields.blockType = block_type::kService;
+  comment.fields.name = TextBytes("CMT");
+  // Bit 0 of a comment's attributes marks UTF-16 text.
+  comment.fields.attributes = options_.comment->utf16 ? 1 : 0;
+  comment.fields.modTimeDos = DosTime(options_.archiveTime);
+  comment.fields.unpackedSize = options_.comment->text.size();
+  comment.packed = &options_.comment->text;
+  comment.unpackedCrc = DataCrc(options_.comment->text);
+  return WriteDataBlock(comment);
+}
+
+bool ArchiveWriter::Add(const Entry& entry) {
+  DataBlock file{};
+  if (!EncodeEntryName(entry, file.fields)) return false;
+  file.fields.hostSystem = entry.hostSystem;
+  file.fields.attributes = entry.attributes;
+  file.fields.modTimeDos = DosTime(entry.times.modification);
+  file.fields.extendedTime = EncodeExtendedTime(entry.times);
+  PackedData packed;
+  if (entry.isDirectory) {
+    file.fields.flags |= file_flag::kDirectory;
+  } else {
+    bool continuesSolid = options_.solid && firstFileWritten_;
+    packed = method_.Pack(entry.data.data(), entry.data.size(), continuesSolid);
+    if (continuesSolid) file.fields.flags |= file_flag::kSolid;
+    file.fields.unpackedSize = entry.data.size();
+    file.unpackedCrc = DataCrc(entry.data);
+    firstFileWritten_ = true;
+  }
+  file.fields.unpackVersion = packed.unpackVersion;
+  file.fields.method = packed.method;
+  file.packed = &packed.bytes;
+  if (!WriteDataBlock(file)) return false;
+  // Service data is stored as it is: the reader decodes it on its own,
+  // outside the solid stream of the files.
+  for (const ServiceEntry& service : entry.services) {
+    DataBlock block{};
+    block.fields.blockType = block_type::kService;
+    block.fields.name = TextBytes(service.name);
+    block.fields.subData = service.subData;
+    block.fields.attributes = service.attributes;
+    block.fields.hostSystem = entry.hostSystem;
+    block.fields.modTimeDos = file.fields.modTimeDos;
+    block.fields.unpackedSize = service.data.size();
+    block.packed = &service.data;
+    block.unpackedCrc = DataCrc(service.data);
+    if (!WriteDataBlock(block)) return false;
+  }
+  return true;
+}
+
+bool ArchiveWriter::Finish() {
+  if (!EndVolume(true)) return false;
+  return sink_.Commit() || Fail(sink_.Error());
+}
+
+bool ArchiveWriter::EncodeEntryName(const Entry& entry, FileBlockFields& fields) {
+  std::u16string wide;
+  if (!Utf8ToUtf16(entry.name, wide)) return Fail("the name \"" + entry.name + "\" is not valid UTF-8");
+  if (wide.empty() || wide.find(u'\0') != std::u16string::npos) {
+    return Fail("the name \"" + entry.name + "\" is empty or holds a zero character");
+  }
+  std::replace(wide.begin(), wide.end(), u'/', u'\\');
+  NameField name = EncodeName(wide, options_.nameForm);
+  if (wide.size() > kMaxNameUnits || name.bytes.size() > kMaxNameFieldSize) {
+    return Fail("the name \"" + entry.name + "\" is longer than the " + std::to_string(kMaxNameUnits) +
+                " characters an archived name can have");
+  }
+  fields.name = name.bytes;
+  if (name.unicodeFlag) fields.flags |= file_flag::kUnicodeName;
+  return true;
+}
+
+bool ArchiveWriter::StartVolume() {
+  if (!sink_.BeginVolume()) return Fail(sink_.Error());
+  volumeCount_++;
+  volumeUsed_ = 0;
+  volumeHasBlocks_ = false;
+  MainBlockFields main;
+  main.flags = MainFlags(options_);
+  if (volumeCount_ == 1 && !Put(options_.firstVolumePrefix)) return false;
+  return Put(BuildMarker()) && Put(BuildMainBlock(main));
+}
+
+bool ArchiveWriter::EndVolume(bool last) {
+  EndBlockFields end;
+  if (options_.volumeSize) {
+    end.volumeNumber = static_cast<uint16_t>(volumeCount_ - 1);
+    if (!last) end.flags |= end_flag::kNextVolume;
+  }
+  return Put(BuildEndBlock(end));
+}
+
+bool ArchiveWriter::WriteDataBlock(const DataBlock& block) {
+  uint64_t size = block.packed->size();
+  uint64_t offset = 0;
+  do {
+    uint64_t part = size - offset;
+    if (options_.volumeSize) {
+      uint64_t room = RoomForPart(block, offset);
+      if (!PartFits(room, part) && volumeHasBlocks_) {
+        if (!EndVolume(false) || !StartVolume()) return false;
+        room = RoomForPart(block, offset);
+      }
+      if (!PartFits(room, part)) {
+        return Fail("the volume size " + std::to_string(options_.volumeSize) +
+                    " is too small: a volume cannot hold even the start of the next block");
+      }
+      part = std::min(part, room);
+    }
+    if (!WritePart(block, offset, part)) return false;
+    offset += part;
+  } while (offset < size);
+  return true;
+}
+
+// Packed bytes that fit into the current volume after the part's header,
+// leaving room for the end block; kNoRoom when not even the header fits.
+uint64_t ArchiveWriter::RoomForPart(const DataBlock& block, uint64_t offset) const {
+  FileBlockFields fields = block.fields;
+  fields.packedSize = block.packed->size() - offset;  // the largest header a part can have
+  uint64_t needed = volumeUsed_ + BuildFileBlock(fields).size() + kVolumeEndBlockSize;
+  return needed > options_.volumeSize ? kNoRoom : options_.volumeSize - needed;
+}
+
+bool ArchiveWriter::WritePart(const DataBlock& block, uint64_t offset, uint64_t size) {
+  const Bytes& packed = *block.packed;
+  bool last = offset + size == packed.size();
+  FileBlockFields fields = block.fields;
+  fields.packedSize = size;
+  if (offset > 0) fields.flags |= file_flag::kFromPreviousVolume;
+  if (!last) fields.flags |= file_flag::kToNextVolume;
+  // A part that goes on in the next volume is checked by its own packed bytes.
+  fields.dataCrc = last ? block.unpackedCrc : Crc32(packed.data() + offset, size);
+  if (!Put(BuildFileBlock(fields)) || !Put(packed.data() + offset, size)) return false;
+  volumeHasBlocks_ = true;
+  return last || (EndVolume(false) && StartVolume());
+}
+
+bool ArchiveWriter::Put(const Bytes& bytes) { return Put(bytes.data(), bytes.size()); }
+
+bool ArchiveWriter::Put(const uint8_t* data, size_t size) {
+  if (!sink_.Write(data, size)) return Fail(sink_.Error());
+  volumeUsed_ += size;
+  return true;
+}
+
+bool ArchiveWriter::Fail(const std::string& message) {
+  error_ = message;
+  return false;
+}
+
+}  // namespace vnk::pack

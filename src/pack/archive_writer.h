@@ -1,0 +1,130 @@
+// The high-level writer: lays out a whole archive with correct values.
+//
+// Every volume starts with the marker and the main block and ends with an
+// end block. The comment, when there is one, is the "CMT" service block right
+// after the first main block, where the reader's pre-scan finds it. Entries
+// follow in the order they are added, each file block followed by the
+// service blocks ("ACL", "STM", ...) that belong to it. With a volume size,
+// any block's packed data is split across volumes: each part gets its own
+// header, flagged as continuing from the previous or into the next volume; a
+// part that continues carries the CRC-32 of its own packed bytes, the last
+// part the CRC-32 of the whole unpacked data.
+//
+// Entries are packed one at a time, in memory, before their header is written:
+// the header holds the packed size and the CRCs.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pack/block_writer.h"
+#include "pack/entry_times.h"
+#include "pack/name_encoding.h"
+#include "pack/packing_method.h"
+#include "pack/volume_names.h"
+#include "pack/volume_sink.h"
+
+namespace vnk::pack {
+
+// Windows file attributes, the ones the writer derives.
+constexpr uint32_t kAttributeReadOnly = 0x01;
+constexpr uint32_t kAttributeDirectory = 0x10;
+constexpr uint32_t kAttributeArchive = 0x20;
+
+// Host systems: attributes of Windows entries are restored as they are; the
+// module replaces those of Unix entries by plain file or folder attributes.
+constexpr uint8_t kHostWindows = 2;
+constexpr uint8_t kHostUnix = 3;
+
+// The reader keeps names in 1,024-unit buffers and takes at most 4,095 bytes
+// of a name field.
+constexpr size_t kMaxNameUnits = 1023;
+constexpr size_t kMaxNameFieldSize = 4095;
+
+// A service block after a file: "ACL" (a security descriptor), "STM" (a named
+// stream: `subData` holds its name in UTF-16LE), "AV" or any other name.
+struct ServiceEntry {
+  std::string name;
+  Bytes subData;
+  Bytes data;
+  uint32_t attributes = 0;
+};
+
+struct Entry {
+  std::string name;  // UTF-8; "/" or "\" between folders
+  bool isDirectory = false;
+  Bytes data;
+  uint32_t attributes = kAttributeArchive;
+  uint8_t hostSystem = kHostWindows;
+  EntryTimes times;
+  std::vector<ServiceEntry> services;
+};
+
+struct Comment {
+  Bytes text;          // as stored: 8-bit text, or UTF-16LE when `utf16`
+  bool utf16 = false;
+};
+
+// Little-endian UTF-16 bytes of `text` (for comments and stream names).
+Bytes Utf16LeBytes(const std::u16string& text);
+
+struct ArchiveOptions {
+  bool solid = false;
+  // 0: one archive file. Otherwise no volume grows beyond this many bytes,
+  // the bytes ahead of the first archive marker included.
+  uint64_t volumeSize = 0;
+  VolumeNaming naming = VolumeNaming::New;
+  // The form of names that are not plain ASCII.
+  NameForm nameForm = NameForm::OemWithUnicode;
+  std::optional<Comment> comment;
+  // Written ahead of the first marker: a self-extractor's module and texts.
+  Bytes firstVolumePrefix;
+  // The time recorded for the comment block.
+  DateTime archiveTime;
+};
+
+class ArchiveWriter {
+ public:
+  // `method` packs file data; it must outlive the writer.
+  ArchiveWriter(VolumeSink& sink, PackingMethod& method, ArchiveOptions options);
+
+  // First volume: prefix, marker, main block, comment.
+  bool Begin();
+  bool Add(const Entry& entry);
+  // Last end block; the sink commits the archive.
+  bool Finish();
+
+  const std::string& Error() const { return error_; }
+  // Number of volumes begun so far.
+  size_t VolumeCount() const { return volumeCount_; }
+
+ private:
+  // A block with packed data, before it is cut into volume parts.
+  struct DataBlock {
+    FileBlockFields fields;  // everything but sizes, CRC and part flags
+    const Bytes* packed;
+    uint32_t unpackedCrc;
+  };
+
+  bool StartVolume();
+  bool EndVolume(bool last);
+  bool WriteDataBlock(const DataBlock& block);
+  bool WritePart(const DataBlock& block, uint64_t offset, uint64_t size);
+  uint64_t RoomForPart(const DataBlock& block, uint64_t offset) const;
+  bool Put(const Bytes& bytes);
+  bool Put(const uint8_t* data, size_t size);
+  bool Fail(const std::string& message);
+  bool EncodeEntryName(const Entry& entry, FileBlockFields& fields);
+
+  VolumeSink& sink_;
+  PackingMethod& method_;
+  ArchiveOptions options_;
+  std::string error_;
+  size_t volumeCount_ = 0;
+  uint64_t volumeUsed_ = 0;     // bytes in the current volume
+  bool volumeHasBlocks_ = false;
+  bool firstFileWritten_ = false;
+};
+
+}  // namespace vnk::pack
