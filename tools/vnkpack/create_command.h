@@ -1,0 +1,11 @@
+// "vnkpack create": gathers the inputs, reads the module, texts and comment,
+// and writes the archive or self-extractor with its volumes.
+#pragma once
+#include "create_options.h"
+
+namespace vnk::vnkpack {
+
+// The process exit code: 0 on success, 2 after an error (already reported).
+int RunCreate(const CreateOptions& options);
+
+}  // namespace vnk::vnkpack

@@ -1,0 +1,196 @@
+#include "create_options.h"
+
+#include <cctype>
+
+#include "pack/packing_method.h"
+
+namespace vnk::vnkpack {
+
+namespace {
+
+struct SwitchOption {
+  const char* name;
+  const char* alias;
+  bool CreateOptions::*member;
+};
+
+constexpr SwitchOption kSwitches[] = {
+    {"--comment-utf16", nullptr, &CreateOptions::commentUtf16},
+    {"--solid", nullptr, &CreateOptions::solid},
+    {"--old-volume-names", nullptr, &CreateOptions::oldVolumeNames},
+    {"--utf8-names", nullptr, &CreateOptions::utf8Names},
+    {"--ctime", nullptr, &CreateOptions::storeCreationTime},
+    {"--atime", nullptr, &CreateOptions::storeAccessTime},
+    {"--force", "-f", &CreateOptions::force},
+    {"--quiet", "-q", &CreateOptions::quiet},
+};
+
+struct ValueOption {
+  const char* name;
+  const char* alias;
+  std::string CreateOptions::*member;
+};
+
+constexpr ValueOption kValues[] = {
+    {"--sfx", nullptr, &CreateOptions::sfxModule},
+    {"--texts", nullptr, &CreateOptions::textsFile},
+    {"--comment-file", nullptr, &CreateOptions::commentFile},
+    {"--method", "-m", &CreateOptions::method},
+};
+
+bool Matches(const char* name, const char* alias, const std::string& word) {
+  return word == name || (alias && word == alias);
+}
+
+// Takes the option at args[i] (and its value); false with `error` set when
+// it is unknown or lacks a value.
+bool TakeOption(const std::vector<std::string>& args, size_t& i, CreateOptions& options, std::string& error) {
+  const std::string& word = args[i];
+  for (const SwitchOption& option : kSwitches) {
+    if (Matches(option.name, option.alias, word)) {
+      options.*option.member = true;
+      return true;
+    }
+  }
+  bool isSize = word == "--volume-size";
+  const ValueOption* valueOption = nullptr;
+  for (const ValueOption& option : kValues) {
+    if (Matches(option.name, option.alias, word)) valueOption = &option;
+  }
+  if (!isSize && !valueOption) {
+    error = "unknown option " + word;
+    return false;
+  }
+  if (++i == args.size()) {
+    error = word + " needs a value";
+    return false;
+  }
+  if (valueOption) {
+    options.*valueOption->member = args[i];
+    return true;
+  }
+  if (ParseSize(args[i], options.volumeSize)) return true;
+  error = "bad volume size \"" + args[i] + "\" (a positive number with an optional k, m or g suffix)";
+  return false;
+}
+
+bool CheckCombination(const CreateOptions& options, std::string& error) {
+  if (options.archive.empty() || options.paths.empty()) {
+    error = "give the archive name and at least one file or folder";
+  } else if (!pack::MakePackingMethod(options.method)) {
+    error = "unknown method \"" + options.method + "\" (available: store)";
+  } else if (!options.textsFile.empty() && options.sfxModule.empty()) {
+    error = "--texts needs --sfx: replacement texts only go into a self-extractor";
+  } else if (options.commentUtf16 && options.commentFile.empty()) {
+    error = "--comment-utf16 needs --comment-file";
+  } else if (options.oldVolumeNames && !options.volumeSize) {
+    error = "--old-volume-names needs --volume-size";
+  }
+  return error.empty();
+}
+
+}  // namespace
+
+bool ParseSize(const std::string& text, uint64_t& size) {
+  size_t digits = 0;
+  uint64_t value = 0;
+  for (; digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits])); digits++) {
+    uint64_t digit = static_cast<uint64_t>(text[digits] - '0');
+    if (value > (UINT64_MAX - digit) / 10) return false;
+    value = value * 10 + digit;
+  }
+  std::string suffix = text.substr(digits);
+  int shift = 0;
+  if (suffix.size() == 1) {
+    switch (std::tolower(static_cast<unsigned char>(suffix[0]))) {
+      case 'k': shift = 10; break;
+      case 'm': shift = 20; break;
+      case 'g': shift = 30; break;
+      default: return false;
+    }
+  } else if (!suffix.empty()) {
+    return false;
+  }
+  if (digits == 0 || value == 0 || value > (UINT64_MAX >> shift)) return false;
+  size = value << shift;
+  return true;
+}
+
+ParseOutcome ParseCreateOptions(const std::vector<std::string>& args, CreateOptions& options, std::string& error) {
+  bool onlyPaths = false;
+  for (size_t i = 0; i < args.size(); i++) {
+    const std::string& word = args[i];
+    if (!onlyPaths && (word == "--help" || word == "-h")) return ParseOutcome::ShowHelp;
+    if (!onlyPaths && word == "--") {
+      onlyPaths = true;
+    } else if (!onlyPaths && word.size() > 1 && word[0] == '-') {
+      if (!TakeOption(args, i, options, error)) return ParseOutcome::Invalid;
+    } else if (options.archive.empty()) {
+      options.archive = word;
+    } else {
+      options.paths.push_back(word);
+    }
+  }
+  return CheckCombination(options, error) ? ParseOutcome::Run : ParseOutcome::Invalid;
+}
+
+void PrintCreateHelp(std::FILE* out) {
+  std::fputs(
+      "Usage: vnkpack create [options] ARCHIVE PATH...\n"
+      "Stores files and folders in a VNK archive or a self-extracting file.\n"
+      "\n"
+      "Each PATH is stored under its last name with everything below it, like tar:\n"
+      "'vnkpack create a.vnk dir' stores dir, dir\\file, ... (archived names use \"\\\").\n"
+      "A PATH of . or .. stores what is inside it without a folder name. Symbolic\n"
+      "links to files are stored as the files they point to; other links and\n"
+      "special files are skipped with a warning. Each file is read whole into\n"
+      "memory while it is stored.\n"
+      "\n"
+      "Options:\n"
+      "  --sfx MODULE          write a self-extractor: MODULE's bytes, then the archive\n"
+      "                        (the archive must start within the first 524,272 bytes)\n"
+      "  --texts FILE          put the replacement texts of FILE between the module and\n"
+      "                        the archive (needs --sfx; format below)\n"
+      "  --comment-file FILE   store FILE as the archive comment (the installer script);\n"
+      "                        its bytes are stored as they are and read as text in the\n"
+      "                        target system's ANSI code page\n"
+      "  --comment-utf16       read the comment file as UTF-8 and store it as UTF-16\n"
+      "  --solid               mark the archive solid\n"
+      "  --volume-size SIZE    split the archive into volumes of at most SIZE bytes\n"
+      "                        (suffix k, m or g for KiB, MiB, GiB; the module counts\n"
+      "                        toward the first volume); volumes are named\n"
+      "                        NAME.part1.EXT, NAME.part2.vnk, ...\n"
+      "  --old-volume-names    name volumes NAME.EXT, NAME.v00, NAME.v01, ... instead\n"
+      "  --utf8-names          store names that are not plain ASCII in UTF-8; by default\n"
+      "                        they are stored in code page 437 (\"?\" where it has no\n"
+      "                        character) together with an encoded Unicode form\n"
+      "  -m, --method METHOD   packing method; only \"store\" is available\n"
+      "  --ctime               also store each file's inode change time as its creation\n"
+      "                        time (POSIX systems keep no creation time)\n"
+      "  --atime               also store each file's access time\n"
+      "  -f, --force           replace ARCHIVE (and its volumes) if it exists\n"
+      "  -q, --quiet           print no progress lines\n"
+      "  -h, --help            show this text\n"
+      "\n"
+      "Modification times are stored to 100 ns. Entries are recorded as written on\n"
+      "Windows: a file without any write permission bit is read-only.\n"
+      "\n"
+      "Texts file (--texts): one replacement per line, three fields split by TABs:\n"
+      "  KIND<TAB>SOURCE<TAB>REPLACEMENT\n"
+      "KIND is s for a message text, or $ followed by a dialog name ($STARTDLG) for\n"
+      "a dialog's title or control text. SOURCE is the module's built-in English\n"
+      "text, REPLACEMENT the text shown instead; both are bytes in the target\n"
+      "system's ANSI code page and may use the escapes \\\\ \\\" \\r \\n \\t. A $ entry with\n"
+      "an empty SOURCE scales that dialog (\"120*110\": 120 % wide, 110 % high), and\n"
+      "the entry $LTR<TAB>LTR<TAB>RTL lays all dialogs out right to left. Empty\n"
+      "lines and lines starting with # are ignored. Example:\n"
+      "  s\tExtracting %s\tEntpacke %s\n"
+      "  $STARTDLG\tInstall\tInstallieren\n"
+      "\n"
+      "The archive is written under a temporary name beside ARCHIVE and renamed when\n"
+      "complete; on any error nothing is left behind. Exit code 0 on success, 2 on\n"
+      "any error (with a message on stderr).\n",
+      out);
+}
+
+}  // namespace vnk::vnkpack

@@ -1,0 +1,167 @@
+// vnkpack runs on POSIX systems only (it is not part of the Windows build),
+// so this file asks the system directly for what the standard library cannot
+// give portably: modification times to the nanosecond and permission bits.
+#include "input_files.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <set>
+
+#include "pack/archive_writer.h"
+
+namespace vnk::vnkpack {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+pack::DateTime LocalDateTime(const timespec& time) {
+  std::tm local{};
+  localtime_r(&time.tv_sec, &local);
+  pack::DateTime result;
+  result.year = local.tm_year + 1900;
+  result.month = local.tm_mon + 1;
+  result.day = local.tm_mday;
+  result.hour = local.tm_hour;
+  result.minute = local.tm_min;
+  result.second = std::min(local.tm_sec, 59);  // a leap second has no DOS form
+  result.ticks = static_cast<uint32_t>(time.tv_nsec / 100);
+  return result;
+}
+
+// The attributes the entry gets on Windows. Entries are recorded with
+// hostSystem Windows because the module keeps Windows attributes as they are
+// but replaces those of Unix entries by plain file or folder attributes, so
+// only this way does a read-only file stay read-only. A folder never gets the
+// read-only bit: on Windows it does not protect a folder's contents.
+uint32_t WindowsAttributes(const struct stat& info) {
+  if (S_ISDIR(info.st_mode)) return pack::kAttributeDirectory;
+  uint32_t attributes = pack::kAttributeArchive;
+  if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) attributes |= pack::kAttributeReadOnly;
+  return attributes;
+}
+
+// The name a PATH argument is stored under: its last component; empty for
+// ".", ".." and "/", whose contents go to the top of the archive.
+std::string RootName(const std::string& argument) {
+  fs::path path = fs::path(argument).lexically_normal();
+  if (!path.has_filename() && path.has_relative_path()) path = path.parent_path();
+  std::string name = path.filename().string();
+  return name == "." || name == ".." ? "" : name;
+}
+
+std::string JoinName(const std::string& folder, const std::string& child) {
+  return folder.empty() ? child : folder + "\\" + child;
+}
+
+class InputWalker {
+ public:
+  InputWalker(const InputOptions& options, std::vector<InputFile>& inputs, std::string& error)
+      : options_(options), inputs_(inputs), error_(error) {}
+
+  bool AddArgument(const std::string& argument) {
+    struct stat info;
+    if (stat(argument.c_str(), &info) != 0) return Fail("cannot find " + argument + ": " + std::strerror(errno));
+    std::string name = RootName(argument);
+    if (name.empty() && S_ISDIR(info.st_mode)) return AddChildren(argument, name);
+    if (name.empty()) name = argument;
+    return AddTree(argument, name, info);
+  }
+
+ private:
+  bool AddTree(const std::string& path, const std::string& name, const struct stat& info) {
+    if (S_ISDIR(info.st_mode)) return Record(path, name, info) && AddChildren(path, name);
+    if (S_ISREG(info.st_mode)) return Record(path, name, info);
+    Warn("skipping " + path + ": not a regular file or folder");
+    return true;
+  }
+
+  bool AddChildren(const std::string& folder, const std::string& name) {
+    std::error_code code;
+    std::vector<std::string> children;
+    for (fs::directory_iterator it(folder, code), end; !code && it != end; it.increment(code)) {
+      children.push_back(it->path().filename().string());
+    }
+    if (code) return Fail("cannot list the folder " + folder + ": " + code.message());
+    std::sort(children.begin(), children.end());
+    for (const std::string& child : children) {
+      if (!AddChild((fs::path(folder) / child).string(), JoinName(name, child))) return false;
+    }
+    return true;
+  }
+
+  // Links are followed to files only: a link to a folder could lead back up
+  // the tree.
+  bool AddChild(const std::string& path, const std::string& name) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0) return Fail("cannot read " + path + ": " + std::strerror(errno));
+    if (!S_ISLNK(info.st_mode)) return AddTree(path, name, info);
+    if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return Record(path, name, info);
+    Warn("skipping " + path + ": a link that does not lead to a file");
+    return true;
+  }
+
+  bool Record(const std::string& path, const std::string& name, const struct stat& info) {
+    if (!names_.insert(name).second) return Fail("two inputs would both be stored as " + name);
+    InputFile input;
+    input.path = path;
+    input.name = name;
+    input.isDirectory = S_ISDIR(info.st_mode);
+    input.attributes = WindowsAttributes(info);
+    input.times.modification = LocalDateTime(info.st_mtim);
+    if (options_.storeCreationTime) input.times.creation = LocalDateTime(info.st_ctim);
+    if (options_.storeAccessTime) input.times.access = LocalDateTime(info.st_atim);
+    inputs_.push_back(input);
+    return true;
+  }
+
+  void Warn(const std::string& message) {
+    if (options_.warn) options_.warn(message);
+  }
+
+  bool Fail(const std::string& message) {
+    error_ = message;
+    return false;
+  }
+
+  const InputOptions& options_;
+  std::vector<InputFile>& inputs_;
+  std::string& error_;
+  std::set<std::string> names_;
+};
+
+}  // namespace
+
+bool GatherInputs(const std::vector<std::string>& paths, const InputOptions& options,
+                  std::vector<InputFile>& inputs, std::string& error) {
+  InputWalker walker(options, inputs, error);
+  for (const std::string& path : paths) {
+    if (!walker.AddArgument(path)) return false;
+  }
+  return true;
+}
+
+bool ReadWholeFile(const std::string& path, pack::Bytes& bytes, std::string& error) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) {
+    error = "cannot open " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  bytes.clear();
+  uint8_t buffer[65536];
+  size_t count;
+  while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + count);
+  bool failed = std::ferror(file);
+  int readErrno = errno;
+  std::fclose(file);
+  if (failed) error = "cannot read " + path + ": " + std::strerror(readErrno);
+  return !failed;
+}
+
+}  // namespace vnk::vnkpack

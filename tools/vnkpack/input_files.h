@@ -1,0 +1,38 @@
+// The files and folders that "vnkpack create" stores: found on disk before
+// anything is written, each with its archived name, Windows attributes and
+// times; their contents are read one at a time while the archive is written.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "pack/block_writer.h"
+#include "pack/entry_times.h"
+
+namespace vnk::vnkpack {
+
+struct InputFile {
+  std::string path;  // on disk
+  std::string name;  // archived: UTF-8, "\" between folders
+  bool isDirectory = false;
+  uint32_t attributes = 0;
+  pack::EntryTimes times;
+};
+
+struct InputOptions {
+  bool storeCreationTime = false;
+  bool storeAccessTime = false;
+  // Told about each file that is skipped (special files, links to folders).
+  std::function<void(const std::string&)> warn;
+};
+
+// Every PATH with everything below it, folders before their contents and
+// names in byte order within a folder; false with `error` set when a path is
+// missing or a folder cannot be listed, or two paths give the same name.
+bool GatherInputs(const std::vector<std::string>& paths, const InputOptions& options,
+                  std::vector<InputFile>& inputs, std::string& error);
+
+bool ReadWholeFile(const std::string& path, pack::Bytes& bytes, std::string& error);
+
+}  // namespace vnk::vnkpack
