@@ -17,20 +17,6 @@ constexpr int kFailure = 2;
 
 void Report(const std::string& message) { std::fprintf(stderr, "vnkpack: %s\n", message.c_str()); }
 
-pack::DateTime Now() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  pack::DateTime result;
-  result.year = local.tm_year + 1900;
-  result.month = local.tm_mon + 1;
-  result.day = local.tm_mday;
-  result.hour = local.tm_hour;
-  result.minute = local.tm_min;
-  result.second = local.tm_sec > 59 ? 59 : local.tm_sec;
-  return result;
-}
-
 // The comment as stored: the file's bytes, or its UTF-8 text (a leading byte
 // order mark dropped) as UTF-16LE.
 bool LoadComment(const CreateOptions& options, pack::Comment& comment, std::string& error) {
@@ -78,7 +64,7 @@ bool BuildArchiveOptions(const CreateOptions& options, pack::ArchiveOptions& arc
   archive.volumeSize = options.volumeSize;
   archive.naming = options.oldVolumeNames ? pack::VolumeNaming::Old : pack::VolumeNaming::New;
   archive.nameForm = options.utf8Names ? pack::NameForm::Utf8 : pack::NameForm::OemWithUnicode;
-  archive.archiveTime = Now();
+  archive.archiveTime = LocalDateTime(std::time(nullptr), 0);
   if (!options.commentFile.empty()) {
     pack::Comment comment;
     if (!LoadComment(options, comment, error)) return false;

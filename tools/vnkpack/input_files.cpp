@@ -21,18 +21,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-pack::DateTime LocalDateTime(const timespec& time) {
-  std::tm local{};
-  localtime_r(&time.tv_sec, &local);
-  pack::DateTime result;
-  result.year = local.tm_year + 1900;
-  result.month = local.tm_mon + 1;
-  result.day = local.tm_mday;
-  result.hour = local.tm_hour;
-  result.minute = local.tm_min;
-  result.second = std::min(local.tm_sec, 59);  // a leap second has no DOS form
-  result.ticks = static_cast<uint32_t>(time.tv_nsec / 100);
-  return result;
+pack::DateTime LocalFileTime(const timespec& time) {
+  return LocalDateTime(time.tv_sec, static_cast<uint32_t>(time.tv_nsec / 100));
 }
 
 // The attributes the entry gets on Windows. Entries are recorded with
@@ -114,9 +104,9 @@ class InputWalker {
     input.name = name;
     input.isDirectory = S_ISDIR(info.st_mode);
     input.attributes = WindowsAttributes(info);
-    input.times.modification = LocalDateTime(info.st_mtim);
-    if (options_.storeCreationTime) input.times.creation = LocalDateTime(info.st_ctim);
-    if (options_.storeAccessTime) input.times.access = LocalDateTime(info.st_atim);
+    input.times.modification = LocalFileTime(info.st_mtim);
+    if (options_.storeCreationTime) input.times.creation = LocalFileTime(info.st_ctim);
+    if (options_.storeAccessTime) input.times.access = LocalFileTime(info.st_atim);
     inputs_.push_back(input);
     return true;
   }
@@ -137,6 +127,20 @@ class InputWalker {
 };
 
 }  // namespace
+
+pack::DateTime LocalDateTime(std::time_t seconds, uint32_t ticks) {
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  pack::DateTime result;
+  result.year = local.tm_year + 1900;
+  result.month = local.tm_mon + 1;
+  result.day = local.tm_mday;
+  result.hour = local.tm_hour;
+  result.minute = local.tm_min;
+  result.second = std::min(local.tm_sec, 59);  // a leap second has no DOS form
+  result.ticks = ticks;
+  return result;
+}
 
 bool GatherInputs(const std::vector<std::string>& paths, const InputOptions& options,
                   std::vector<InputFile>& inputs, std::string& error) {

@@ -3,6 +3,7 @@
 // times; their contents are read one at a time while the archive is written.
 #pragma once
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -32,6 +33,9 @@ struct InputOptions {
 // missing or a folder cannot be listed, or two paths give the same name.
 bool GatherInputs(const std::vector<std::string>& paths, const InputOptions& options,
                   std::vector<InputFile>& inputs, std::string& error);
+
+// Local broken-down time, as DOS times and the module's times are kept.
+pack::DateTime LocalDateTime(std::time_t seconds, uint32_t ticks);
 
 bool ReadWholeFile(const std::string& path, pack::Bytes& bytes, std::string& error);
 
