@@ -199,4 +199,19 @@ bool ArchiveWriter::Fail(const std::string& message) {
   return false;
 }
 
+bool WriteArchiveToMemory(const ArchiveOptions& options, const std::vector<Entry>& entries,
+                          std::vector<Bytes>& volumes, std::string& error) {
+  MemoryVolumes sink;
+  StoredMethod method;
+  ArchiveWriter writer(sink, method, options);
+  bool written = writer.Begin();
+  for (size_t i = 0; written && i < entries.size(); i++) written = writer.Add(entries[i]);
+  if (!written || !writer.Finish()) {
+    error = writer.Error();
+    return false;
+  }
+  volumes = std::move(sink.volumes);
+  return true;
+}
+
 }  // namespace vnk::pack

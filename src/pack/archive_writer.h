@@ -127,4 +127,9 @@ class ArchiveWriter {
   bool firstFileWritten_ = false;
 };
 
+// The whole archive in memory, one byte vector per volume, stored method:
+// the one call a test needs. False with `error` set when the writer refused.
+bool WriteArchiveToMemory(const ArchiveOptions& options, const std::vector<Entry>& entries,
+                          std::vector<Bytes>& volumes, std::string& error);
+
 }  // namespace vnk::pack

@@ -38,13 +38,10 @@ Entry FolderEntry(const std::string& name) {
 
 // Writes the entries into memory volumes; fails the test on any error.
 std::vector<Bytes> WriteArchive(const ArchiveOptions& options, const std::vector<Entry>& entries) {
-  MemoryVolumes sink;
-  StoredMethod method;
-  ArchiveWriter writer(sink, method, options);
-  EXPECT_TRUE(writer.Begin()) << writer.Error();
-  for (const Entry& entry : entries) EXPECT_TRUE(writer.Add(entry)) << writer.Error();
-  EXPECT_TRUE(writer.Finish()) << writer.Error();
-  return sink.volumes;
+  std::vector<Bytes> volumes;
+  std::string error;
+  EXPECT_TRUE(WriteArchiveToMemory(options, entries, volumes, error)) << error;
+  return volumes;
 }
 
 std::vector<WalkedBlock> BlocksOfType(const std::vector<WalkedBlock>& blocks, uint8_t type) {
