@@ -79,7 +79,7 @@ void AnsiToOem(const char* source, char* destination, size_t size);
 // One character upper-cased: an OEM byte; a character value of the ANSI code
 // page (a byte, a double-byte pair b0 << 8 | b1, or a code point for UTF-8).
 uint8_t OemUpper(uint8_t oemByte);
-uint32_t AnsiUpper(uint32_t character);
+uint32_t UpperCaseChar(uint32_t character);
 
 // ---- Files (files.cpp) ----
 // An open file; opaque to the engine.

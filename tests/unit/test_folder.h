@@ -9,7 +9,21 @@
 
 #include "platform/platform.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace vnk::testing {
+
+// Wine keeps no creation times and, run as root, lets read-only files be
+// replaced; the tests of those Windows behaviours skip them there.
+inline bool RunningUnderWine() {
+#ifdef _WIN32
+  return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+#else
+  return false;
+#endif
+}
 
 class TestFolder {
  public:

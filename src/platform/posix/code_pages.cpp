@@ -75,6 +75,6 @@ uint8_t OemUpper(uint8_t oemByte) {
   return upper ? upper : oemByte;
 }
 
-uint32_t AnsiUpper(uint32_t character) { return FoldUpper(character); }
+uint32_t UpperCaseChar(uint32_t character) { return FoldUpper(character); }
 
 }  // namespace vnk::platform

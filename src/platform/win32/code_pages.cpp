@@ -70,7 +70,7 @@ uint8_t OemUpper(uint8_t oemByte) {
   return static_cast<uint8_t>(oem);
 }
 
-uint32_t AnsiUpper(uint32_t character) {
+uint32_t UpperCaseChar(uint32_t character) {
   if (character > 0xFF) return character;  // a double-byte character stays as it is
   char c = static_cast<char>(character);
   CharUpperBuffA(&c, 1);

@@ -57,6 +57,13 @@ bool SystemTimeToFileTime(const SystemTime& time, uint64_t* fileTime) {
       time.second < 0 || time.second > 0xFFFF || time.milliseconds < 0 || time.milliseconds > 0xFFFF) {
     return false;
   }
+  // Windows refuses a day beyond the month's end; Wine does not, so it is
+  // checked here.
+  static const int kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  bool leap = (time.year % 4 == 0 && time.year % 100 != 0) || time.year % 400 == 0;
+  if (time.month >= 1 && time.month <= 12 && time.day > kMonthDays[time.month - 1] + (time.month == 2 && leap)) {
+    return false;
+  }
   in.wYear = static_cast<WORD>(time.year);
   in.wMonth = static_cast<WORD>(time.month);
   in.wDayOfWeek = 0;

@@ -1,0 +1,84 @@
+// Part 3.6: names and paths. Both "\" and "/" separate components when a path
+// is taken apart; only "\" is produced. Narrow paths are walked by whole
+// characters (Part 3.7); wide ones are UTF-16.
+//
+// This is also where archived names are made safe (StripUnsafePrefix): no
+// name that comes out of it can reach outside the folder it is appended to.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "support/strings.h"
+
+namespace vnk {
+
+inline bool IsPathSeparator(uint32_t c) { return c == '\\' || c == '/'; }
+
+// The position after the last separator; without one, after a leading drive
+// prefix ("C:", first character single-byte); otherwise the start.
+const char* NamePart(const char* path);
+char* NamePart(char* path);
+const WideChar* NamePart(const WideChar* path);
+WideChar* NamePart(WideChar* path);
+
+// The start of the last character (the path itself when it is empty).
+const char* LastCharacter(const char* path);
+// The last dot within the name part, or null.
+const char* GetExtension(const char* path);
+char* GetExtension(char* path);
+bool HasExtension(const char* path, const char* extension);
+// The wide name when it is not empty, otherwise the narrow one, holds * or ?.
+bool HasWildcards(const char* name, const WideChar* wideName = nullptr);
+// The path up to its name part, separator included.
+void FolderPart(const char* path, char* destination, size_t size = kNameBufferSize);
+void FolderPart(const WideChar* path, WideChar* destination, size_t size = kNameBufferSize);
+// Cuts the name part off in place, with the separator before it unless the
+// rest is a root ("\", "C:\", "C:").
+void RemoveNamePart(char* path);
+// "/" becomes "\"; `destination` null works in place. A path that does not
+// fit `size` leaves the destination empty.
+void SlashesToBackslashes(char* path, char* destination = nullptr, size_t size = kNameBufferSize);
+bool HasDriveLetter(const char* path);
+// "C:\" for a drive path, "\\server\share\" for a network path, else empty.
+void PathRoot(const char* path, char* destination, size_t size = kNameBufferSize);
+// The number after the last ";" (narrow, then wide when that gives 0); with
+// `strip` the ";" and what follows are cut off both names.
+uint32_t VersionSuffix(char* name, WideChar* wideName, bool strip);
+bool IsPlainAscii(const char* name);
+bool IsPlainAscii(const WideChar* name);
+
+// Case-insensitive comparison in the user's locale; 0 when equal.
+int CompareNoCase(const char* a, const char* b);
+int CompareNoCaseN(const char* a, const char* b, int count);
+
+// Makes an archived path safe to append to a destination folder and copies
+// the result (at most 1,023 units) into `destination`, which may be `path`
+// itself. Returns the result's length; 0 means that nothing of the name may
+// be used (the entry must be skipped).
+//
+// First the rules of Part 3.6: everything up to the last "\..\" goes; then,
+// as long as anything changes, a leading drive prefix, network prefix and
+// run of separators and dots up to its last separator. Then the closing
+// rules, which Part 3.6 leaves open:
+//   - the path is taken apart at "\" and "/" and put together with "\"
+//     only; empty components go;
+//   - a component made only of dots and spaces goes; when it holds two dots
+//     or more (a parent component, also at the end or written ". ." or
+//     "..."), everything before it goes too;
+//   - every ":" becomes "_" (no drive, no alternate data stream);
+//   - a component whose base name is a Windows device name (CON, PRN, AUX,
+//     NUL, COM0-9, LPT0-9, COM and LPT with a superscript digit, CONIN$,
+//     CONOUT$, CLOCK$; before its first dot, trailing spaces ignored, any
+//     case) gets "_" in front;
+//   - a result that would not fit is refused (0), never cut.
+// The same on every system, so that Windows and Linux extract alike.
+size_t StripUnsafePrefix(const char* path, char* destination);
+size_t StripUnsafePrefix(const WideChar* path, WideChar* destination);
+
+// False when the full destination path is empty, has a ":" after its first
+// two characters, a character below 32, or one of ?*<>|".
+bool IsValidLocalName(const char* path);
+// In place: those characters become "_" (a drive colon stays).
+void SanitizeLocalName(char* path);
+
+}  // namespace vnk

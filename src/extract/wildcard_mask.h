@@ -1,0 +1,18 @@
+// Part 3.6: wildcard matching, and the file masks that select what is
+// extracted.
+#pragma once
+
+namespace vnk {
+
+// "*" and "?" with the DOS rules of Part 3.6 ("*.*" matches every name, "*."
+// names without an extension, "name." and "name.*" match "name"). Without
+// `caseSensitive` both sides are upper-cased character by character.
+bool WildcardMatch(const char* pattern, const char* name, bool caseSensitive);
+
+// Whether an extraction mask selects an archived name: a folder name selects
+// everything below it; a mask with wildcards in its name part also selects
+// files in subfolders. A name whose last component begins with "__vnk_" (any
+// case) is never selected.
+bool MatchesMask(const char* mask, const char* name);
+
+}  // namespace vnk
