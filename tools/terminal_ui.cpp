@@ -17,6 +17,12 @@ void PumpOneMessage() {}
 
 void FinalWait() {}
 
+// Questions come with the terminal front end of vnkx; until then the tools
+// answer Cancel.
+bool ShowPasswordPrompt(const char* fileName, char* password, size_t size) { return false; }
+
+bool AskNextVolume(char* name) { return false; }
+
 bool AskRetryQuestion(const char* text, const char* caption) {
   // A tool run from a script must not hang on a question: no retry.
   std::fprintf(stderr, "%s: %s\n", caption, text);

@@ -3,6 +3,7 @@
 // terminal in vnkx, and by a scripted fake in the tests. Which one a program
 // gets is decided when it is linked.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 namespace vnk {
@@ -20,6 +21,16 @@ void PumpOneMessage();
 // The last step of a terminating error before the process ends: lets the user
 // read the log. Returns at once when there is nothing to show.
 void FinalWait();
+
+// Asks for the password of an encrypted file or header, showing `fileName`.
+// False when the user cancelled; otherwise the entry (possibly empty) is in
+// `password` (a buffer of `size` bytes).
+bool ShowPasswordPrompt(const char* fileName, char* password, size_t size);
+
+// Asks for the next volume of a multi-volume archive: `name` (1,024 bytes)
+// holds the expected name and may be changed by the user. False when the user
+// cancelled.
+bool AskNextVolume(char* name);
 
 // Asks the user whether to retry a failed write: `text` is the formatted
 // question, `caption` its title. True for Retry.

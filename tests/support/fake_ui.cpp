@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/user_interface.h"
+#include "support/strings.h"
 
 namespace vnk {
 
@@ -18,6 +19,34 @@ void UpdateProgress(uint64_t total, uint64_t done) {}
 void PumpOneMessage() { testing::gFakeUi.pumpedMessages++; }
 
 void FinalWait() { testing::gFakeUi.finalWaits++; }
+
+namespace {
+
+// Takes the next scripted answer; Cancel when none is left.
+std::optional<std::string> NextAnswer(std::deque<std::optional<std::string>>& answers) {
+  if (answers.empty()) return std::nullopt;
+  std::optional<std::string> answer = answers.front();
+  answers.pop_front();
+  return answer;
+}
+
+}  // namespace
+
+bool ShowPasswordPrompt(const char* fileName, char* password, size_t size) {
+  testing::gFakeUi.questions.push_back(std::string("password: ") + fileName);
+  std::optional<std::string> answer = NextAnswer(testing::gFakeUi.passwordAnswers);
+  if (!answer) return false;
+  CopyString(password, answer->c_str(), size);
+  return true;
+}
+
+bool AskNextVolume(char* name) {
+  testing::gFakeUi.questions.push_back(std::string("next volume: ") + name);
+  std::optional<std::string> answer = NextAnswer(testing::gFakeUi.nextVolumeAnswers);
+  if (!answer) return false;
+  CopyString(name, answer->c_str(), kNameBufferSize);
+  return true;
+}
 
 bool AskRetryQuestion(const char* text, const char* caption) {
   testing::gFakeUi.questions.push_back(std::string(caption) + ": " + text);

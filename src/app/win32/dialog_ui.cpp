@@ -40,6 +40,12 @@ void PumpOneMessage() {
 
 void FinalWait() {}
 
+// The password and next-volume dialogs come with the shell's prompts; until
+// then both questions are answered Cancel.
+bool ShowPasswordPrompt(const char* fileName, char* password, size_t size) { return false; }
+
+bool AskNextVolume(char* name) { return false; }
+
 bool AskRetryQuestion(const char* text, const char* caption) {
   return MessageBoxA(static_cast<HWND>(gShellState.promptOwner), text, caption, MB_RETRYCANCEL | MB_ICONWARNING) ==
          IDRETRY;

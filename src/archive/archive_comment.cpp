@@ -1,0 +1,46 @@
+#include "archive/archive_comment.h"
+
+#include <cstring>
+
+#include "archive/archive_reader.h"
+#include "extract/text_encoding.h"
+#include "support/memory.h"
+
+namespace vnk {
+
+bool LoadComment(ArchiveReader& reader, GrowBuffer<uint8_t>& comment) {
+  if (!reader.hasComment) return false;
+  SavedPosition saved(reader);
+  if (reader.mainHeader.prefix.blockFlags & kMainOldComment) {
+    // Comments embedded in the main block are an old form that is not read:
+    // only the embedded block's header is taken.
+    reader.Seek(reader.sfxOffset + kFirstEncryptedBlockOffset, FileHandle::kBegin);
+    reader.ReadHeader();
+    return false;
+  }
+  reader.Seek(reader.sfxOffset + kMarkerSize + reader.mainHeader.prefix.headerSize, FileHandle::kBegin);
+  if (!reader.FindServiceBlock("CMT")) return false;
+  return DecodeCommentData(reader, comment) != 0;
+}
+
+int32_t DecodeCommentData(ArchiveReader& reader, GrowBuffer<uint8_t>& comment) {
+  const bool utf16 = reader.serviceHeader.attributes & 1;
+  if (!reader.LoadServiceData(&comment, nullptr)) return 0;
+  size_t length = comment.Size();
+  if (!utf16) return static_cast<int32_t>(length);
+
+  // UTF-16LE: an odd last byte is dropped, and the text ends at its first
+  // zero unit.
+  const size_t units = length / 2;
+  GrowBuffer<WideChar> wide(units + 1);
+  StoredToWide(comment.Data(), wide.Data(), units);
+  wide[units] = 0;
+  comment.SetSize(4 * units + 1);
+  char* ansi = reinterpret_cast<char*>(comment.Data());
+  if (!WideToAnsi(wide.Data(), ansi, comment.Size())) ansi[0] = 0;
+  length = std::strlen(ansi);
+  comment.SetSize(length);
+  return static_cast<int32_t>(length);
+}
+
+}  // namespace vnk

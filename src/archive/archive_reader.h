@@ -1,0 +1,104 @@
+// The open archive: a file (one volume at a time) plus the header records of
+// the blocks read so far. It finds the archive inside a self-extractor, walks
+// its blocks, follows it across volumes and reads service-block data.
+#pragma once
+#include <cstdint>
+
+#include "archive/block_format.h"
+#include "crypt/aes_decryptor.h"
+#include "extract/file_handle.h"
+#include "support/grow_buffer.h"
+
+namespace vnk {
+
+class UnpackIO;
+
+// The marker must lie wholly within the first 524,279 bytes of the file: the
+// search reads one block of 512 KiB less 16 bytes after the first 7 bytes.
+constexpr int32_t kSfxSearchBufferSize = 0x80000;
+constexpr int32_t kSfxSearchReadSize = kSfxSearchBufferSize - 16;
+
+class ArchiveReader : public FileHandle {
+ public:
+  // `password` is the run's 128-byte password buffer, shared with the
+  // extraction and the password prompt; without one the reader keeps its own,
+  // empty one.
+  explicit ArchiveReader(char* password = nullptr);
+  ~ArchiveReader() override;
+
+  // Reads the block header at the current position. Returns the number of
+  // header bytes taken, or 0 when no block could be read.
+  int32_t ReadHeader();
+
+  // Checks that the open file holds an archive (at its start, or appended to a
+  // self-extracting module) and positions it at the first block after the
+  // main block.
+  bool ProbeArchive(bool acceptBrokenMain);
+  bool OpenChecked(const char* name, const WideChar* wideName);
+  // Terminates with Fatal when the file is not an archive.
+  bool RequireArchive(bool acceptBrokenMain);
+
+  void SkipToNextBlock() { Seek(nextBlockPos, FileHandle::kBegin); }
+  int32_t FindBlock(uint8_t type);
+  int32_t FindServiceBlock(const char* serviceName);
+
+  // Closes this volume and opens the next one, positioned at the continuation
+  // of the item being read (`io`, or none between blocks).
+  bool NextVolume(UnpackIO* io, char commandChar);
+  void MapHostAttributes();
+
+  // Reads the data of the service block just read into `data`, or into
+  // `file` when one is given. True when read and its CRC matched.
+  bool LoadServiceData(GrowBuffer<uint8_t>* data, FileHandle* file);
+
+  char* Password() { return password_; }
+
+  BlockHeader blockPrefix;
+  MainHeader mainHeader;
+  FileHeader fileHeader;
+  FileHeader serviceHeader;
+  EndHeader endHeader;
+  uint32_t lastBlockType = 0;
+  int64_t currentBlockPos = 0;
+  int64_t nextBlockPos = 0;
+  uint16_t computedHeaderCrc = 0;
+  bool brokenHeader = false;
+  bool encryptedHeaders = false;
+  bool solid = false;
+  bool hasComment = false;
+  uint32_t sfxOffset = 0;
+
+ private:
+  bool FindMarker();
+  bool OpenNextVolumeFile();
+  void PreScanServiceBlocks();
+  bool ReadEncryptionSalt();
+  void ParseFileHeader(class HeaderBuffer& header, FileHeader& record, bool isFileBlock);
+  void ReportCorruptHeader(const char* entryName);
+  bool IsExcusedEndBlockMismatch();
+
+  char* password_;
+  char ownPassword_[kPasswordSize] = {};
+  uint8_t headerSalt_[8] = {};
+  AesDecryptor headerDecryptor_;
+  UnpackIO* subDataIO_ = nullptr;
+};
+
+// Remembers a reader's position and goes back to it when it goes away, unless
+// the reader's file was closed or switched in between.
+class SavedPosition {
+ public:
+  explicit SavedPosition(FileHandle& file) : file_(file), position_(file.Tell()), closeCount_(file.closeCount) {}
+  ~SavedPosition() {
+    if (file_.closeCount == closeCount_) file_.Seek(position_, FileHandle::FileHandle::kBegin);
+  }
+  SavedPosition(const SavedPosition&) = delete;
+  SavedPosition& operator=(const SavedPosition&) = delete;
+
+ private:
+  FileHandle& file_;
+  int64_t position_;
+  uint32_t closeCount_;
+};
+
+}  // namespace vnk

@@ -1,0 +1,125 @@
+// The VNK block format: a 7-byte marker, then blocks that each start with the
+// same 7-byte prefix. All fields are little-endian. This header holds the
+// block types, their flags and the records the reader parses headers into.
+#pragma once
+#include <cstdint>
+
+#include "extract/time_record.h"
+#include "support/grow_buffer.h"
+#include "support/strings.h"
+
+namespace vnk {
+
+// "Vnk!" 0x1A 0x07 0x00. The reader compares byte by byte against constants
+// rather than keeping a copy of the marker in its data, so the module's own
+// bytes never contain a marker that the self-extractor search could find.
+constexpr int kMarkerSize = 7;
+bool IsArchiveMarker(const uint8_t* bytes);
+
+constexpr int kBlockPrefixSize = 7;
+constexpr int kMainHeaderSize = 13;
+// With encrypted headers, blocks from here on (counted from the marker) are encrypted.
+constexpr int kFirstEncryptedBlockOffset = kMarkerSize + kMainHeaderSize;
+
+enum BlockType : uint8_t {
+  kMainBlock = 0x73,
+  kFileBlock = 0x74,
+  kOldCommentBlock = 0x75,
+  kOldAuthenticityBlock = 0x76,
+  kOldSignatureBlock = 0x79,
+  kServiceBlock = 0x7A,
+  kEndBlock = 0x7B,
+};
+
+// Main block flags.
+enum : uint16_t {
+  kMainVolume = 0x0001,
+  kMainOldComment = 0x0002,
+  kMainSolid = 0x0008,
+  kMainNewVolumeNames = 0x0010,
+  kMainEncryptedHeaders = 0x0080,
+  kMainHasEncryptionVersion = 0x0200,
+};
+
+// File and service block flags.
+enum : uint16_t {
+  kFileContinuedFromPrevious = 0x0001,
+  kFileContinuesInNext = 0x0002,
+  kFileEncrypted = 0x0004,
+  kFileExtraBytes = 0x0008,  // unparsed bytes follow; the header CRC covers only the parsed fields
+  kFileSolid = 0x0010,
+  kFileDirectoryMask = 0x00E0,
+  kFileLargeSizes = 0x0100,
+  kFileUnicodeName = 0x0200,
+  kFileSalt = 0x0400,
+  kFileVersionedName = 0x0800,
+  kFileExtendedTime = 0x1000,
+};
+
+// Unknown blocks: a 4-byte size of data that follows the header.
+constexpr uint16_t kBlockHasData = 0x8000;
+
+// End block flags.
+enum : uint16_t {
+  kEndNextVolume = 0x0001,
+  kEndHasDataCrc = 0x0002,
+  kEndZeroPaddedCrc = 0x0004,  // a CRC mismatch under header encryption may be excused
+  kEndHasVolumeNumber = 0x0008,
+};
+
+struct BlockHeader {
+  uint16_t headerCrc = 0;
+  uint8_t blockType = 0;
+  uint16_t blockFlags = 0;
+  uint16_t headerSize = 0;
+};
+
+struct MainHeader {
+  BlockHeader prefix{0, kMainBlock, 0, kMainHeaderSize};
+  uint16_t mainReserved1 = 0;
+  uint32_t mainReserved2 = 0;
+  uint8_t encryptionVersion = 0;
+};
+
+// One record serves file blocks and service blocks.
+struct FileHeader {
+  BlockHeader prefix;
+  uint32_t packedSize = 0;
+  uint32_t unpackedSize = 0;
+  uint8_t hostSystem = 0;
+  uint32_t dataCrc = 0;
+  uint32_t modTimeDos = 0;
+  uint8_t unpackVersion = 0;
+  uint8_t method = 0;
+  uint16_t nameSize = 0;
+  uint32_t attributes = 0;
+  uint32_t packedSizeHigh = 0;
+  uint32_t unpackedSizeHigh = 0;
+  uint64_t packedSize64 = 0;
+  uint64_t unpackedSize64 = 0;
+  char name[kNameBufferSize] = {};          // OEM code page
+  WideChar wideName[kNameBufferSize] = {};  // empty without a Unicode name
+  uint8_t salt[8] = {};
+  TimeRecord modificationTime;
+  TimeRecord creationTime;
+  TimeRecord accessTime;
+  GrowBuffer<uint8_t> subData;  // service blocks: e.g. a stream's name
+
+  uint16_t Flags() const { return prefix.blockFlags; }
+  bool IsDirectory() const { return (prefix.blockFlags & kFileDirectoryMask) == kFileDirectoryMask; }
+};
+
+struct EndHeader {
+  BlockHeader prefix;
+  uint32_t archiveDataCrc = 0;
+  uint16_t volumeNumber = 0;
+};
+
+// The values of hostSystem that the reader distinguishes.
+constexpr uint8_t kHostFirstForeign = 3;  // 3 and above: attributes replaced at extraction
+constexpr uint8_t kHostFirstUnknown = 6;  // 6 and above: attributes replaced while reading
+
+constexpr uint8_t kMethodStored = 0x30;
+constexpr uint8_t kMethodBest = 0x35;
+
+}  // namespace vnk

@@ -1,0 +1,81 @@
+// Moving from one volume of a multi-volume archive to the next, in the middle
+// of an item's data or between blocks.
+#include "app/message_log.h"
+#include "app/message_text.h"
+#include "app/user_interface.h"
+#include "archive/archive_reader.h"
+#include "archive/volume_names.h"
+#include "extract/path_names.h"
+#include "extract/text_encoding.h"
+#include "unpack/unpack_io.h"
+
+namespace vnk {
+
+// Opens the next volume by the archive's naming scheme; when it is missing,
+// the other scheme's name is tried once without asking, then the user is
+// asked (and may type or browse to another name) until a file opens or the
+// user cancels.
+bool ArchiveReader::OpenNextVolumeFile() {
+  char next[kNameBufferSize];
+  CopyString(next, name, sizeof next);
+  MakeNextVolumeName(next, !(mainHeader.prefix.blockFlags & kMainNewVolumeNames));
+  bool triedOtherScheme = false;
+  while (!Open(next)) {
+    if (!triedOtherScheme) {
+      triedOtherScheme = true;
+      char other[kNameBufferSize];
+      CopyString(other, name, sizeof other);
+      MakeNextVolumeName(other, true);
+      if (Open(other)) return true;
+    }
+    if (!AskNextVolume(next)) return false;
+  }
+  return true;
+}
+
+bool ArchiveReader::NextVolume(UnpackIO* io, char commandChar) {
+  const uint8_t typeBefore = static_cast<uint8_t>(lastBlockType);
+  const bool itemBefore = typeBefore == kFileBlock || typeBefore == kServiceBlock;
+  FileHeader& header = typeBefore == kServiceBlock ? serviceHeader : fileHeader;
+  const bool split = itemBefore && (header.Flags() & kFileContinuesInNext);
+  if (io && split && header.unpackVersion >= 20 && header.dataCrc != 0xFFFFFFFFu &&
+      header.dataCrc != ~io->rawInputCrc) {
+    LogError(LoadMessageText(kTextPackedCrcFailed), OemToAnsiStatic(header.name));
+  }
+
+  const int64_t position = Tell();
+  Close();
+  if (!OpenNextVolumeFile()) {
+    LogError(LoadMessageText(kTextVolumeAbsent));
+    // Back to where reading stopped, so the caller can go on with this volume.
+    Open(name, wideName[0] ? wideName : nullptr);
+    Seek(position, kBegin);
+    return false;
+  }
+  RequireArchive(true);
+  LogInfo(LoadMessageText(kTextExtractingFrom), NamePart(name));
+
+  if (split) {
+    FindBlock(typeBefore);
+  } else {
+    ReadHeader();
+  }
+  if (blockPrefix.blockType == kFileBlock) {
+    MapHostAttributes();
+    Seek(nextBlockPos - static_cast<int64_t>(fileHeader.packedSize64), kBegin);
+  }
+  if (io) {
+    if (typeBefore == kEndBlock) {
+      io->continuesInNextVolume = false;
+    } else {
+      io->continuesInNextVolume = header.Flags() & kFileContinuesInNext;
+      io->packedLeft = static_cast<int64_t>(header.packedSize64);
+    }
+    io->archiveSize = Length();
+    io->bytesRead = 0;
+    io->rawInputCrc = 0xFFFFFFFFu;
+  }
+  return true;
+}
+
+}  // namespace vnk

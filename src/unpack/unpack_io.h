@@ -1,0 +1,64 @@
+// The single road between an item's packed data in the archive and its
+// unpacked bytes. Decoders and the stored copy never touch files themselves:
+// they ask UnpackIO for packed bytes and hand it unpacked ones.
+//
+// On the way in it limits reads to the item's packed size, continues the item
+// in the next volume, keeps the CRC of the raw packed bytes of split items and
+// decrypts in place. On the way out it writes to a file, to a memory block or
+// nowhere (test mode), and keeps the CRC of the output for the caller's check.
+// It holds no buffer of its own: buffers belong to the callers, so packed
+// bytes land straight in the decoder's buffer and output goes straight to the
+// file.
+#pragma once
+#include <cstdint>
+
+#include "crypt/aes_decryptor.h"
+
+namespace vnk {
+
+class ArchiveReader;
+class FileHandle;
+struct FileHeader;
+
+class UnpackIO {
+ public:
+  // Every field back to its initial value; the decryptor keeps its state.
+  void Reset();
+  // Stores each argument that is given; null leaves the field as it is.
+  void AttachFiles(ArchiveReader* archiveReader, FileHandle* outputFile);
+  // method: the item's unpack version when it is encrypted, else 0.
+  void SetDecryption(int method, const char* password, const uint8_t* salt, bool preserveInput);
+  void SetMemoryOutput(uint8_t* block, uint32_t size);
+
+  // Fills the start of `buffer` with up to `count` decrypted packed bytes.
+  // Returns the count delivered, 0 at the end of the item's data, -1 on
+  // failure. Callers ask for multiples of 16 whenever the item may be
+  // encrypted, so the decrypted range stays inside their buffer.
+  int32_t ReadPacked(uint8_t* buffer, uint32_t count);
+  void WriteUnpacked(const uint8_t* buffer, uint32_t count);
+  // The whole extraction of an item stored without compression.
+  void CopyStored(int64_t unpackedSize);
+
+  ArchiveReader* archive = nullptr;
+  FileHandle* output = nullptr;
+  int64_t packedLeft = 0;
+  bool continuesInNextVolume = false;
+  bool volumeSwitchFailed = false;
+  char commandChar = 0;
+  const FileHeader* subHeader = nullptr;
+  bool discardOutput = false;
+  bool skipOutputCrc = false;
+  bool progressOn = true;
+  bool memoryOutput = false;
+  uint8_t* memoryPosition = nullptr;
+  uint32_t memoryRoom = 0;
+  uint64_t bytesRead = 0;
+  uint64_t bytesWritten = 0;
+  uint64_t archiveSize = 0;
+  uint32_t outputCrc = 0xFFFFFFFFu;
+  uint32_t rawInputCrc = 0xFFFFFFFFu;
+  int decryptionMethod = 0;
+  AesDecryptor decryptor;
+};
+
+}  // namespace vnk

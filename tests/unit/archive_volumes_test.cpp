@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/shell_state.h"
+#include "archive/archive_reader.h"
+#include "archive/volume_names.h"
+#include "archive_fixtures.h"
+#include "support/error_reporter.h"
+#include "support/fake_ui.h"
+#include "unpack/unpack_io.h"
+
+namespace vnk {
+namespace {
+
+using testing::gFakeUi;
+using testing::TestFolder;
+
+struct VolumeNameCase {
+  const char* name;
+  bool oldScheme;
+  const char* next;
+};
+
+class VolumeNameTest : public ::testing::TestWithParam<VolumeNameCase> {};
+
+TEST_P(VolumeNameTest, NextName) {
+  const VolumeNameCase& c = GetParam();
+  char name[1024];
+  CopyString(name, c.name, sizeof name);
+  MakeNextVolumeName(name, c.oldScheme);
+  EXPECT_STREQ(name, c.next) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Schemes, VolumeNameTest,
+    ::testing::Values(VolumeNameCase{"setup.exe", true, "setup.v00"}, VolumeNameCase{"setup.vnk", true, "setup.v00"},
+                      VolumeNameCase{"setup.v00", true, "setup.v01"}, VolumeNameCase{"setup.v09", true, "setup.v10"},
+                      VolumeNameCase{"setup.v99", true, "setup.w00"}, VolumeNameCase{"setup.999", true, "setup.A00"},
+                      VolumeNameCase{"archive", true, "archive.v00"}, VolumeNameCase{"dir.v1\\setup.", true, "dir.v1\\setup.v00"},
+                      VolumeNameCase{"C:\\x\\setup.SFX", true, "C:\\x\\setup.v00"},
+                      VolumeNameCase{"setup.part1.exe", false, "setup.part2.vnk"},
+                      VolumeNameCase{"setup.part09.vnk", false, "setup.part10.vnk"},
+                      VolumeNameCase{"setup.part99.vnk", false, "setup.part100.vnk"},
+                      VolumeNameCase{"setup.part9.vnk", false, "setup.part10.vnk"},
+                      VolumeNameCase{"setup.vnk", false, "tetup.vnk"},
+                      VolumeNameCase{"a.b1c2.vnk", false, "a.b2c2.vnk"},
+                      VolumeNameCase{"vol1of3.vnk", false, "vol1of4.vnk"},
+                      VolumeNameCase{"9.vnk", false, "10.vnk"}));
+
+TEST(VolumeName, NamesThatWouldNotFitStayUnchanged) {
+  std::string full(1020, 'a');  // ".vnk" and the terminator do not fit
+  char name[1024];
+  CopyString(name, full.c_str(), sizeof name);
+  MakeNextVolumeName(name, true);
+  EXPECT_EQ(std::string(name), full);
+  std::string digits = std::string(1016, 'b') + ".99.vnk";  // 1,023 characters: a digit more does not fit
+  CopyString(name, digits.c_str(), sizeof name);
+  MakeNextVolumeName(name, false);
+  EXPECT_EQ(std::string(name), digits);
+}
+
+class VolumeReadingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gFakeUi.Reset();
+    gShellState = ShellState();
+    ResetExitCode();
+  }
+
+  // An entry of 3,000 bytes spread over three volumes of 1,400 bytes.
+  std::vector<std::string> WriteSplitArchive(const std::string& name, pack::VolumeNaming naming) {
+    pack::ArchiveOptions options;
+    options.volumeSize = 1400;
+    options.naming = naming;
+    std::vector<std::string> volumes = testing::WriteArchive(folder_ / name, {testing::FileEntry("big.bin", Data())}, options);
+    EXPECT_EQ(volumes.size(), 3u);
+    return volumes;
+  }
+
+  static std::string Data() {
+    std::string data(3000, '\0');
+    for (size_t i = 0; i < data.size(); i++) data[i] = static_cast<char>(i * 7 + i / 256);
+    return data;
+  }
+
+  // Opens the first volume, reads the entry's header and its data through
+  // the data path, which changes volumes as it goes. True when the data came
+  // out whole and its CRC matched.
+  bool ReadSplitEntry(const std::string& first, UnpackIO& io) {
+    ArchiveReader reader;
+    EXPECT_TRUE(reader.OpenReporting(first.c_str()));
+    EXPECT_TRUE(reader.ProbeArchive(false));
+    EXPECT_GT(reader.ReadHeader(), 0);
+    const FileHeader& header = reader.fileHeader;
+    EXPECT_TRUE(header.Flags() & kFileContinuesInNext);
+    std::string data(3000, '\0');
+    io.Reset();
+    io.SetMemoryOutput(reinterpret_cast<uint8_t*>(data.data()), 3000);
+    io.AttachFiles(&reader, nullptr);
+    io.packedLeft = static_cast<int64_t>(header.packedSize64);
+    io.continuesInNextVolume = true;
+    io.CopyStored(3000);
+    return io.bytesWritten == 3000 && data == Data() && ~io.outputCrc == reader.fileHeader.dataCrc;
+  }
+
+  std::vector<std::string> InfoLines() const {
+    std::vector<std::string> lines;
+    for (const auto& line : gFakeUi.lines) {
+      if (!line.isError) lines.push_back(line.text);
+    }
+    return lines;
+  }
+
+  TestFolder folder_;
+};
+
+TEST_F(VolumeReadingTest, EntrySplitAcrossThreeVolumesReadsAsOneStream) {
+  for (pack::VolumeNaming naming : {pack::VolumeNaming::New, pack::VolumeNaming::Old}) {
+    gFakeUi.Reset();
+    std::vector<std::string> volumes = WriteSplitArchive(naming == pack::VolumeNaming::New ? "n.vnk" : "o.vnk", naming);
+    UnpackIO io;
+    EXPECT_TRUE(ReadSplitEntry(volumes[0], io));
+    EXPECT_FALSE(io.volumeSwitchFailed);
+    const std::string lastName = volumes[2].substr(volumes[2].find_last_of('/') + 1);
+    EXPECT_EQ(InfoLines().back(), "Extracting from " + lastName);
+    EXPECT_TRUE(gFakeUi.questions.empty());
+  }
+  EXPECT_EQ(CurrentExitCode(), ExitCode::Ok);
+}
+
+TEST_F(VolumeReadingTest, MissingVolumeIsReportedAndReadingStops) {
+  std::vector<std::string> volumes = WriteSplitArchive("m.vnk", pack::VolumeNaming::New);
+  std::remove(volumes[1].c_str());
+  UnpackIO io;
+  ReadSplitEntry(volumes[0], io);
+  EXPECT_TRUE(io.volumeSwitchFailed);
+  ASSERT_EQ(gFakeUi.questions.size(), 1u);  // the user was asked, and cancelled
+  ASSERT_FALSE(gFakeUi.lines.empty());
+  EXPECT_EQ(gFakeUi.lines.back().text, "The required volume is absent");
+}
+
+TEST_F(VolumeReadingTest, UserPointsToTheVolumesInAnotherFolder) {
+  std::vector<std::string> volumes = WriteSplitArchive("u.vnk", pack::VolumeNaming::New);
+  const std::string other = folder_ / "other";
+  std::filesystem::create_directories(other);
+  const std::string second = other + "/u.part2.vnk";
+  std::rename(volumes[1].c_str(), second.c_str());
+  std::rename(volumes[2].c_str(), (other + "/u.part3.vnk").c_str());
+  gFakeUi.nextVolumeAnswers = {second};
+  UnpackIO io;
+  EXPECT_TRUE(ReadSplitEntry(volumes[0], io));
+  EXPECT_EQ(gFakeUi.questions.size(), 1u);  // the third follows from the second's name
+}
+
+TEST_F(VolumeReadingTest, OldSchemeNameIsTriedWithoutAsking) {
+  // Volumes named by the old scheme, while the archive says new names. After
+  // s.part1.v00 the new scheme counts on in the extension: s.part1.v01.
+  std::vector<std::string> volumes = WriteSplitArchive("s.vnk", pack::VolumeNaming::New);
+  std::rename(volumes[1].c_str(), (folder_ / "s.part1.v00").c_str());
+  std::rename(volumes[2].c_str(), (folder_ / "s.part1.v01").c_str());
+  UnpackIO io;
+  EXPECT_TRUE(ReadSplitEntry(volumes[0], io));
+  EXPECT_TRUE(gFakeUi.questions.empty());
+}
+
+TEST_F(VolumeReadingTest, DamagedPartIsReportedByItsPackedCrc) {
+  std::vector<std::string> volumes = WriteSplitArchive("d.vnk", pack::VolumeNaming::New);
+  std::string first = TestFolder::Contents(volumes[0]);
+  first[first.size() - 40] ^= 0x55;  // inside the entry's data, before the end block
+  TestFolder::Write(volumes[0], first);
+  UnpackIO io;
+  ReadSplitEntry(volumes[0], io);
+  ASSERT_FALSE(gFakeUi.lines.empty());
+  EXPECT_EQ(gFakeUi.lines[0].text, "Packed data CRC failed in big.bin");
+  EXPECT_FALSE(io.volumeSwitchFailed);  // reading went on
+}
+
+}  // namespace
+}  // namespace vnk
