@@ -23,6 +23,10 @@ bool ShowPasswordPrompt(const char* fileName, char* password, size_t size) { ret
 
 bool AskNextVolume(char* name) { return false; }
 
+int ShowReplacePrompt(const char* name, uint32_t newSize, uint32_t newTime) { return kReplaceNo; }
+
+bool ShowRenamePrompt(char* name) { return false; }
+
 bool AskRetryQuestion(const char* text, const char* caption) {
   // A tool run from a script must not hang on a question: no retry.
   std::fprintf(stderr, "%s: %s\n", caption, text);

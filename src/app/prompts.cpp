@@ -1,7 +1,9 @@
 #include "app/prompts.h"
 
+#include "app/sfx_settings.h"
 #include "app/shell_state.h"
 #include "app/user_interface.h"
+#include "extract/file_system.h"
 #include "support/strings.h"
 
 namespace vnk {
@@ -16,6 +18,42 @@ bool AskPassword(const char* fileName, char* output) {
   }
   CopyString(output, gShellState.password, kPasswordSize);
   return output[0] != 0;
+}
+
+void AskReplace(char* answer, char* name, uint32_t newSize, uint32_t newTime) {
+  for (;;) {
+    int choice = gSfxSettings.overwriteAll ? kReplaceYes
+                 : gSfxSettings.skipAll    ? kReplaceNo
+                                           : ShowReplacePrompt(name, newSize, newTime);
+    switch (choice) {
+      case kReplaceYesToAll:
+        gSfxSettings.overwriteAll = true;
+        [[fallthrough]];
+      case kReplaceYes:
+        *answer = 'Y';
+        // A read-only file can then be replaced.
+        FileSystem::ClearAttributes(name);
+        return;
+      case kReplaceNoToAll:
+        gSfxSettings.skipAll = true;
+        [[fallthrough]];
+      case kReplaceNo:
+        *answer = 'N';
+        return;
+      case kReplaceRename:
+        if (ShowRenamePrompt(name)) {
+          *answer = 'R';
+          return;
+        }
+        continue;  // the rename was cancelled: the replace question again
+      case kReplaceCancel:
+        gShellState.cancelState = kCancelRequested;
+        *answer = 'C';
+        return;
+      default:
+        return;
+    }
+  }
 }
 
 }  // namespace vnk

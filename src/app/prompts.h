@@ -1,6 +1,7 @@
 // The questions the engine asks during a run. The dialogs (or terminal
 // questions) themselves are the front end's; the rules around them live here.
 #pragma once
+#include <cstdint>
 
 namespace vnk {
 
@@ -8,5 +9,14 @@ namespace vnk {
 // when none has been entered yet. False with `output` (128 bytes) empty when
 // the user cancelled (the run is then cancelled too) or gave an empty one.
 bool AskPassword(const char* fileName, char* output);
+
+// Whether the existing file `name` (a 1,024-byte buffer) is to be replaced by
+// a new one of `newSize` bytes and DOS time `newTime`. Writes to `answer`:
+// 'Y' replace (the existing file's attributes are already cleared), 'N' skip,
+// 'R' extract under the new name now in `name`, 'C' cancel the run (the
+// cancel state is already set). Leaves `answer` as it was when no question
+// could be asked. Yes to All and No to All, and the script's Overwrite
+// setting, answer later questions without asking.
+void AskReplace(char* answer, char* name, uint32_t newSize, uint32_t newTime);
 
 }  // namespace vnk

@@ -8,6 +8,16 @@
 
 namespace vnk {
 
+// The answers of the replace question, as its dialog ends.
+enum ReplaceChoice : int {
+  kReplaceYes = 1,
+  kReplaceNo = 2,
+  kReplaceYesToAll = 3,
+  kReplaceRename = 4,
+  kReplaceCancel = 5,
+  kReplaceNoToAll = 6,
+};
+
 // Writes one line of the message log; error lines are shown apart (bold dark
 // red in the dialog, a marked line on a terminal).
 void AppendLogLine(bool isError, const char* text);
@@ -31,6 +41,16 @@ bool ShowPasswordPrompt(const char* fileName, char* password, size_t size);
 // holds the expected name and may be changed by the user. False when the user
 // cancelled.
 bool AskNextVolume(char* name);
+
+// The replace question for the existing file `name`, beside the new file's
+// size and DOS date and time. Returns what the user chose: kReplaceYes,
+// kReplaceNo, kReplaceYesToAll, kReplaceRename, kReplaceCancel,
+// kReplaceNoToAll, or 0 when no question could be asked.
+int ShowReplacePrompt(const char* name, uint32_t newSize, uint32_t newTime);
+
+// Asks for a new name for `name` (1,024 bytes; at most 79 characters are
+// taken). False when the user cancelled; `name` is then unchanged.
+bool ShowRenamePrompt(char* name);
 
 // Asks the user whether to retry a failed write: `text` is the formatted
 // question, `caption` its title. True for Retry.

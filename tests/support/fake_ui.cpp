@@ -48,6 +48,25 @@ bool AskNextVolume(char* name) {
   return true;
 }
 
+int ShowReplacePrompt(const char* name, uint32_t newSize, uint32_t newTime) {
+  testing::gFakeUi.questions.push_back(std::string("replace: ") + name);
+  if (testing::gFakeUi.replaceAnswers.empty()) return kReplaceCancel;
+  testing::ReplaceAnswer answer = testing::gFakeUi.replaceAnswers.front();
+  testing::gFakeUi.replaceAnswers.pop_front();
+  if (answer.choice == kReplaceRename && !answer.newName.empty()) {
+    testing::gFakeUi.renameAnswers.push_front(answer.newName);
+  }
+  return answer.choice;
+}
+
+bool ShowRenamePrompt(char* name) {
+  testing::gFakeUi.questions.push_back(std::string("rename: ") + name);
+  std::optional<std::string> answer = NextAnswer(testing::gFakeUi.renameAnswers);
+  if (!answer) return false;
+  CopyString(name, answer->c_str(), 80);
+  return true;
+}
+
 bool AskRetryQuestion(const char* text, const char* caption) {
   testing::gFakeUi.questions.push_back(std::string(caption) + ": " + text);
   if (testing::gFakeUi.retryAnswers.empty()) return false;

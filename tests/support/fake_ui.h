@@ -13,6 +13,13 @@ struct LoggedLine {
   std::string text;
 };
 
+// A scripted answer to the replace question; Rename takes `newName` in the
+// rename question that follows.
+struct ReplaceAnswer {
+  int choice;
+  std::string newName;
+};
+
 struct FakeUi {
   std::vector<LoggedLine> lines;
   std::deque<bool> retryAnswers;  // AskRetryQuestion; an empty queue answers Cancel
@@ -23,6 +30,10 @@ struct FakeUi {
   // Next-volume prompts: each answer is a name to try, or nullopt for Cancel;
   // an empty queue answers Cancel.
   std::deque<std::optional<std::string>> nextVolumeAnswers;
+  // Replace questions; an empty queue answers Cancel.
+  std::deque<ReplaceAnswer> replaceAnswers;
+  // Rename questions: a new name, or nullopt for Cancel; empty: Cancel.
+  std::deque<std::optional<std::string>> renameAnswers;
   int pumpedMessages = 0;
   int finalWaits = 0;
   // Death tests read what a dying child logged from its stderr.

@@ -46,6 +46,12 @@ bool ShowPasswordPrompt(const char* fileName, char* password, size_t size) { ret
 
 bool AskNextVolume(char* name) { return false; }
 
+// The replace and rename dialogs come with the shell's prompts; until then
+// existing files are kept.
+int ShowReplacePrompt(const char* name, uint32_t newSize, uint32_t newTime) { return kReplaceNo; }
+
+bool ShowRenamePrompt(char* name) { return false; }
+
 bool AskRetryQuestion(const char* text, const char* caption) {
   return MessageBoxA(static_cast<HWND>(gShellState.promptOwner), text, caption, MB_RETRYCANCEL | MB_ICONWARNING) ==
          IDRETRY;

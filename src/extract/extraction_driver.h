@@ -1,0 +1,66 @@
+// The extraction driver: one run over the archives named in the settings,
+// block by block, handing each file block to the extraction of one file and
+// the service blocks after it to the restore of security data and streams.
+#pragma once
+#include <cstdint>
+
+#include "support/name_list.h"
+#include "support/strings.h"
+#include "unpack/lz_decoder.h"
+#include "unpack/unpack_io.h"
+
+namespace vnk {
+
+class ArchiveReader;
+struct FileHeader;
+
+struct ExtractionSettings {
+  char command = 'X';    // extract with the stored paths
+  NameList fileMasks;    // entries to extract
+  NameList archiveNames; // archives to extract, in order
+  char password[kPasswordSize] = {};  // filled when headers are encrypted
+  char destinationPath[kNameBufferSize] = {};  // prefix of every output name
+  WideChar destinationPathWide[kNameBufferSize] = {};
+  bool restoreSecurity = true;
+  bool setModTime = true;
+  bool setCreateTime = false;
+  bool setAccessTime = false;
+  // Decode and check every entry, write nothing (vnkx -t).
+  bool testOnly = false;
+
+  ~ExtractionSettings();
+};
+
+// The state of one run, carried from block to block and from file to file.
+// It is the run's data path, and it owns the decoder whose window survives
+// from file to file, so solid archives decode across files.
+class Extractor : public UnpackIO {
+ public:
+  Extractor();
+  ~Extractor();
+
+  void ExtractAll(ExtractionSettings& settings);
+
+  int32_t fileCount = 0;  // files written and folders made in the run
+  char archiveName[kNameBufferSize] = {};
+  WideChar archiveNameWide[kNameBufferSize] = {};
+  char password[kPasswordSize] = {};
+  bool prevExtracted = false;
+  bool signatureSeen = false;
+  char destName[kNameBufferSize] = {};
+  WideChar destNameWide[kNameBufferSize] = {};
+  bool passwordDeclined = false;
+
+ private:
+  void ExtractOneArchive(ExtractionSettings& settings);
+  bool ProcessBlock(ExtractionSettings& settings, ArchiveReader& reader, int32_t headerSize);
+  bool ExtractFileBlock(ExtractionSettings& settings, ArchiveReader& reader);
+
+  LzDecoder decoder_;
+};
+
+// The number (from 1) of the first mask that selects the entry, 0 when none;
+// `exact` tells whether that mask equals the name.
+int SelectEntry(ExtractionSettings& settings, const FileHeader& header, bool* exact);
+
+}  // namespace vnk
