@@ -1,36 +1,124 @@
-// The engine's front-end operations for the command-line tools: log lines go
-// to stderr (error lines marked), there are no windows to pump, and questions
-// are asked only when stdin is a terminal.
-#include <cstdio>
+// Information lines go to standard output, error lines to standard error.
+// Without a terminal on standard input nothing is asked: existing files are
+// kept, a missing volume or password fails, a failed write is not retried.
+#include "terminal_ui.h"
 
+#include <cstdio>
+#include <cstring>
+
+#include "app/shell_state.h"
 #include "app/user_interface.h"
+#include "platform/platform.h"
+#include "support/strings.h"
 
 namespace vnk {
 
-void AppendLogLine(bool isError, const char* text) {
-  std::fprintf(stderr, isError ? "error: %s\n" : "%s\n", text);
+TerminalOptions gTerminalOptions;
+
+namespace {
+
+int gShownPercent = -1;
+
+// Asks a question and reads the answer; false when no one can answer.
+bool Ask(const char* question, char* answer, size_t size, bool hidden = false) {
+  if (!platform::InputIsTerminal()) return false;
+  EndProgressLine();
+  std::fputs(question, stderr);
+  std::fflush(stderr);
+  return platform::ReadTerminalLine(answer, size, hidden);
 }
 
-void UpdateProgress(uint64_t total, uint64_t done) {}
+}  // namespace
 
-void PumpOneMessage() {}
+void EndProgressLine() {
+  if (gShownPercent < 0) return;
+  std::fputc('\n', stderr);
+  gShownPercent = -1;
+}
 
-void FinalWait() {}
+void AppendLogLine(bool isError, const char* text) {
+  if (isError) {
+    EndProgressLine();
+    std::fprintf(stderr, "%s\n", text);
+    return;
+  }
+  if (gTerminalOptions.quiet) return;
+  EndProgressLine();
+  std::fprintf(stdout, "%s\n", text);
+  std::fflush(stdout);
+}
 
-// Questions come with the terminal front end of vnkx; until then the tools
-// answer Cancel.
-bool ShowPasswordPrompt(const char* fileName, char* password, size_t size) { return false; }
+void UpdateProgress(uint64_t total, uint64_t done) {
+  if (!gTerminalOptions.progress || gTerminalOptions.quiet || total == 0) return;
+  const int percent = done >= total ? 100 : static_cast<int>(done * 100 / total);
+  if (percent == gShownPercent) return;
+  gShownPercent = percent;
+  char bar[41];
+  const int filled = percent * 40 / 100;
+  std::memset(bar, '#', filled);
+  std::memset(bar + filled, '.', 40 - filled);
+  bar[40] = 0;
+  std::fprintf(stderr, "\r[%s] %3d%%", bar, percent);
+  std::fflush(stderr);
+}
 
-bool AskNextVolume(char* name) { return false; }
+// There are no windows; this is where an interrupt (Ctrl+C) becomes a cancel,
+// which the engine acts on at its next check and cleans up after.
+void PumpOneMessage() {
+  if (platform::TakeInterrupt()) gShellState.cancelState = kCancelRequested;
+}
 
-int ShowReplacePrompt(const char* name, uint32_t newSize, uint32_t newTime) { return kReplaceNo; }
+void FinalWait() { EndProgressLine(); }
 
-bool ShowRenamePrompt(char* name) { return false; }
+bool ShowPasswordPrompt(const char* fileName, char* password, size_t size) {
+  char question[kNameBufferSize + 32];
+  std::snprintf(question, sizeof question, "Password for %s: ", fileName);
+  // Without a terminal the password stays empty: the entry then fails with
+  // "Wrong password", rather than the run waiting for an answer.
+  if (!Ask(question, password, size, true)) password[0] = 0;
+  return true;
+}
+
+bool AskNextVolume(char* name) {
+  char question[kNameBufferSize + 96];
+  std::snprintf(question, sizeof question, "The next volume %s was not found.\nIts name (Enter: try again): ", name);
+  char answer[kNameBufferSize];
+  if (!Ask(question, answer, sizeof answer)) return false;
+  if (answer[0]) CopyString(name, answer, kNameBufferSize);
+  return true;
+}
+
+int ShowReplacePrompt(const char* name, uint32_t newSize, uint32_t newTime) {
+  char question[kNameBufferSize + 96];
+  std::snprintf(question, sizeof question, "%s exists. Replace it? [y]es, [n]o, [A]ll, n[e]ver, [r]ename, [c]ancel: ",
+                name);
+  for (;;) {
+    char answer[16];
+    if (!Ask(question, answer, sizeof answer)) return kReplaceNo;
+    switch (answer[0]) {
+      case 'y': case 'Y': return kReplaceYes;
+      case 'n': case 'N': return kReplaceNo;
+      case 'A': case 'a': return kReplaceYesToAll;
+      case 'e': case 'E': return kReplaceNoToAll;
+      case 'r': case 'R': return kReplaceRename;
+      case 'c': case 'C': return kReplaceCancel;
+    }
+  }
+}
+
+bool ShowRenamePrompt(char* name) {
+  char answer[kNameBufferSize];
+  if (!Ask("New name: ", answer, sizeof answer) || !answer[0]) return false;
+  // The same limit as the rename dialog: 79 characters.
+  CopyString(name, answer, 80);
+  return true;
+}
 
 bool AskRetryQuestion(const char* text, const char* caption) {
-  // A tool run from a script must not hang on a question: no retry.
-  std::fprintf(stderr, "%s: %s\n", caption, text);
-  return false;
+  char question[1400];
+  std::snprintf(question, sizeof question, "%s: %s\nRetry? [y/n]: ", caption, text);
+  char answer[16];
+  return Ask(question, answer, sizeof answer) && (answer[0] == 'y' || answer[0] == 'Y');
 }
 
 }  // namespace vnk

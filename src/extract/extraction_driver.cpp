@@ -1,5 +1,18 @@
+// The walk over an archive: every block in file order, across volumes, with
+// file blocks handed to the extraction of one file (extract_file.cpp) and the
+// service blocks after an extracted file to the NTFS data restore.
 #include "extract/extraction_driver.h"
 
+#include <cstring>
+
+#include "app/message_log.h"
+#include "app/message_text.h"
+#include "archive/archive_reader.h"
+#include "extract/file_system.h"
+#include "extract/ntfs_data.h"
+#include "extract/path_names.h"
+#include "extract/wildcard_mask.h"
+#include "platform/platform.h"
 #include "support/error_reporter.h"
 #include "support/memory.h"
 
@@ -14,8 +27,106 @@ Extractor::Extractor() : decoder_(*this) {
 
 Extractor::~Extractor() { WipeMemory(password, sizeof password); }
 
-// The walk over the archives comes with the extraction of files; until then
-// a run extracts nothing.
-void Extractor::ExtractAll(ExtractionSettings& settings) { SetExitCode(ExitCode::Warning); }
+int SelectEntry(ExtractionSettings& settings, const FileHeader& header, bool* exact) {
+  *exact = false;
+  if (std::strlen(header.name) >= kNameBufferSize - 1 || WideLength(header.wideName) >= kNameBufferSize - 1) return 0;
+  settings.fileMasks.Rewind();
+  char mask[kNameBufferSize];
+  for (int number = 1; settings.fileMasks.Next(mask, sizeof mask); number++) {
+    if (MatchesMask(mask, header.name)) {
+      *exact = CompareNoCase(mask, header.name) == 0;
+      return number;
+    }
+  }
+  return 0;
+}
+
+void Extractor::ExtractAll(ExtractionSettings& settings) {
+  passwordDeclined = false;
+  commandChar = settings.command;
+  // Nothing that an archive holds may change anything outside the destination.
+  char destination[kNameBufferSize];
+  if (settings.destinationPath[0]) {
+    CopyString(destination, settings.destinationPath, sizeof destination);
+  } else if (!platform::GetCurrentFolder(destination, sizeof destination)) {
+    destination[0] = 0;
+  }
+  const bool confined = !settings.testOnly && destination[0] && FileSystem::ConfineChangesTo(destination);
+
+  settings.archiveNames.Rewind();
+  while (settings.archiveNames.Next(archiveName, sizeof archiveName, archiveNameWide, kNameBufferSize)) {
+    ExtractOneArchive(settings);
+  }
+  if (confined) FileSystem::ConfineChangesTo(nullptr);
+
+  if (fileCount == 0) {
+    // This text has no built-in wording; a replacement text may give one.
+    constexpr unsigned kTextNothingExtracted = 835;
+    if (!passwordDeclined) LogError(LoadMessageText(kTextNothingExtracted));
+    SetExitCode(ExitCode::Warning);
+  }
+}
+
+void Extractor::ExtractOneArchive(ExtractionSettings& settings) {
+  ArchiveReader reader(settings.password);
+  if (!reader.OpenReporting(archiveName, archiveNameWide[0] ? archiveNameWide : nullptr)) {
+    SetExitCode(ExitCode::OpenFailed);
+    return;
+  }
+  if (!reader.ProbeArchive(true)) {
+    if (HasExtension(archiveName, "vnk")) SetExitCode(ExitCode::Warning);
+    return;
+  }
+  if (!reader.IsOpen()) return;  // a header decryption failure closed it
+
+  archiveSize = static_cast<uint64_t>(reader.Length());
+  if (settings.password[0]) CopyString(password, settings.password, sizeof password);
+  continuesInNextVolume = false;
+  prevExtracted = false;
+  signatureSeen = false;
+  while (ProcessBlock(settings, reader, reader.ReadHeader())) {
+  }
+}
+
+bool Extractor::ProcessBlock(ExtractionSettings& settings, ArchiveReader& reader, int32_t headerSize) {
+  if (headerSize <= 0) {
+    if (!continuesInNextVolume) return false;
+    // The last file goes on in the next volume.
+    if (!reader.NextVolume(nullptr, commandChar)) {
+      SetExitCode(ExitCode::Warning);
+      return false;
+    }
+    signatureSeen = false;
+  }
+  switch (reader.lastBlockType) {
+    case kOldAuthenticityBlock:
+    case kOldSignatureBlock:
+      signatureSeen = true;
+      reader.SkipToNextBlock();
+      return true;
+    case kServiceBlock:
+      if (std::strcmp(reader.serviceHeader.name, "AV") == 0) signatureSeen = true;
+      if (prevExtracted) RestoreNtfsData(settings, reader, destName, destNameWide[0] ? destNameWide : nullptr);
+      reader.SkipToNextBlock();
+      return true;
+    case kEndBlock:
+      if (!(reader.endHeader.prefix.blockFlags & kEndNextVolume)) return false;
+      if (!reader.NextVolume(nullptr, commandChar)) {
+        SetExitCode(ExitCode::Warning);
+        return false;
+      }
+      signatureSeen = false;
+      // The next volume's first block is read again by the walk.
+      reader.Seek(reader.currentBlockPos, FileHandle::kBegin);
+      return true;
+    case kFileBlock:
+      prevExtracted = false;
+      if (signatureSeen) return false;
+      return ExtractFileBlock(settings, reader);
+    default:
+      reader.SkipToNextBlock();
+      return true;
+  }
+}
 
 }  // namespace vnk

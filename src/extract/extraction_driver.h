@@ -12,6 +12,7 @@
 namespace vnk {
 
 class ArchiveReader;
+class FileHandle;
 struct FileHeader;
 
 struct ExtractionSettings {
@@ -52,9 +53,25 @@ class Extractor : public UnpackIO {
   bool passwordDeclined = false;
 
  private:
+  // What one file block's extraction decided.
+  struct EntryState {
+    bool skipSolid = false;      // decoded without output and CRC check
+    bool extractFile = false;    // the entry's data is processed
+    bool discardOutput = false;  // decoded without writing
+  };
+
   void ExtractOneArchive(ExtractionSettings& settings);
   bool ProcessBlock(ExtractionSettings& settings, ArchiveReader& reader, int32_t headerSize);
   bool ExtractFileBlock(ExtractionSettings& settings, ArchiveReader& reader);
+  bool ProcessSelectedEntry(ExtractionSettings& settings, ArchiveReader& reader, const char* entryName,
+                            const WideChar* entryNameWide, bool useWide, EntryState& entry);
+  void BuildDestinationNames(ExtractionSettings& settings, const char* entryName, const WideChar* entryNameWide,
+                             bool useWide);
+  void MakeFolder(ExtractionSettings& settings, const FileHeader& header);
+  bool CreateOutput(const FileHeader& header, FileHandle& output);
+  void UnpackEntry(ExtractionSettings& settings, ArchiveReader& reader, FileHandle& output, EntryState& entry);
+  void FinishOutput(ExtractionSettings& settings, const FileHeader& header, FileHandle& output,
+                    const EntryState& entry, const char* entryName);
 
   LzDecoder decoder_;
 };

@@ -179,3 +179,22 @@ bool FileTimeToSystemTime(uint64_t fileTime, SystemTime* time);
 bool SystemTimeToFileTime(const SystemTime& time, uint64_t* fileTime);
 
 }  // namespace vnk::platform
+
+namespace vnk::platform {
+
+// ---- Terminal (terminal.cpp): for the command-line tools ----
+
+// True when standard input, or standard error, is a terminal (a person can
+// answer questions, a progress bar can be drawn).
+bool InputIsTerminal();
+bool ErrorOutputIsTerminal();
+// Reads one line typed at the terminal, without its line end, cut to `size`;
+// with `hidden` the typed characters are not shown (passwords). False at the
+// end of input.
+bool ReadTerminalLine(char* line, size_t size, bool hidden);
+// From now on an interrupt (Ctrl+C, a termination request) does not end the
+// process at once: it is remembered, and TakeInterrupt reports it once.
+void CatchInterrupts();
+bool TakeInterrupt();
+
+}  // namespace vnk::platform

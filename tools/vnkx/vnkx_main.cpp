@@ -1,36 +1,99 @@
-// vnkx: extracts a VNK archive or self-extracting file from a terminal.
+// vnkx: extracts a VNK archive or a self-extracting file from a terminal, and
+// serves as the Linux self-extractor stub when an archive is appended to it.
 #include <cstdio>
-#include <cstring>
+#include <string>
+
+#include "app/sfx_settings.h"
+#include "app/shell_state.h"
+#include "archive/archive_reader.h"
+#include "archive_listing.h"
+#include "extract/extraction_driver.h"
+#include "extract/file_system.h"
+#include "extract/text_encoding.h"
+#include "platform/platform.h"
+#include "crypt/crc32.h"
+#include "support/error_reporter.h"
+#include "support/memory.h"
+#include "terminal_ui.h"
+#include "vnkx_options.h"
 
 namespace {
 
+using namespace vnk;
+
 constexpr char kVersion[] = "0.1.0";
 
-void PrintUsage(FILE* out) {
-  std::fputs(
-      "Usage: vnkx [options] ARCHIVE [DEST]\n"
-      "Extracts a VNK archive or a self-extracting file.\n"
-      "\n"
-      "Options:\n"
-      "  --help       show this text and exit\n"
-      "  --version    show the version and exit\n",
-      out);
+// Without an archive argument vnkx extracts what is appended to itself.
+bool FindArchive(vnkx::Options& options) {
+  if (!options.archive.empty()) return true;
+  char self[kNameBufferSize];
+  if (!platform::GetModulePath(self, sizeof self)) return false;
+  ArchiveReader probe;
+  if (!probe.Open(self) || !probe.ProbeArchive(false)) return false;
+  options.archive = self;
+  return true;
+}
+
+// The destination becomes the current folder, as in the Windows module, so
+// that archived names land below it. False when it cannot be made or entered.
+bool EnterDestination(const std::string& destination) {
+  if (destination.empty()) return true;
+  FileSystem::CreatePath(destination.c_str(), nullptr, false);
+  if (platform::SetCurrentFolder(destination.c_str())) return true;
+  std::fprintf(stderr, "vnkx: cannot enter the destination folder %s\n", destination.c_str());
+  return false;
+}
+
+int Run(vnkx::Options& options) {
+  gTerminalOptions.quiet = options.quiet;
+  gTerminalOptions.progress = platform::ErrorOutputIsTerminal();
+  gSfxSettings.overwriteAll = options.replaceAll;
+  gSfxSettings.skipAll = options.skipAll;
+  PrepareCrc32Table();
+  if (!FindArchive(options)) {
+    std::fputs("vnkx: no archive given, and none is appended to vnkx itself (see vnkx --help)\n", stderr);
+    return 2;
+  }
+  // The archive's name is taken before the destination becomes the current folder.
+  char archive[kNameBufferSize];
+  FileSystem::FullPath(options.archive.c_str(), archive);
+
+  ExtractionSettings settings;
+  if (options.action == vnkx::Action::List) {
+    return vnkx::ListArchive(archive, settings.password) ? static_cast<int>(CurrentExitCode()) : 2;
+  }
+  if (options.action == vnkx::Action::Extract && !EnterDestination(options.destination)) return 9;
+  settings.fileMasks.Add("*");
+  settings.archiveNames.Add(archive);
+  settings.testOnly = options.action == vnkx::Action::Test;
+  platform::CatchInterrupts();
+  ResetExitCode();
+  Extractor extractor;
+  extractor.ExtractAll(settings);
+  EndProgressLine();
+  if (CurrentExitCode() == ExitCode::Ok && gShellState.cancelState != kRunning) SetExitCode(ExitCode::Cancelled);
+  return static_cast<int>(CurrentExitCode());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; i++) {
-    if (!std::strcmp(argv[i], "--help")) {
-      PrintUsage(stdout);
+  vnkx::Options options;
+  std::string error;
+  switch (vnkx::ParseOptions(argc, argv, options, error)) {
+    case vnkx::ParseOutcome::ShowHelp:
+      vnkx::PrintHelp(stdout);
       return 0;
-    }
-    if (!std::strcmp(argv[i], "--version")) {
+    case vnkx::ParseOutcome::ShowVersion:
       std::printf("vnkx %s\n", kVersion);
       return 0;
-    }
+    case vnkx::ParseOutcome::Invalid:
+      std::fprintf(stderr, "vnkx: %s (see vnkx --help)\n", error.c_str());
+      return 2;
+    case vnkx::ParseOutcome::Run:
+      break;
   }
-  PrintUsage(stderr);
-  std::fputs("vnkx: extraction is not available in this build yet\n", stderr);
-  return 2;
+  const int code = Run(options);
+  WipeMemory(gShellState.password, sizeof gShellState.password);
+  return code;
 }

@@ -1,0 +1,100 @@
+#include "extract/output_file.h"
+
+#include "app/prompts.h"
+#include "extract/file_handle.h"
+#include "extract/file_search.h"
+#include "extract/file_system.h"
+#include "extract/path_names.h"
+#include "support/error_reporter.h"
+#include "support/format_text.h"
+
+namespace vnk {
+
+namespace {
+
+// `name` with its name part replaced by `newNamePart`.
+void ReplaceNamePart(const char* name, const char* newNamePart, char* result) {
+  const size_t folderLength = static_cast<size_t>(NamePart(name) - name);
+  CopyString(result, name, folderLength + 1 < kNameBufferSize ? folderLength + 1 : kNameBufferSize);
+  AppendString(result, newNamePart, kNameBufferSize);
+}
+
+// A free temporary name in the folder of `name`: "rtmp" and a number.
+bool FreeTemporaryName(const char* name, char* temporary) {
+  for (int number = 0; number < 10000; number += 123) {
+    char part[16];
+    FormatText(part, sizeof part, "rtmp%d", number);
+    ReplaceNamePart(name, part, temporary);
+    if (!FileSystem::Exists(temporary)) return true;
+  }
+  return false;
+}
+
+// The user's new name: a bare name stays in the folder of the old one; a
+// name with a folder part is taken as typed.
+void ApplyRename(char* name, const char* typed) {
+  char renamed[kNameBufferSize];
+  if (NamePart(typed) == typed) {
+    ReplaceNamePart(name, typed, renamed);
+  } else {
+    CopyString(renamed, typed, sizeof renamed);
+  }
+  CopyString(name, renamed, kNameBufferSize);
+}
+
+}  // namespace
+
+bool ResolveShortNameConflict(const char* name, const WideChar* wideName) {
+  FindData found;
+  if (!LookupFile(name, wideName, &found)) return false;
+  const char* longPart = NamePart(found.name);
+  if (!*longPart || !found.shortName[0]) return false;
+  if (CompareNoCase(longPart, found.shortName) == 0) return false;
+  if (CompareNoCase(NamePart(name), found.shortName) != 0) return false;
+
+  char temporary[kNameBufferSize];
+  if (!FreeTemporaryName(name, temporary)) return false;
+  char longPath[kNameBufferSize];
+  ReplaceNamePart(name, longPart, longPath);
+  if (!platform::NameMove(longPath, temporary)) return false;
+  // While the file is away, `name` is held so that the file gets another alias.
+  FileHandle reservation;
+  const bool reserved = !FileSystem::Exists(name) && reservation.Create(name);
+  platform::NameMove(temporary, longPath);
+  if (reserved) reservation.CloseAndDelete();
+  return true;
+}
+
+bool CreateOutputFile(FileHandle* file, char* name, WideChar* wideName, uint32_t newTime, uint64_t newSize,
+                      bool* userDeclined) {
+  if (userDeclined) *userDeclined = false;
+  bool shortNameTried = false;
+  while (FileSystem::Exists(name, wideName)) {
+    if (!shortNameTried) {
+      shortNameTried = true;
+      if (ResolveShortNameConflict(name, wideName)) continue;
+    }
+    char asked[kNameBufferSize];
+    CopyString(asked, name, sizeof asked);
+    char answer = 0;
+    AskReplace(&answer, asked, static_cast<uint32_t>(newSize), newTime);
+    if (answer == 'Y') break;
+    if (answer == 'R') {
+      ApplyRename(name, asked);
+      if (wideName) wideName[0] = 0;
+      continue;
+    }
+    if (answer == 'C') Terminate(ExitCode::Cancelled);
+    // 'N', or no question could be asked at all (asking again would never
+    // end): the existing file is kept.
+    if (userDeclined) *userDeclined = true;
+    return false;
+  }
+  if (file && file->Create(name, wideName)) return true;
+  FileSystem::ClearAttributes(name, wideName);
+  FileSystem::CreatePath(name, wideName, true);
+  if (file) return file->Create(name, wideName);
+  return FileSystem::Delete(name, wideName);
+}
+
+}  // namespace vnk

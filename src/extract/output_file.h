@@ -1,0 +1,28 @@
+// Creating an output file: settling what happens when a file of that name
+// exists (the replace question), working around a name that only collides
+// with another file's short 8.3 alias, creating missing folders and clearing
+// attributes that stand in the way.
+#pragma once
+#include <cstdint>
+
+#include "support/strings.h"
+
+namespace vnk {
+
+class FileHandle;
+
+// With `file`, creates the output file `name` (`wideName` may be null);
+// without one, clears the place for a folder of that name (deleting a file
+// the user agreed to replace). The user may rename the file: the new name is
+// then in `name` and `wideName` is emptied. `userDeclined` (may be null) is
+// set when the user chose to keep the existing file. Cancel in the question
+// ends the process.
+bool CreateOutputFile(FileHandle* file, char* name, WideChar* wideName, uint32_t newTime, uint64_t newSize,
+                      bool* userDeclined);
+
+// An existing file whose short alias equals the name part of `name` is moved
+// away and back, so that it gets another alias and `name` becomes free. True
+// when that was done.
+bool ResolveShortNameConflict(const char* name, const WideChar* wideName);
+
+}  // namespace vnk

@@ -1,0 +1,61 @@
+// POSIX backend: terminal questions and interrupts for the command-line tools.
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/platform.h"
+
+namespace vnk::platform {
+
+namespace {
+
+volatile sig_atomic_t gInterrupted = 0;
+
+void NoteInterrupt(int) { gInterrupted = 1; }
+
+}  // namespace
+
+bool InputIsTerminal() { return isatty(STDIN_FILENO) != 0; }
+
+bool ErrorOutputIsTerminal() { return isatty(STDERR_FILENO) != 0; }
+
+bool ReadTerminalLine(char* line, size_t size, bool hidden) {
+  termios saved;
+  const bool echoOff = hidden && tcgetattr(STDIN_FILENO, &saved) == 0;
+  if (echoOff) {
+    termios quiet = saved;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+  }
+  const bool read = std::fgets(line, static_cast<int>(size), stdin) != nullptr;
+  if (echoOff) {
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    std::fputc('\n', stderr);
+  }
+  if (!read) {
+    line[0] = 0;
+    return false;
+  }
+  line[std::strcspn(line, "\r\n")] = 0;
+  return true;
+}
+
+void CatchInterrupts() {
+  struct sigaction action = {};
+  action.sa_handler = NoteInterrupt;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGHUP, &action, nullptr);
+}
+
+bool TakeInterrupt() {
+  if (!gInterrupted) return false;
+  gInterrupted = 0;
+  return true;
+}
+
+}  // namespace vnk::platform

@@ -1,0 +1,49 @@
+// Win32 backend: console questions and interrupts for the command-line tools.
+#include <windows.h>
+#include <io.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/platform.h"
+
+namespace vnk::platform {
+
+namespace {
+
+volatile LONG gInterrupted = 0;
+
+BOOL WINAPI NoteInterrupt(DWORD) {
+  InterlockedExchange(&gInterrupted, 1);
+  return TRUE;
+}
+
+}  // namespace
+
+bool InputIsTerminal() { return _isatty(_fileno(stdin)) != 0; }
+
+bool ErrorOutputIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
+
+bool ReadTerminalLine(char* line, size_t size, bool hidden) {
+  HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  DWORD saved = 0;
+  const bool echoOff = hidden && GetConsoleMode(input, &saved);
+  if (echoOff) SetConsoleMode(input, saved & ~static_cast<DWORD>(ENABLE_ECHO_INPUT));
+  const bool read = std::fgets(line, static_cast<int>(size), stdin) != nullptr;
+  if (echoOff) {
+    SetConsoleMode(input, saved);
+    std::fputc('\n', stderr);
+  }
+  if (!read) {
+    line[0] = 0;
+    return false;
+  }
+  line[std::strcspn(line, "\r\n")] = 0;
+  return true;
+}
+
+void CatchInterrupts() { SetConsoleCtrlHandler(NoteInterrupt, TRUE); }
+
+bool TakeInterrupt() { return InterlockedExchange(&gInterrupted, 0) != 0; }
+
+}  // namespace vnk::platform

@@ -1,0 +1,70 @@
+#include "archive_listing.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+#include "archive/archive_reader.h"
+#include "extract/text_encoding.h"
+
+namespace vnk::vnkx {
+
+namespace {
+
+const char* MethodName(const FileHeader& header) {
+  static const char* const kLevels[] = {"store", "fastest", "fast", "normal", "good", "best"};
+  if (header.method >= kMethodStored && header.method <= kMethodBest) return kLevels[header.method - kMethodStored];
+  return "unknown";
+}
+
+void ShownName(const FileHeader& header, char* name) {
+  if (header.wideName[0] && WideToAnsi(header.wideName, name, kNameBufferSize)) return;
+  OemToAnsi(header.name, name, kNameBufferSize);
+}
+
+void PrintEntry(const FileHeader& header) {
+  char name[kNameBufferSize];
+  ShownName(header, name);
+  const TimeRecord& time = header.modificationTime;
+  char size[24];
+  if (header.IsDirectory()) {
+    std::snprintf(size, sizeof size, "%s", "<folder>");
+  } else {
+    std::snprintf(size, sizeof size, "%" PRIu64, header.unpackedSize64);
+  }
+  const unsigned ratio =
+      header.unpackedSize64 ? static_cast<unsigned>(header.packedSize64 * 100 / header.unpackedSize64) : 0;
+  std::printf("%12s %12" PRIu64 "%c %4u%% %04d-%02d-%02d %02d:%02d:%02d %08" PRIX32 " %-7s%s%s  %s\n", size,
+              header.packedSize64, (header.Flags() & kFileContinuesInNext) ? '+' : ' ', ratio, time.year, time.month,
+              time.day, time.hour, time.minute, time.second, header.dataCrc, MethodName(header),
+              (header.Flags() & kFileSolid) ? " solid" : "", (header.Flags() & kFileEncrypted) ? " *" : "", name);
+}
+
+}  // namespace
+
+bool ListArchive(const char* path, char* password) {
+  ArchiveReader reader(password);
+  if (!reader.OpenChecked(path, nullptr)) return false;
+  std::printf("%12s %13s %5s %-19s %-8s %-7s  %s\n", "Size", "Packed", "Ratio", "Modified", "CRC", "Method", "Name");
+  unsigned entries = 0;
+  uint64_t totalSize = 0;
+  while (reader.IsOpen()) {
+    if (reader.ReadHeader() == 0) break;
+    if (reader.lastBlockType == kFileBlock && !(reader.fileHeader.Flags() & kFileContinuedFromPrevious)) {
+      PrintEntry(reader.fileHeader);
+      entries++;
+      totalSize += reader.fileHeader.unpackedSize64;
+    }
+    if (reader.lastBlockType == kEndBlock) {
+      // A multi-volume archive goes on in the next volume.
+      if (!(reader.endHeader.prefix.blockFlags & kEndNextVolume) || !reader.NextVolume(nullptr, 'L')) break;
+      reader.Seek(reader.currentBlockPos, FileHandle::kBegin);
+      continue;
+    }
+    reader.SkipToNextBlock();
+  }
+  std::printf("%12" PRIu64 " bytes in %u entries\n", totalSize, entries);
+  return true;
+}
+
+}  // namespace vnk::vnkx

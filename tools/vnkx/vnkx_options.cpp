@@ -1,0 +1,86 @@
+#include "vnkx_options.h"
+
+#include <cstring>
+
+namespace vnk::vnkx {
+
+void PrintHelp(std::FILE* out) {
+  std::fputs(
+      "Usage: vnkx [options] [ARCHIVE [DEST]]\n"
+      "Extracts a VNK archive or a self-extracting file (the archive inside it is\n"
+      "found by its marker). Volumes of a multi-volume archive are followed by name.\n"
+      "Without ARCHIVE, vnkx extracts the archive appended to itself: a copy of vnkx\n"
+      "with an archive appended (vnkpack create --sfx vnkx ...) is a Linux\n"
+      "self-extractor.\n"
+      "\n"
+      "Options:\n"
+      "  -o DIR       extract into DIR (created when missing; default: the current\n"
+      "               folder, or DEST)\n"
+      "  -y           replace existing files without asking\n"
+      "  -n           keep existing files without asking\n"
+      "  -t           test: decode and check every entry, write nothing\n"
+      "  -l           list the entries (name, size, packed, ratio, time, CRC, method)\n"
+      "  -q           quiet: errors only\n"
+      "  --help       show this text and exit\n"
+      "  --version    show the version and exit\n"
+      "\n"
+      "On a terminal vnkx shows progress and asks before replacing a file or when a\n"
+      "volume is missing. Without one it asks nothing: existing files are kept\n"
+      "unless -y is given, and a missing volume ends the extraction.\n"
+      "\n"
+      "Exit status: 0 success, 1 warning (for example nothing extracted or a\n"
+      "missing volume), 2 fatal error, 3 corrupt data (CRC), 5 write error,\n"
+      "6 cannot open the archive, 8 out of memory, 9 cannot create a file,\n"
+      "255 cancelled.\n",
+      out);
+}
+
+ParseOutcome ParseOptions(int argc, char** argv, Options& options, std::string& error) {
+  std::string positional[2];
+  int positionalCount = 0;
+  for (int i = 1; i < argc; i++) {
+    const char* arg = argv[i];
+    if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h")) return ParseOutcome::ShowHelp;
+    if (!std::strcmp(arg, "--version")) return ParseOutcome::ShowVersion;
+    if (!std::strcmp(arg, "-o")) {
+      if (++i >= argc) {
+        error = "-o needs a folder";
+        return ParseOutcome::Invalid;
+      }
+      options.destination = argv[i];
+    } else if (!std::strcmp(arg, "-y")) {
+      options.replaceAll = true;
+    } else if (!std::strcmp(arg, "-n")) {
+      options.skipAll = true;
+    } else if (!std::strcmp(arg, "-t")) {
+      options.action = Action::Test;
+    } else if (!std::strcmp(arg, "-l")) {
+      options.action = Action::List;
+    } else if (!std::strcmp(arg, "-q")) {
+      options.quiet = true;
+    } else if (arg[0] == '-' && arg[1]) {
+      error = std::string("unknown option ") + arg;
+      return ParseOutcome::Invalid;
+    } else if (positionalCount < 2) {
+      positional[positionalCount++] = arg;
+    } else {
+      error = std::string("unexpected argument ") + arg;
+      return ParseOutcome::Invalid;
+    }
+  }
+  if (options.replaceAll && options.skipAll) {
+    error = "-y and -n exclude each other";
+    return ParseOutcome::Invalid;
+  }
+  options.archive = positional[0];
+  if (positionalCount == 2) {
+    if (!options.destination.empty()) {
+      error = "give the destination either with -o or as DEST, not both";
+      return ParseOutcome::Invalid;
+    }
+    options.destination = positional[1];
+  }
+  return ParseOutcome::Run;
+}
+
+}  // namespace vnk::vnkx
