@@ -124,6 +124,7 @@ bool FileHandle::CloseAndDelete() {
 
 int32_t FileHandle::Read(void* buffer, int32_t count) {
   ReadFunction read = readFunction ? readFunction : platform::FileRead;
+  if (count < 0) count = 0;
   uint32_t done = 0;
   if (read(handle, buffer, static_cast<uint32_t>(count), &done)) return static_cast<int32_t>(done);
   // A character device may refuse large reads: one more try with 20,000 bytes.
