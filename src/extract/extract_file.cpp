@@ -233,7 +233,12 @@ void Extractor::UnpackEntry(ExtractionSettings& settings, ArchiveReader& reader,
 void Extractor::FinishOutput(ExtractionSettings& settings, const FileHeader& header, FileHandle& output,
                              const EntryState& entry, const char* entryName) {
   bool broken = false;
-  if (!entry.skipSolid && header.dataCrc != ~outputCrc) {
+  if (volumeSwitchFailed) {
+    // The data stopped at a missing volume ("The required volume is absent"
+    // is logged): the file is incomplete, not corrupt, and is deleted.
+    SetExitCode(ExitCode::Warning);
+    broken = true;
+  } else if (!entry.skipSolid && header.dataCrc != ~outputCrc) {
     const bool encrypted = header.Flags() & kFileEncrypted;
     LogError(LoadMessageText(encrypted ? kTextEncryptedCrcFailed : kTextCrcFailed), entryName);
     broken = true;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/shell_state.h"
 #include "app/user_interface.h"
 #include "support/strings.h"
 
@@ -14,9 +15,13 @@ void AppendLogLine(bool isError, const char* text) {
   if (testing::gFakeUi.echoToStderr) std::fprintf(stderr, "%s%s\n", isError ? "error: " : "", text);
 }
 
-void UpdateProgress(uint64_t total, uint64_t done) {}
+void UpdateProgress(uint64_t total, uint64_t done) {
+  if (testing::gFakeUi.onProgress) testing::gFakeUi.onProgress();
+}
 
-void PumpOneMessage() { testing::gFakeUi.pumpedMessages++; }
+void PumpOneMessage() {
+  if (++testing::gFakeUi.pumpedMessages == testing::gFakeUi.cancelAtPump) gShellState.cancelState = kCancelRequested;
+}
 
 void FinalWait() { testing::gFakeUi.finalWaits++; }
 

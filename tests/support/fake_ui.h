@@ -2,6 +2,7 @@
 // questions the engine asks are answered from a queue the test fills.
 #pragma once
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +37,10 @@ struct FakeUi {
   std::deque<std::optional<std::string>> renameAnswers;
   int pumpedMessages = 0;
   int finalWaits = 0;
+  // Called at every progress update (a test can cancel in the middle of a file).
+  std::function<void()> onProgress;
+  // The run is cancelled when this many messages have been pumped (0: never).
+  int cancelAtPump = 0;
   // Death tests read what a dying child logged from its stderr.
   bool echoToStderr = false;
 

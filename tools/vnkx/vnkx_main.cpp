@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "app/message_log.h"
+#include "app/message_text.h"
 #include "app/sfx_settings.h"
 #include "app/shell_state.h"
 #include "archive/archive_reader.h"
@@ -34,6 +36,17 @@ bool FindArchive(vnkx::Options& options) {
   return true;
 }
 
+// An archive that cannot be opened or is none ends vnkx with a message before
+// anything else happens (the extraction itself would only count nothing
+// extracted). Returns 0, or the exit code.
+int CheckArchive(const char* archive, char* password) {
+  ArchiveReader probe(password);
+  if (!probe.OpenReporting(archive)) return static_cast<int>(ExitCode::OpenFailed);
+  if (probe.ProbeArchive(true)) return 0;
+  LogError(LoadMessageText(kTextUnknownFormat));
+  return static_cast<int>(ExitCode::Fatal);
+}
+
 // The destination becomes the current folder, as in the Windows module, so
 // that archived names land below it. False when it cannot be made or entered.
 bool EnterDestination(const std::string& destination) {
@@ -59,6 +72,7 @@ int Run(vnkx::Options& options) {
   FileSystem::FullPath(options.archive.c_str(), archive);
 
   ExtractionSettings settings;
+  if (const int failed = CheckArchive(archive, settings.password)) return failed;
   if (options.action == vnkx::Action::List) {
     return vnkx::ListArchive(archive, settings.password) ? static_cast<int>(CurrentExitCode()) : 2;
   }

@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# Archives made by the real vnkpack, extracted by the real vnkx: trees with
+# empty files and folders, Unicode names, read-only files, times to 100 ns,
+# volumes, solid archives, a self-extracting vnkx, and the exit codes and
+# messages of failures.
+#   extract_round_trip_test.sh PATH-TO-VNKPACK PATH-TO-VNKX
+set -u
+vnkpack=$(realpath "$1")
+vnkx=$(realpath "$2")
+work=$(mktemp -d)
+trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
+cd "$work" || exit 1
+failures=0
+
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# expect_code WANT WHAT COMMAND...: the command's exit code is WANT.
+expect_code() {
+  local want=$1 what=$2
+  shift 2
+  "$@" >out.log 2>err.log
+  local got=$?
+  [ "$got" -eq "$want" ] || fail "$what: exit code $got, expected $want; stderr: $(cat err.log)"
+}
+
+# Modification times as the archive keeps them: to 100 ns.
+times_of() { (cd "$1" && find . -mindepth 1 ! -type d -printf '%P %TY-%Tm-%Td %TT\n' | sed 's/\(\.[0-9]\{7\}\)[0-9]*/\1/' | sort); }
+
+# A tree with every kind of entry.
+mkdir -p tree/docs/empty tree/deep/a/b/c "tree/spaces and ünïcödé"
+printf 'hello\n' >tree/docs/readme.txt
+: >tree/docs/zero-length
+head -c 300000 /dev/urandom >tree/deep/a/b/c/random.bin
+printf 'euro €\n' >"tree/spaces and ünïcödé/été €.txt"
+for i in $(seq 1 40); do printf 'file %d\n' "$i" >"tree/deep/f$i.txt"; done
+chmod 444 tree/docs/readme.txt
+touch -d '2019-03-04 05:06:07.123456789' tree/docs/zero-length
+
+check_tree() {  # check_tree WHAT FOLDER: FOLDER holds an exact copy of tree
+  local what=$1 folder=$2
+  diff -r tree "$folder/tree" >/dev/null || fail "$what: contents differ"
+  [ "$(times_of tree)" = "$(times_of "$folder/tree")" ] || fail "$what: times differ"
+  [ "$(stat -c %A "$folder/tree/docs/readme.txt")" = "-r--r--r--" ] || fail "$what: read-only file became writable"
+  [ -d "$folder/tree/docs/empty" ] || fail "$what: empty folder missing"
+}
+
+"$vnkpack" create -q plain.vnk tree || fail "vnkpack plain"
+expect_code 0 "plain archive" "$vnkx" -q plain.vnk out-plain
+check_tree "plain archive" out-plain
+
+"$vnkpack" create -q --solid --utf8-names solid.vnk tree || fail "vnkpack solid"
+expect_code 0 "solid archive" "$vnkx" -q -o out-solid solid.vnk
+check_tree "solid archive" out-solid
+
+"$vnkpack" create -q --volume-size 120k vol.vnk tree || fail "vnkpack volumes"
+[ -e vol.part3.vnk ] || fail "volumes: fewer than three"
+expect_code 0 "volumes" "$vnkx" -q vol.part1.vnk out-vol
+check_tree "volumes" out-vol
+
+"$vnkpack" create -q --volume-size 120k --old-volume-names old.vnk tree || fail "vnkpack old volume names"
+expect_code 0 "old volume names" "$vnkx" -q old.vnk out-old
+check_tree "old volume names" out-old
+
+# Test mode writes nothing; listing names every entry.
+expect_code 0 "test mode" "$vnkx" -t solid.vnk out-test
+[ -e out-test/tree ] && fail "test mode wrote files"
+expect_code 0 "listing" "$vnkx" -l plain.vnk
+grep -q 'été €.txt' out.log || fail "listing lacks the Unicode name"
+
+# Existing files: kept without a terminal, replaced with -y. In a solid
+# archive the kept entry is still decoded, so the later ones come out right.
+mkdir -p out-keep/tree/deep && printf 'mine\n' >out-keep/tree/deep/f1.txt
+expect_code 0 "keep existing" "$vnkx" -q solid.vnk out-keep </dev/null
+[ "$(cat out-keep/tree/deep/f1.txt)" = "mine" ] || fail "an existing file was replaced without -y"
+diff tree/deep/f2.txt out-keep/tree/deep/f2.txt >/dev/null || fail "solid: entry after a kept one is wrong"
+expect_code 0 "replace with -y" "$vnkx" -q -y solid.vnk out-keep
+diff tree/deep/f1.txt out-keep/tree/deep/f1.txt >/dev/null || fail "-y did not replace"
+
+# A Linux self-extractor: vnkx with an archive appended.
+"$vnkpack" create -q --sfx "$vnkx" setup.run tree || fail "vnkpack --sfx"
+chmod +x setup.run
+mkdir -p out-sfx
+(cd out-sfx && "$work/setup.run" -q) || fail "self-extractor exit code $?"
+check_tree "self-extractor" out-sfx
+
+# Failures and their exit codes.
+cp plain.vnk corrupt.vnk
+size=$(stat -c %s corrupt.vnk)
+# The middle of the archive lies in the random file's data.
+printf 'X' | dd of=corrupt.vnk bs=1 seek=$((size / 2)) conv=notrunc 2>/dev/null
+expect_code 3 "corrupt data" "$vnkx" -q corrupt.vnk out-corrupt
+grep -q "CRC failed in" err.log || fail "corrupt data: no CRC message"
+rm vol.part2.vnk
+expect_code 1 "missing volume" "$vnkx" -q vol.part1.vnk out-missing </dev/null
+grep -q "The required volume is absent" err.log || fail "missing volume: no message"
+expect_code 2 "not an archive" "$vnkx" -q "$vnkpack" out-none
+grep -q "unknown format or damaged" err.log || fail "not an archive: no message"
+expect_code 6 "no such archive" "$vnkx" -q does-not-exist.vnk out-none
+expect_code 2 "bad option" "$vnkx" --bogus
+expect_code 0 "help" "$vnkx" --help
+grep -q "Usage: vnkx" out.log || fail "help text"
+
+if [ $failures -eq 0 ]; then echo "extract round trips: ok"; exit 0; fi
+exit 1

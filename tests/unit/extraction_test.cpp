@@ -1,0 +1,294 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/sfx_settings.h"
+#include "app/shell_state.h"
+#include "app/user_interface.h"
+#include "archive_fixtures.h"
+#include "crypt/crc32.h"
+#include "extract/extraction_driver.h"
+#include "extract/file_search.h"
+#include "platform/platform.h"
+#include "support/error_reporter.h"
+#include "support/fake_ui.h"
+#include "test_folder.h"
+
+namespace vnk {
+
+void PrintTo(ExitCode code, std::ostream* out);
+
+namespace {
+
+using pack::Bytes;
+using testing::BytesOf;
+using testing::gFakeUi;
+using testing::TestFolder;
+
+// Extracts archives into `dest` of a test folder the way the module does:
+// the destination is the current folder and the settings name one archive.
+class ExtractionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gFakeUi.Reset();
+    gShellState = ShellState();
+    gSfxSettings = SfxSettings();
+    ResetExitCode();
+    ASSERT_TRUE(platform::GetCurrentFolder(start_, sizeof start_));
+    std::filesystem::create_directories(dest_);
+  }
+  void TearDown() override {
+    platform::SetCurrentFolder(start_);
+    gShellState = ShellState();
+    gSfxSettings = SfxSettings();
+  }
+
+  ExitCode Extract(const std::string& archive) {
+    platform::SetCurrentFolder(dest_.c_str());
+    ExtractionSettings settings;
+    settings.fileMasks.Add("*");
+    settings.archiveNames.Add(archive.c_str());
+    Extractor extractor;
+    extractor.ExtractAll(settings);
+    platform::SetCurrentFolder(start_);
+    return CurrentExitCode();
+  }
+
+  ExitCode ExtractRaw(const std::vector<Bytes>& blocks) {
+    const std::string path = folder_ / "raw.vnk";
+    testing::WriteBytes(path, testing::RawArchive(blocks));
+    return Extract(path);
+  }
+
+  std::string Output(const std::string& name) const { return TestFolder::Contents(dest_ + "/" + name); }
+  bool Exists(const std::string& name) const { return TestFolder::Exists(dest_ + "/" + name); }
+
+  std::vector<std::string> ErrorLines() const {
+    std::vector<std::string> lines;
+    for (const auto& line : gFakeUi.lines) {
+      if (line.isError) lines.push_back(line.text);
+    }
+    return lines;
+  }
+
+  TestFolder folder_;
+  std::string dest_ = folder_ / "dest";
+  char start_[1024];
+};
+
+TEST_F(ExtractionTest, StoredArchiveExtractsWhole) {
+  pack::Entry readOnly = testing::FileEntry("docs/ro.txt", "read me");
+  readOnly.attributes = pack::kAttributeReadOnly | pack::kAttributeArchive;
+  pack::Entry unicode = testing::FileEntry("docs/\xC3\xA9t\xC3\xA9.txt", "accent");
+  const std::string path = folder_ / "a.vnk";
+  testing::WriteArchive(path, {testing::FolderEntry("docs"), testing::FolderEntry("docs/empty folder"), readOnly,
+                               unicode, testing::FileEntry("zero", ""), testing::FileEntry("top.bin", "top")});
+  EXPECT_EQ(Extract(path), ExitCode::Ok);
+  EXPECT_TRUE(ErrorLines().empty());
+  EXPECT_EQ(Output("docs/ro.txt"), "read me");
+  EXPECT_EQ(Output("docs/\xC3\xA9t\xC3\xA9.txt"), "accent");
+  EXPECT_TRUE(Exists("zero"));
+  EXPECT_EQ(Output("zero"), "");
+  EXPECT_TRUE(std::filesystem::is_directory(dest_ + "/docs/empty folder"));
+  EXPECT_EQ(Output("top.bin"), "top");
+  // Read-only stays read-only.
+  const auto perms = std::filesystem::status(dest_ + "/docs/ro.txt").permissions();
+  EXPECT_EQ(perms & std::filesystem::perms::owner_write, std::filesystem::perms::none);
+  EXPECT_EQ(gFakeUi.lines.front().text, "Extracting docs");
+}
+
+TEST_F(ExtractionTest, ModificationTimeKeepsItsTicks) {
+  const std::string path = folder_ / "t.vnk";
+  testing::WriteArchive(path, {testing::FileEntry("t.txt", "x")});
+  ASSERT_EQ(Extract(path), ExitCode::Ok);
+  FindData found;
+  ASSERT_TRUE(LookupFile((dest_ + "/t.txt").c_str(), nullptr, &found));
+  EXPECT_EQ(found.modified.year, 2021);
+  EXPECT_EQ(found.modified.second, 31);
+  EXPECT_EQ(found.modified.ticks, 1234567);
+}
+
+TEST_F(ExtractionTest, CrcFailureIsReportedAndTheFileDeleted) {
+  Bytes block = testing::StoredFileBlock("bad.txt", "original");
+  block.back() ^= 1;
+  EXPECT_EQ(ExtractRaw({block, testing::StoredFileBlock("good.txt", "fine"), testing::EndBlock()}), ExitCode::BadCrc);
+  EXPECT_EQ(ErrorLines(), std::vector<std::string>{"CRC failed in bad.txt"});
+  EXPECT_FALSE(Exists("bad.txt"));
+  EXPECT_EQ(Output("good.txt"), "fine");
+}
+
+TEST_F(ExtractionTest, UnknownMethodIsReportedAndTheNextFileExtracted) {
+  pack::FileBlockFields old;
+  old.unpackVersion = 20;
+  old.method = 0x33;
+  EXPECT_EQ(ExtractRaw({testing::StoredFileBlock("old.txt", "????", old), testing::StoredFileBlock("new.txt", "ok"),
+                        testing::EndBlock()}),
+            ExitCode::Warning);
+  EXPECT_EQ(ErrorLines(), std::vector<std::string>{"Unknown method in old.txt"});
+  EXPECT_FALSE(Exists("old.txt"));
+  EXPECT_EQ(Output("new.txt"), "ok");
+}
+
+TEST_F(ExtractionTest, StoredEntryOfAnOldVersionIsExtracted) {
+  pack::FileBlockFields old;
+  old.unpackVersion = 20;
+  EXPECT_EQ(ExtractRaw({testing::StoredFileBlock("v20.txt", "stored", old), testing::EndBlock()}), ExitCode::Ok);
+  EXPECT_EQ(Output("v20.txt"), "stored");
+}
+
+TEST_F(ExtractionTest, MissingVolumeEndsTheRunWithAWarning) {
+  pack::ArchiveOptions options;
+  options.volumeSize = 1400;
+  std::string data(3000, 'v');
+  std::vector<std::string> volumes =
+      testing::WriteArchive(folder_ / "m.vnk", {testing::FileEntry("split.bin", data)}, options);
+  ASSERT_EQ(volumes.size(), 3u);
+  std::remove(volumes[2].c_str());
+  EXPECT_EQ(Extract(volumes[0]), ExitCode::Warning);
+  EXPECT_EQ(ErrorLines(), std::vector<std::string>{"The required volume is absent"});
+  EXPECT_FALSE(Exists("split.bin"));  // incomplete: deleted
+}
+
+TEST_F(ExtractionTest, SplitFileAcrossThreeVolumes) {
+  pack::ArchiveOptions options;
+  options.volumeSize = 1400;
+  options.naming = pack::VolumeNaming::Old;
+  std::string data(3000, '\0');
+  for (size_t i = 0; i < data.size(); i++) data[i] = static_cast<char>(i % 251);
+  std::vector<std::string> volumes = testing::WriteArchive(
+      folder_ / "s.vnk", {testing::FileEntry("before", "b"), testing::FileEntry("split.bin", data),
+                          testing::FileEntry("after", "a")},
+      options);
+  ASSERT_GE(volumes.size(), 3u);
+  EXPECT_EQ(Extract(volumes[0]), ExitCode::Ok);
+  EXPECT_TRUE(Output("split.bin") == data);
+  EXPECT_EQ(Output("after"), "a");
+}
+
+TEST_F(ExtractionTest, CannotCreateIsReported) {
+  TestFolder::Write(dest_ + "/sub", "a file where a folder should be");
+  EXPECT_EQ(ExtractRaw({testing::StoredFileBlock("sub\\x.txt", "x"), testing::EndBlock()}), ExitCode::CreateFailed);
+  const std::vector<std::string> errors = ErrorLines();
+  ASSERT_FALSE(errors.empty());
+  EXPECT_EQ(errors.front(), "Cannot create sub\\x.txt");
+}
+
+TEST_F(ExtractionTest, NothingExtractedIsAWarning) {
+  EXPECT_EQ(ExtractRaw({testing::StoredFileBlock("dir\\__vnk_hidden", "x"), testing::EndBlock()}), ExitCode::Warning);
+  EXPECT_FALSE(Exists("dir/__vnk_hidden"));
+}
+
+// The answers to the replace question, and what each does to an existing file.
+struct ReplaceCase {
+  const char* what;
+  testing::ReplaceAnswer answer;
+  std::string existingAfter;
+  std::string renamedAfter;  // content of "renamed.txt", empty when absent
+};
+
+class ReplaceTest : public ExtractionTest, public ::testing::WithParamInterface<ReplaceCase> {};
+
+TEST_P(ReplaceTest, ExistingFile) {
+  const ReplaceCase& c = GetParam();
+  TestFolder::Write(dest_ + "/same.txt", "old");
+  gFakeUi.replaceAnswers = {c.answer};
+  EXPECT_EQ(ExtractRaw({testing::StoredFileBlock("same.txt", "new"), testing::StoredFileBlock("other.txt", "o"),
+                        testing::EndBlock()}),
+            ExitCode::Ok)
+      << c.what;
+  EXPECT_EQ(Output("same.txt"), c.existingAfter) << c.what;
+  EXPECT_EQ(Output("renamed.txt"), c.renamedAfter) << c.what;
+  EXPECT_EQ(Output("other.txt"), "o") << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ReplaceTest,
+                         ::testing::Values(ReplaceCase{"yes", {kReplaceYes, ""}, "new", ""},
+                                           ReplaceCase{"no", {kReplaceNo, ""}, "old", ""},
+                                           ReplaceCase{"rename", {kReplaceRename, "renamed.txt"}, "old", "new"}));
+
+TEST_F(ExtractionTest, NoToAllKeepsEveryExistingFileWithoutAsking) {
+  TestFolder::Write(dest_ + "/a", "old a");
+  TestFolder::Write(dest_ + "/b", "old b");
+  gFakeUi.replaceAnswers = {{kReplaceNoToAll, ""}};
+  ExtractRaw({testing::StoredFileBlock("a", "new"), testing::StoredFileBlock("b", "new"), testing::EndBlock()});
+  EXPECT_EQ(Output("a"), "old a");
+  EXPECT_EQ(Output("b"), "old b");
+  EXPECT_EQ(gFakeUi.questions.size(), 1u);
+}
+
+TEST_F(ExtractionTest, RefusedEntryOfASolidArchiveIsStillDecoded) {
+  TestFolder::Write(dest_ + "/first", "keep");
+  gFakeUi.replaceAnswers = {{kReplaceNo, ""}};
+  pack::ArchiveOptions options;
+  options.solid = true;
+  const std::string path = folder_ / "solid.vnk";
+  testing::WriteArchive(path, {testing::FileEntry("first", "new"), testing::FileEntry("second", "2")}, options);
+  EXPECT_EQ(Extract(path), ExitCode::Ok);
+  EXPECT_EQ(Output("first"), "keep");
+  EXPECT_EQ(Output("second"), "2");
+}
+
+TEST_F(ExtractionTest, CancelAtTheReplaceQuestionEndsTheProcess) {
+  TestFolder::Write(dest_ + "/same.txt", "old");
+  gFakeUi.replaceAnswers = {{kReplaceCancel, ""}};
+  EXPECT_EXIT(ExtractRaw({testing::StoredFileBlock("same.txt", "new"), testing::EndBlock()}),
+              ::testing::ExitedWithCode(255), "");
+  EXPECT_EQ(Output("same.txt"), "old");
+}
+
+TEST_F(ExtractionTest, CancelBetweenFilesStopsTheWalk) {
+  gFakeUi.cancelAtPump = 1;  // the Cancel click arrives with the first file's line
+  ExtractRaw({testing::StoredFileBlock("a", "1"), testing::StoredFileBlock("b", "2"), testing::EndBlock()});
+  EXPECT_FALSE(Exists("a"));
+  EXPECT_FALSE(Exists("b"));
+}
+
+// A cancel in the middle of a file's data ends the process with 255 and
+// leaves no half-written file.
+TEST_F(ExtractionTest, CancelInsideAFileLeavesNoHalfWrittenFile) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string path = folder_ / "big.vnk";
+  testing::WriteArchive(path, {testing::FileEntry("big.bin", std::string(4 << 20, 'b'))});
+  EXPECT_EXIT(
+      {
+        int updates = 0;
+        gFakeUi.onProgress = [&updates] {
+          // After the first block (whose check starts the cancel poll's
+          // clock) and past the poll's quiet time, the user presses Cancel.
+          if (++updates != 2) return;
+          const uint32_t start = platform::TickCount();
+          while (platform::TickCount() - start < 150) {
+          }
+          gShellState.cancelState = kCancelRequested;
+        };
+        Extract(path);
+        platform::ExitProcessWith(1);
+      },
+      ::testing::ExitedWithCode(255), "");
+  EXPECT_FALSE(Exists("big.bin"));
+}
+
+// Archived names that try to leave the destination stay inside it or are
+// not extracted at all.
+TEST_F(ExtractionTest, HostileNamesStayInsideTheDestination) {
+  const std::vector<std::string> names = {"..\\escape1", "../escape2", "\\escape3", "C:\\escape4",
+                                          "\\\\server\\share\\escape5", "a\\..\\..\\escape6", "..",
+                                          "ok\\..\\..\\x\\escape7"};
+  std::vector<Bytes> blocks;
+  for (const std::string& name : names) blocks.push_back(testing::StoredFileBlock(name, "hostile"));
+  blocks.push_back(testing::EndBlock());
+  ExtractRaw(blocks);
+  for (const std::string& escaped : {"escape1", "escape2", "escape3", "escape4", "escape5", "escape6", "escape7"}) {
+    EXPECT_FALSE(TestFolder::Exists(folder_ / escaped)) << escaped;
+    EXPECT_FALSE(TestFolder::Exists(folder_ / ("x/" + std::string(escaped)))) << escaped;
+  }
+  EXPECT_EQ(Output("escape1"), "hostile");
+  EXPECT_EQ(Output("escape4"), "hostile");
+  EXPECT_EQ(Output("escape5"), "hostile");
+  EXPECT_EQ(Output("x/escape7"), "hostile");
+}
+
+}  // namespace
+}  // namespace vnk
