@@ -25,12 +25,18 @@ FileHandle::ReadFunction FileHandle::readFunction = nullptr;
 FileHandle::WriteFunction FileHandle::writeFunction = nullptr;
 
 FileHandle::~FileHandle() {
-  if (handle == platform::kNoFile) return;
-  if (created) {
-    CloseAndDelete();
-  } else {
-    Close();
+  // Part 3.4 abandons a created file through CloseAndDelete, which does
+  // nothing when deleteOnAbandon is clear: the handle would stay open and the
+  // table would keep a pointer to a dead object. Such a file is closed here
+  // (and kept), and the object never leaves its slot behind.
+  if (handle != platform::kNoFile) {
+    if (created && deleteOnAbandon) {
+      CloseAndDelete();
+    } else {
+      Close();
+    }
   }
+  Unregister();
 }
 
 bool FileHandle::NamesFit(const char* narrow, const WideChar* wide) {

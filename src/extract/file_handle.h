@@ -21,8 +21,8 @@ class FileHandle {
   static constexpr int kOpenFilesSlots = 256;
 
   FileHandle() = default;
-  // A created file still open is abandoned (deleted unless deleteOnAbandon is
-  // clear); an opened file is closed.
+  // A created file still open is abandoned: deleted, or only closed when
+  // deleteOnAbandon is clear; an opened file is closed.
   virtual ~FileHandle();
   FileHandle(const FileHandle&) = delete;
   FileHandle& operator=(const FileHandle&) = delete;
