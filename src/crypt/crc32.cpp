@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "crypt/byte_order.h"
+
 namespace vnk {
 
 namespace {
@@ -24,10 +26,6 @@ void BuildTables() {
       gTables[t][i] = gTables[0][prev & 0xFF] ^ (prev >> 8);
     }
   }
-}
-
-inline uint32_t LoadLittle32(const uint8_t* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
 }  // namespace
