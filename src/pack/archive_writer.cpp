@@ -15,6 +15,7 @@ constexpr uint64_t kVolumeEndBlockSize = 9;
 uint16_t MainFlags(const ArchiveOptions& options) {
   uint16_t flags = 0;
   if (options.solid) flags |= main_flag::kSolid;
+  if (options.encryption && options.encryption->encryptHeaders) flags |= main_flag::kEncryptedHeaders;
   if (options.volumeSize) {
     flags |= main_flag::kVolume;
     if (options.naming == VolumeNaming::New) flags |= main_flag::kNewVolumeNames;
@@ -41,9 +42,18 @@ Bytes Utf16LeBytes(const std::u16string& text) {
 }
 
 ArchiveWriter::ArchiveWriter(VolumeSink& sink, PackingMethod& method, ArchiveOptions options)
-    : sink_(sink), method_(method), options_(std::move(options)) {}
+    : sink_(sink), method_(method), options_(std::move(options)) {
+  if (options_.encryption && options_.encryption->encryptHeaders) headerSalt_ = NewSalt();
+}
 
 bool ArchiveWriter::Begin() {
+  if (options_.encryption) {
+    const EncryptionOptions& encryption = *options_.encryption;
+    if (!encryption.password || !encryption.password[0]) return Fail("the password is empty");
+    if (encryption.version != 29 && encryption.version != 36) {
+      return Fail("the encryption version must be 29 or 36, not " + std::to_string(encryption.version));
+    }
+  }
   if (!StartVolume()) return false;
   if (!options_.comment) return true;
   DataBlock comment{};
@@ -55,6 +65,8 @@ bool ArchiveWriter::Begin() {
   comment.fields.unpackedSize = options_.comment->text.size();
   comment.packed = &options_.comment->text;
   comment.unpackedCrc = DataCrc(options_.comment->text);
+  Bytes encrypted;
+  EncryptData(comment, encrypted);
   return WriteDataBlock(comment);
 }
 
@@ -79,9 +91,11 @@ bool ArchiveWriter::Add(const Entry& entry) {
   file.fields.unpackVersion = packed.unpackVersion;
   file.fields.method = packed.method;
   file.packed = &packed.bytes;
+  Bytes encrypted;
+  if (!entry.isDirectory) EncryptData(file, encrypted);
   if (!WriteDataBlock(file)) return false;
-  // Service data is stored as it is: the reader decodes it on its own,
-  // outside the solid stream of the files.
+  // Service data is stored as it is (and encrypted like the files): the
+  // reader decodes it on its own, outside the solid stream of the files.
   for (const ServiceEntry& service : entry.services) {
     DataBlock block{};
     block.fields.blockType = block_type::kService;
@@ -93,6 +107,8 @@ bool ArchiveWriter::Add(const Entry& entry) {
     block.fields.unpackedSize = service.data.size();
     block.packed = &service.data;
     block.unpackedCrc = DataCrc(service.data);
+    Bytes encryptedService;
+    EncryptData(block, encryptedService);
     if (!WriteDataBlock(block)) return false;
   }
   return true;
@@ -120,6 +136,25 @@ bool ArchiveWriter::EncodeEntryName(const Entry& entry, FileBlockFields& fields)
   return true;
 }
 
+void ArchiveWriter::EncryptData(DataBlock& block, Bytes& storage) const {
+  if (!options_.encryption) return;
+  const Salt salt = NewSalt();
+  storage = EncryptPackedData(*block.packed, *options_.encryption, salt);
+  block.packed = &storage;
+  block.fields.flags |= file_flag::kEncrypted;
+  block.fields.salt = salt;
+  block.fields.unpackVersion = options_.encryption->version;
+}
+
+Bytes ArchiveWriter::Stored(const Bytes& header) const {
+  if (!options_.encryption || !options_.encryption->encryptHeaders) return header;
+  return SealHeader(header, *options_.encryption, headerSalt_);
+}
+
+size_t ArchiveWriter::StoredSize(size_t headerSize) const {
+  return options_.encryption && options_.encryption->encryptHeaders ? SealedHeaderSize(headerSize) : headerSize;
+}
+
 bool ArchiveWriter::StartVolume() {
   if (!sink_.BeginVolume()) return Fail(sink_.Error());
   volumeCount_++;
@@ -127,6 +162,7 @@ bool ArchiveWriter::StartVolume() {
   volumeHasBlocks_ = false;
   MainBlockFields main;
   main.flags = MainFlags(options_);
+  if (options_.encryption) main.encryptionVersion = options_.encryption->version;
   if (volumeCount_ == 1 && !Put(options_.firstVolumePrefix)) return false;
   return Put(BuildMarker()) && Put(BuildMainBlock(main));
 }
@@ -137,7 +173,7 @@ bool ArchiveWriter::EndVolume(bool last) {
     end.volumeNumber = static_cast<uint16_t>(volumeCount_ - 1);
     if (!last) end.flags |= end_flag::kNextVolume;
   }
-  return Put(BuildEndBlock(end));
+  return Put(Stored(BuildEndBlock(end)));
 }
 
 bool ArchiveWriter::WriteDataBlock(const DataBlock& block) {
@@ -168,7 +204,7 @@ bool ArchiveWriter::WriteDataBlock(const DataBlock& block) {
 uint64_t ArchiveWriter::RoomForPart(const DataBlock& block, uint64_t offset) const {
   FileBlockFields fields = block.fields;
   fields.packedSize = block.packed->size() - offset;  // the largest header a part can have
-  uint64_t needed = volumeUsed_ + BuildFileBlock(fields).size() + kVolumeEndBlockSize;
+  uint64_t needed = volumeUsed_ + StoredSize(BuildFileBlock(fields).size()) + StoredSize(kVolumeEndBlockSize);
   return needed > options_.volumeSize ? kNoRoom : options_.volumeSize - needed;
 }
 
@@ -181,7 +217,7 @@ bool ArchiveWriter::WritePart(const DataBlock& block, uint64_t offset, uint64_t 
   if (!last) fields.flags |= file_flag::kToNextVolume;
   // A part that goes on in the next volume is checked by its own packed bytes.
   fields.dataCrc = last ? block.unpackedCrc : Crc32(packed.data() + offset, size);
-  if (!Put(BuildFileBlock(fields)) || !Put(packed.data() + offset, size)) return false;
+  if (!Put(Stored(BuildFileBlock(fields))) || !Put(packed.data() + offset, size)) return false;
   volumeHasBlocks_ = true;
   return last || (EndVolume(false) && StartVolume());
 }

@@ -8,7 +8,8 @@
 // any block's packed data is split across volumes: each part gets its own
 // header, flagged as continuing from the previous or into the next volume; a
 // part that continues carries the CRC-32 of its own packed bytes, the last
-// part the CRC-32 of the whole unpacked data.
+// part the CRC-32 of the whole unpacked data. In an encrypted archive the
+// split is made in the encrypted bytes, and those are what a part's CRC covers.
 //
 // Entries are packed one at a time, in memory, before their header is written:
 // the header holds the packed size and the CRCs.
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "pack/archive_encryption.h"
 #include "pack/block_writer.h"
 #include "pack/entry_times.h"
 #include "pack/name_encoding.h"
@@ -82,6 +84,10 @@ struct ArchiveOptions {
   Bytes firstVolumePrefix;
   // The time recorded for the comment block.
   DateTime archiveTime;
+  // With a password: every file's data, the comment and the other service
+  // data are encrypted, and with encryptHeaders every header after the main
+  // block too.
+  std::optional<EncryptionOptions> encryption;
 };
 
 class ArchiveWriter {
@@ -116,6 +122,12 @@ class ArchiveWriter {
   bool Put(const uint8_t* data, size_t size);
   bool Fail(const std::string& message);
   bool EncodeEntryName(const Entry& entry, FileBlockFields& fields);
+  // Encrypts the block's data into `storage` and marks its header, when the
+  // archive is encrypted.
+  void EncryptData(DataBlock& block, Bytes& storage) const;
+  // A header as it goes into the file: sealed when headers are encrypted.
+  Bytes Stored(const Bytes& header) const;
+  size_t StoredSize(size_t headerSize) const;
 
   VolumeSink& sink_;
   PackingMethod& method_;
@@ -125,6 +137,9 @@ class ArchiveWriter {
   uint64_t volumeUsed_ = 0;     // bytes in the current volume
   bool volumeHasBlocks_ = false;
   bool firstFileWritten_ = false;
+  // Every encrypted header carries this one salt: the reader's key cache
+  // then derives the header key once, not once per header.
+  Salt headerSalt_ = {};
 };
 
 // The whole archive in memory, one byte vector per volume, stored method:

@@ -1,0 +1,41 @@
+// How the writer lays out encrypted data and encrypted headers.
+//
+// File and service data: the packed bytes, padded with zeros to whole 16-byte
+// blocks and encrypted with a key derived from the password and a fresh salt
+// of the entry; packedSize counts the padding, unpackedSize does not (the
+// reader stops writing at the unpacked size). The header carries the salt.
+//
+// Headers (when encrypted): every block after the main block is stored as an
+// 8-byte salt, then its header padded to whole blocks and encrypted, each
+// header a fresh chain from the initial vector. The data after a file or
+// service header is not part of this padding.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "pack/block_writer.h"
+
+namespace vnk::pack {
+
+struct EncryptionOptions {
+  // The password as the reader will see it: narrow text in the target's ANSI
+  // code page (UTF-8 on Linux). Borrowed: the caller owns and wipes it.
+  const char* password = nullptr;
+  // The unpack version of encrypted entries and the archive's encryption
+  // version: 29 derives keys the old way (see crypt/sha1.h), 36 the new way.
+  uint8_t version = 36;
+  bool encryptHeaders = false;
+};
+
+using Salt = std::array<uint8_t, 8>;
+
+// Eight bytes from the system's random source.
+Salt NewSalt();
+
+Bytes EncryptPackedData(const Bytes& packed, const EncryptionOptions& encryption, const Salt& salt);
+
+Bytes SealHeader(const Bytes& header, const EncryptionOptions& encryption, const Salt& salt);
+size_t SealedHeaderSize(size_t headerSize);
+
+}  // namespace vnk::pack
