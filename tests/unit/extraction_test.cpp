@@ -10,6 +10,7 @@
 #include "archive_fixtures.h"
 #include "crypt/crc32.h"
 #include "extract/extraction_driver.h"
+#include "extract/file_handle.h"
 #include "extract/file_search.h"
 #include "platform/platform.h"
 #include "support/error_reporter.h"
@@ -62,7 +63,19 @@ class ExtractionTest : public ::testing::Test {
     return Extract(path);
   }
 
-  std::string Output(const std::string& name) const { return TestFolder::Contents(dest_ + "/" + name); }
+  // The contents of an extracted file, read through the engine's own file
+  // object by its UTF-16 name: `name` is UTF-8 on every system.
+  std::string Output(const std::string& name) const {
+    std::u16string wide;
+    pack::Utf8ToUtf16(dest_ + "/" + name, wide);
+    FileHandle file;
+    file.reportErrors = false;
+    if (!file.Open(nullptr, wide.c_str())) return "";
+    std::string data;
+    char buffer[4096];
+    for (int32_t read; (read = file.Read(buffer, sizeof buffer)) > 0;) data.append(buffer, read);
+    return data;
+  }
   bool Exists(const std::string& name) const { return TestFolder::Exists(dest_ + "/" + name); }
 
   std::vector<std::string> ErrorLines() const {

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# The engine in its Windows build: archives made by the native vnkpack,
+# extracted by vnkx.exe under Wine, come out identical (contents, Unicode
+# names, read-only files, times to 100 ns, volumes, solid archives).
+#   vnkx_round_trip.sh VNKX_EXE VNKPACK
+source "$(dirname "$0")/wine-lib.sh"
+vnkx=$1 vnkpack=$2
+
+make_work_dir
+cd "$WORK"
+mkdir -p tree/docs/empty "tree/ünï cödé"
+printf 'hello\n' >tree/docs/readme.txt
+: >tree/docs/zero-length
+head -c 200000 /dev/urandom >tree/random.bin
+printf 'euro\n' >"tree/ünï cödé/été €.txt"
+chmod 444 tree/docs/readme.txt
+touch -d '2019-03-04 05:06:07.123456789' tree/docs/zero-length
+
+times_of() { (cd "$1" && find . -mindepth 1 ! -type d -printf '%P %TY-%Tm-%Td %TT\n' | sed 's/\(\.[0-9]\{7\}\)[0-9]*/\1/' | sort); }
+
+check() {  # check WHAT ARCHIVE
+  local what=$1 archive=$2 out="out-$1"
+  expect_ok "$what: extraction" wine "$vnkx" -q "$archive" "$out"
+  diff -r tree "$out/tree" >/dev/null || fail "$what: contents differ"
+  [ "$(times_of tree)" = "$(times_of "$out/tree")" ] || fail "$what: times differ"
+  [ "$(stat -c %A "$out/tree/docs/readme.txt")" = "-r--r--r--" ] || fail "$what: read-only lost"
+}
+
+"$vnkpack" create -q plain.vnk tree && check plain plain.vnk
+"$vnkpack" create -q --solid solid.vnk tree && check solid solid.vnk
+"$vnkpack" create -q --volume-size 80k vol.vnk tree && check volumes vol.part1.vnk
+finish
