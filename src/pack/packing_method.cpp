@@ -1,5 +1,7 @@
 #include "pack/packing_method.h"
 
+#include "pack/lz_method.h"
+
 namespace vnk::pack {
 
 PackedData StoredMethod::Pack(const uint8_t* data, size_t size, bool continuesSolid) {
@@ -10,6 +12,7 @@ PackedData StoredMethod::Pack(const uint8_t* data, size_t size, bool continuesSo
 
 std::unique_ptr<PackingMethod> MakePackingMethod(const std::string& name) {
   if (name == "store") return std::make_unique<StoredMethod>();
+  if (const LzLevel* level = FindLzLevel(name.c_str())) return std::make_unique<LzMethod>(*level);
   return nullptr;
 }
 

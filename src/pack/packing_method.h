@@ -33,7 +33,8 @@ class StoredMethod : public PackingMethod {
   PackedData Pack(const uint8_t* data, size_t size, bool continuesSolid) override;
 };
 
-// The method named on the command line ("store"), or null for an unknown name.
+// The method named on the command line ("store", or an LZ level from
+// "fastest" to "best"), or null for an unknown name.
 std::unique_ptr<PackingMethod> MakePackingMethod(const std::string& name);
 
 }  // namespace vnk::pack

@@ -1,8 +1,38 @@
-// The decoder of compressed items (LZ with prefix-code tables, PPM blocks and
-// filters). It reads packed bytes and writes unpacked ones only through its
+// The decoder of compressed items (methods '1' to '5', unpack versions 29 and
+// 36). It reads packed bytes and writes unpacked ones only through its
 // UnpackIO.
+//
+// The stream is a sequence of blocks. An LZ block starts with a header of
+// code lengths for five canonical prefix codes (lengths, main, distances, low
+// distance bits, repeat lengths) and then codes literals and matches until
+// main symbol 256 ends the block or the item. Decoded bytes go into a 4 MiB
+// circular window, which is written out whenever the decoder comes within 260
+// bytes of unwritten data and at the end of the item. In solid archives one
+// decoder decodes every file of the run, and the window, the recent distances
+// and the tables carry over from one file to the next.
+//
+// Shape, for speed: prefix codes decode through a 10-bit lookup table (see
+// prefix_table.h); the LZ steps run in one loop that keeps the bit position,
+// the window position and the table pointers in locals, and goes back to the
+// outer loop only when the input needs a refill or the window a flush; matches
+// are copied eight bytes at a time when source and destination neither
+// overlap within eight bytes nor cross the window's end.
+//
+// Damaged input: every check that finds the stream unusable ends the item
+// through one policy, StopDamagedItem: decoding stops, what was decoded is
+// written, and the caller's CRC check reports the item. Nothing in a stream
+// can make the decoder read or write outside its input buffer, its window or
+// its tables: window indexes are masked, table indexes are checked, and the
+// input position never gets more than a few bytes past the valid data.
+//
+// PPM blocks and filter records are not decoded by this build: a PPM block
+// header or a filter record (main symbol 257) ends the item as damaged.
 #pragma once
 #include <cstdint>
+
+#include "unpack/bit_reader.h"
+#include "unpack/lz_format.h"
+#include "unpack/prefix_table.h"
 
 namespace vnk {
 
@@ -10,20 +40,65 @@ class UnpackIO;
 
 class LzDecoder {
  public:
-  explicit LzDecoder(UnpackIO& io) : io_(io) {}
+  explicit LzDecoder(UnpackIO& io);
+  ~LzDecoder();
+  LzDecoder(const LzDecoder&) = delete;
+  LzDecoder& operator=(const LzDecoder&) = delete;
 
   // Allocates the window and starts without earlier state.
-  void StartUp() {}
+  void StartUp();
 
   // Decodes one item of `unpackVersion` (29 and 36; others return at once),
   // continuing the previous item's state when `solid`.
-  void Decode(int unpackVersion, bool solid) {}
+  void Decode(int unpackVersion, bool solid);
 
   // The item's unpacked size, set by the caller before every Decode.
   int64_t targetSize = 0;
 
  private:
+  enum class BlockKind { Lz, Ppm };
+
+  void StartItem(bool solid);
+  bool RefillInput();
+  bool ReadCodeTables();
+  void ReadLengthsTable();
+  bool ReadTableLengths(uint8_t* lengths);
+  bool StartPpmBlock();
+  // Runs LZ steps until the input needs a refill or the window a flush
+  // (true), or until the item ends (false).
+  bool DecodeLzRun();
+  bool NeedsFlush() const;
+  void FlushWindow();
+  void WriteWindowRange(uint32_t start, uint32_t end);
+  void WriteLimited(const uint8_t* data, uint32_t size);
+
   UnpackIO& io_;
+  BitReader input_;
+  int32_t inputTop_ = 0;
+  int32_t readBorder_ = 0;
+
+  uint8_t* window_ = nullptr;
+  // Positions count decoded bytes modulo 2^32 and are masked to index the
+  // window. Unwrapped, decodePos_ - flushedPos_ is exactly the number of
+  // unwritten bytes, also when it reaches the whole window.
+  uint32_t decodePos_ = 0;
+  uint32_t flushedPos_ = 0;
+  int64_t outputCount_ = 0;
+
+  BlockKind blockKind_ = BlockKind::Lz;
+  bool haveTables_ = false;
+  PrefixTable mainTable_;
+  PrefixTable distTable_;
+  PrefixTable lowDistTable_;
+  PrefixTable repLenTable_;
+  PrefixTable lengthsTable_;
+  uint8_t priorLengths_[lz::kTableLengths] = {};
+
+  uint32_t recentDists_[4] = {};
+  uint32_t prevMatchDist_ = 0;
+  uint32_t prevMatchLen_ = 0;
+  uint32_t lowBitsValue_ = 0;
+  uint32_t lowBitsRepeats_ = 0;
 };
 
 }  // namespace vnk

@@ -78,7 +78,7 @@ bool CheckCombination(const CreateOptions& options, std::string& error) {
   if (options.archive.empty() || options.paths.empty()) {
     error = "give the archive name and at least one file or folder";
   } else if (!pack::MakePackingMethod(options.method)) {
-    error = "unknown method \"" + options.method + "\" (available: store)";
+    error = "unknown method \"" + options.method + "\" (available: store, fastest, fast, normal, good, best)";
   } else if (!options.textsFile.empty() && options.sfxModule.empty()) {
     error = "--texts needs --sfx: replacement texts only go into a self-extractor";
   } else if (options.commentUtf16 && options.commentFile.empty()) {
@@ -164,7 +164,10 @@ void PrintCreateHelp(std::FILE* out) {
       "  --utf8-names          store names that are not plain ASCII in UTF-8; by default\n"
       "                        they are stored in code page 437 (\"?\" where it has no\n"
       "                        character) together with an encoded Unicode form\n"
-      "  -m, --method METHOD   packing method; only \"store\" is available\n"
+      "  -m, --method METHOD   packing method: store (no compression, the default),\n"
+      "                        or LZ from fastest, fast, normal, good to best\n"
+      "                        (smaller and slower); an entry that does not get\n"
+      "                        smaller is stored\n"
       "  --ctime               also store each file's inode change time as its creation\n"
       "                        time (POSIX systems keep no creation time)\n"
       "  --atime               also store each file's access time\n"

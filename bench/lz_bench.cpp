@@ -1,0 +1,225 @@
+// vnkbench: the LZ compressor and decoder measured against zlib, libdeflate
+// and xz on the same data. Not a test: it prints one table per corpus.
+//
+//   vnkbench CORPUS...
+//
+// For each corpus: the packed size and compression speed of every level
+// beside zlib level 9 and xz level 6, then the decode throughput (MB/s of
+// output, best of several runs) of our decoder on our streams and of zlib's
+// inflate and libdeflate on theirs, and the ratio ours / zlib in the same
+// run. Our decoder reads through the real data path (an archive file, the
+// UnpackIO reads, 32 KiB refills) into memory, without the output CRC, as
+// inflate and libdeflate run without their checksums.
+#include <libdeflate.h>
+#include <lzma.h>
+#include <zlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "archive/archive_reader.h"
+#include "pack/block_writer.h"
+#include "pack/lz_compressor.h"
+#include "unpack/lz_decoder.h"
+#include "unpack/unpack_io.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Clock = std::chrono::steady_clock;
+constexpr const char* kLevels[] = {"fastest", "fast", "normal", "good", "best"};
+constexpr int kDecodeRuns = 5;
+
+double Seconds(const std::function<void()>& work) {
+  const auto start = Clock::now();
+  work();
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double BestSeconds(int runs, const std::function<void()>& work) {
+  double best = 1e9;
+  for (int i = 0; i < runs; i++) best = std::min(best, Seconds(work));
+  return best;
+}
+
+double MegabytesPerSecond(size_t bytes, double seconds) { return bytes / 1e6 / seconds; }
+
+Bytes ReadFile(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Raw deflate (no zlib header, no checksum) at `level`.
+Bytes ZlibCompress(const Bytes& data, int level) {
+  z_stream z{};
+  deflateInit2(&z, level, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+  Bytes out(deflateBound(&z, data.size()));
+  z.next_in = const_cast<uint8_t*>(data.data());
+  z.avail_in = data.size();
+  z.next_out = out.data();
+  z.avail_out = out.size();
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+bool ZlibInflate(const Bytes& packed, Bytes& out) {
+  z_stream z{};
+  inflateInit2(&z, -15);
+  z.next_in = const_cast<uint8_t*>(packed.data());
+  z.avail_in = packed.size();
+  z.next_out = out.data();
+  z.avail_out = out.size();
+  const int result = inflate(&z, Z_FINISH);
+  inflateEnd(&z);
+  return result == Z_STREAM_END;
+}
+
+Bytes LibdeflateCompress(const Bytes& data, int level) {
+  libdeflate_compressor* c = libdeflate_alloc_compressor(level);
+  Bytes out(libdeflate_deflate_compress_bound(c, data.size()));
+  out.resize(libdeflate_deflate_compress(c, data.data(), data.size(), out.data(), out.size()));
+  libdeflate_free_compressor(c);
+  return out;
+}
+
+size_t XzSize(const Bytes& data) {
+  Bytes out(lzma_stream_buffer_bound(data.size()));
+  size_t written = 0;
+  lzma_easy_buffer_encode(6, LZMA_CHECK_NONE, nullptr, data.data(), data.size(), out.data(), &written, out.size());
+  return written;
+}
+
+// Our stream as the one file of an archive, decoded by the real decoder.
+class OurDecoder {
+ public:
+  OurDecoder(const Bytes& packed, size_t unpackedSize, const std::string& path) : path_(path) {
+    vnk::pack::FileBlockFields fields;
+    fields.name = {'d'};
+    fields.packedSize = packed.size();
+    fields.unpackedSize = unpackedSize;
+    fields.unpackVersion = 29;
+    fields.method = 0x33;
+    Bytes archive = vnk::pack::BuildMarker();
+    vnk::pack::PutBytes(archive, vnk::pack::BuildMainBlock({}));
+    vnk::pack::PutBytes(archive, vnk::pack::BuildFileBlock(fields));
+    vnk::pack::PutBytes(archive, packed);
+    vnk::pack::PutBytes(archive, vnk::pack::BuildEndBlock({}));
+    std::ofstream(path_, std::ios::binary).write(reinterpret_cast<const char*>(archive.data()), archive.size());
+  }
+  ~OurDecoder() { std::remove(path_.c_str()); }
+
+  void Decode(Bytes& out) {
+    vnk::ArchiveReader reader;
+    if (!reader.OpenReporting(path_.c_str()) || !reader.ProbeArchive(false) || reader.ReadHeader() <= 0) return;
+    vnk::UnpackIO io;
+    io.Reset();
+    io.SetMemoryOutput(out.data(), static_cast<uint32_t>(out.size()));
+    io.skipOutputCrc = true;
+    io.progressOn = false;
+    io.AttachFiles(&reader, nullptr);
+    io.packedLeft = static_cast<int64_t>(reader.fileHeader.packedSize64);
+    vnk::LzDecoder decoder(io);
+    decoder.StartUp();
+    decoder.targetSize = static_cast<int64_t>(out.size());
+    decoder.Decode(29, false);
+  }
+
+ private:
+  std::string path_;
+};
+
+void Row(const char* name, double size, double ratio, double speed) {
+  std::printf("| %-22s | %12.0f | %7.3f | %9.1f |\n", name, size, ratio, speed);
+}
+
+void BenchCorpus(const char* path) {
+  const Bytes data = ReadFile(path);
+  std::printf("\n### %s (%zu bytes)\n\n", path, data.size());
+  std::printf("| %-22s | %12s | %7s | %9s |\n", "compressor", "packed size", "/ zlib9", "MB/s");
+  std::printf("|%s|%s|%s|%s|\n", "------------------------", "--------------", "---------", "-----------");
+
+  Bytes zlib9;
+  const double zlibSeconds = Seconds([&] { zlib9 = ZlibCompress(data, 9); });
+  const double zlibSize = zlib9.size();
+  Row("zlib -9", zlibSize, 1.0, MegabytesPerSecond(data.size(), zlibSeconds));
+  size_t xz = 0;
+  const double xzSeconds = Seconds([&] { xz = XzSize(data); });
+  Row("xz -6", xz, xz / zlibSize, MegabytesPerSecond(data.size(), xzSeconds));
+
+  Bytes ours[5];
+  bool stored[5] = {};
+  for (int level = 0; level < 5; level++) {
+    vnk::pack::LzCompressor compressor(*vnk::pack::FindLzLevel(kLevels[level]));
+    const double seconds = Seconds([&] { stored[level] = !compressor.PackItem(data.data(), data.size(), false, ours[level]); });
+    const std::string name = std::string("vnk -m ") + kLevels[level] + (stored[level] ? " (stored)" : "");
+    const double size = stored[level] ? data.size() : ours[level].size();
+    Row(name.c_str(), size, size / zlibSize, MegabytesPerSecond(data.size(), seconds));
+  }
+
+  std::printf("\n| %-22s | %9s | %10s |\n", "decoder", "MB/s", "/ inflate");
+  std::printf("|%s|%s|%s|\n", "------------------------", "-----------", "------------");
+  Bytes out(data.size());
+  const Bytes zlib6 = ZlibCompress(data, 6);
+  const double inflate6 = BestSeconds(kDecodeRuns, [&] { ZlibInflate(zlib6, out); });
+  const double inflate9 = BestSeconds(kDecodeRuns, [&] { ZlibInflate(zlib9, out); });
+  libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+  const Bytes deflate6 = LibdeflateCompress(data, 6);
+  const Bytes deflate12 = LibdeflateCompress(data, 12);
+  const double libdeflate6 = BestSeconds(kDecodeRuns, [&] {
+    libdeflate_deflate_decompress(d, deflate6.data(), deflate6.size(), out.data(), out.size(), nullptr);
+  });
+  const double libdeflate12 = BestSeconds(kDecodeRuns, [&] {
+    libdeflate_deflate_decompress(d, deflate12.data(), deflate12.size(), out.data(), out.size(), nullptr);
+  });
+  libdeflate_free_decompressor(d);
+
+  auto decodeRow = [&](const char* name, double seconds, double inflateSeconds) {
+    std::printf("| %-22s | %9.1f | %10.2f |\n", name, MegabytesPerSecond(data.size(), seconds), inflateSeconds / seconds);
+  };
+  decodeRow("zlib inflate (-6)", inflate6, inflate6);
+  decodeRow("zlib inflate (-9)", inflate9, inflate9);
+  decodeRow("libdeflate (-6)", libdeflate6, inflate6);
+  decodeRow("libdeflate (-12)", libdeflate12, inflate9);
+  const struct {
+    int level;
+    double inflateSeconds;
+  } ourRows[] = {{2, inflate6}, {4, inflate9}};
+  for (const auto& row : ourRows) {
+    const std::string name = std::string("vnk (") + kLevels[row.level] + ")";
+    if (stored[row.level]) {
+      std::printf("| %-22s | %9s | %10s |\n", name.c_str(), "stored", "-");
+      continue;
+    }
+    OurDecoder decoder(ours[row.level], data.size(), std::string(path) + ".vnkbench");
+    const double seconds = BestSeconds(kDecodeRuns, [&] { decoder.Decode(out); });
+    if (out != data) std::printf("| %-22s | DECODED OUTPUT DIFFERS |\n", name.c_str());
+    decodeRow(name.c_str(), seconds, row.inflateSeconds);
+  }
+  std::printf("\nDecoder memory: %zu bytes (window %u + input buffer %d + decoder object %zu)\n",
+              vnk::lz::kWindowSize + vnk::BitReader::kBufferSize + vnk::BitReader::kBufferTail +
+                  sizeof(vnk::LzDecoder),
+              vnk::lz::kWindowSize, vnk::BitReader::kBufferSize + vnk::BitReader::kBufferTail,
+              sizeof(vnk::LzDecoder));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || !std::strcmp(argv[1], "--help")) {
+    std::fputs("Usage: vnkbench CORPUS...\n"
+                "Measures the LZ compressor and decoder against zlib, libdeflate and xz\n"
+                "on each file given and prints a table per file (scripts/bench runs it).\n",
+                argc < 2 ? stderr : stdout);
+    return argc < 2 ? 2 : 0;
+  }
+  for (int i = 1; i < argc; i++) BenchCorpus(argv[i]);
+  return 0;
+}

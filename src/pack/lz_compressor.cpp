@@ -1,0 +1,234 @@
+#include "pack/lz_compressor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace vnk::pack {
+
+using namespace lz;
+
+namespace {
+
+// Deeper searches and a better parser cost time: each level doubles roughly
+// the work of the one before it.
+constexpr LzLevel kLevels[] = {
+    {"fastest", 0x31, 16, 2, 24, LzParser::Greedy},
+    {"fast", 0x32, 17, 6, 48, LzParser::Lazy},
+    {"normal", 0x33, 18, 24, 96, LzParser::Lazy},
+    {"good", 0x34, 19, 32, 128, LzParser::Optimal},
+    {"best", 0x35, 20, 128, 260, LzParser::Optimal},
+};
+
+// Items are taken in pieces of this size; the buffer holds the window
+// before the current piece.
+constexpr uint32_t kPieceSize = 1u << 20;
+// The parser stops this far before the end of the data taken in while more
+// of the item follows, so that matches are never cut short by a piece end.
+constexpr uint32_t kLookahead = 260;
+// Input bytes per chunk: the unit of the block-splitting decision.
+constexpr uint32_t kChunkSize = 1u << 16;
+// History positions are 32-bit; well before they run out the compressor
+// starts afresh (and finds no older matches for a moment).
+constexpr uint32_t kPositionLimit = 0x7F000000;
+
+// Bits the symbols of `f` take under codes made for `f`.
+double EntropyBits(const LzFrequencies& f) {
+  constexpr uint32_t kRanges[5] = {0, kMainSymbols, kMainSymbols + kDistSymbols,
+                                   kMainSymbols + kDistSymbols + kLowDistSymbols, kTableLengths};
+  double bits = 0;
+  for (int t = 0; t < 4; t++) {
+    double total = 0;
+    for (uint32_t s = kRanges[t]; s < kRanges[t + 1]; s++) total += f.count[s];
+    for (uint32_t s = kRanges[t]; s < kRanges[t + 1]; s++) {
+      if (f.count[s]) bits += f.count[s] * std::log2(total / f.count[s]);
+    }
+  }
+  return bits;
+}
+
+// What a block header roughly costs: a few bits per symbol in use.
+double HeaderBits(const LzFrequencies& f) {
+  uint32_t used = 0;
+  for (uint32_t s = 0; s < kTableLengths; s++) used += f.count[s] != 0;
+  return 100 + 4.0 * used;
+}
+
+LzFrequencies Sum(const LzFrequencies& a, const LzFrequencies& b) {
+  LzFrequencies sum;
+  for (uint32_t s = 0; s < kTableLengths; s++) sum.count[s] = a.count[s] + b.count[s];
+  return sum;
+}
+
+}  // namespace
+
+const LzLevel* FindLzLevel(const char* name) {
+  for (const LzLevel& level : kLevels) {
+    if (!std::strcmp(level.name, name)) return &level;
+  }
+  return nullptr;
+}
+
+// What a stored fallback in a solid archive must put back: the decoder never
+// sees a stored item, so the next item continues from the state before it.
+struct LzCompressor::Snapshot {
+  LzCoderState parseState;
+  LzHeaderState headerState;
+  LzPrices prices;
+  uint32_t end;
+  uint32_t oldest;
+};
+
+LzCompressor::LzCompressor(const LzLevel& level)
+    : level_(level), finder_(level.hashBits, level.depth, level.niceLength), buffer_(kWindowSize + kPieceSize) {}
+
+void LzCompressor::ResetStream() {
+  // Positions run on: the history before `oldest_` is simply out of reach,
+  // which spares clearing the match finder for every item.
+  if (end_ > kPositionLimit - kPieceSize) {
+    finder_.Reset();
+    base_ = end_ = 0;
+  }
+  oldest_ = parsed_ = inserted_ = end_;
+  prices_ = LzPrices();
+  parseState_ = LzCoderState();
+  headerState_ = LzHeaderState();
+}
+
+bool LzCompressor::PackItem(const uint8_t* data, size_t size, bool continuesSolid, std::vector<uint8_t>& packed) {
+  if (!continuesSolid || end_ > kPositionLimit - kPieceSize) ResetStream();
+  const Snapshot before{parseState_, headerState_, prices_, end_, oldest_};
+  out_ = LzBitWriter();
+  unflushed_ = 0;  // the decoder writes its whole window at the end of every item
+  chunk_.clear();
+  block_.clear();
+  blockFrequencies_ = LzFrequencies();
+  chunkState_ = blockState_ = parseState_;
+  chunkStart_ = end_;
+
+  for (size_t done = 0; done < size;) {
+    const uint32_t piece = static_cast<uint32_t>(std::min<size_t>(kPieceSize, size - done));
+    Append(data + done, piece);
+    done += piece;
+    Parse(done < size ? end_ - kLookahead : end_);
+  }
+  FinishChunk();
+  WriteBlockOut(BlockEnd::ItemEnd);
+  packed = out_.Finish();
+  if (packed.size() < size) return true;
+
+  // Not smaller: forget the item as if it had never been seen. The history
+  // before it survives unless the item pushed it out of the buffer.
+  parseState_ = before.parseState;
+  headerState_ = before.headerState;
+  prices_ = before.prices;
+  end_ = parsed_ = inserted_ = before.end;
+  oldest_ = std::max(before.oldest, base_);
+  if (oldest_ > end_) base_ = oldest_ = end_;
+  return false;
+}
+
+void LzCompressor::Append(const uint8_t* data, size_t size) {
+  if (end_ - base_ + size > buffer_.size()) {
+    // Keep the window before the new data, drop what is older.
+    const uint32_t newBase = end_ - std::min<uint32_t>(end_ - base_, kWindowSize);
+    std::memmove(buffer_.data(), buffer_.data() + (newBase - base_), end_ - newBase);
+    base_ = newBase;
+    oldest_ = std::max(oldest_, base_);
+  }
+  std::memcpy(buffer_.data() + (end_ - base_), data, size);
+  end_ += static_cast<uint32_t>(size);
+}
+
+uint32_t LzCompressor::Available(uint32_t pos) const { return std::min<uint32_t>(end_ - pos, MaxLongLength(kLongDistance2)); }
+
+void LzCompressor::Parse(uint32_t until) {
+  if (level_.parser == LzParser::Optimal) {
+    ParseOptimal(until);
+  } else {
+    ParseGreedy(until);
+  }
+}
+
+void LzCompressor::SkipPositions(uint32_t from, uint32_t to) {
+  for (uint32_t p = std::max(from, inserted_); p < to; p++) finder_.Insert(History(), p, end_ - p);
+  inserted_ = std::max(inserted_, to);
+}
+
+LzMatch LzCompressor::BestRep(uint32_t pos, uint32_t& index) const {
+  LzMatch best{0, 0};
+  const uint8_t* p = History() + pos;
+  const uint32_t limit = std::min<uint32_t>(Available(pos), kMaxRepLength);
+  for (uint32_t k = 0; k < 4; k++) {
+    const uint32_t distance = parseState_.recentDists[k];
+    if (distance == 0 || distance > pos - oldest_) continue;
+    const uint32_t length = MatchLength(p, p - distance, limit);
+    if (length > best.length) {
+      best = {length, distance};
+      index = k;
+    }
+  }
+  return best;
+}
+
+void LzCompressor::PushMatch(uint32_t pos, LzMatch match, int repIndex) {
+  if (repIndex >= 0) {
+    PushToken(pos, {TokenKind::Rep, static_cast<uint16_t>(match.length), static_cast<uint32_t>(repIndex)});
+  } else if (match.length == kShortLength) {
+    PushToken(pos, {TokenKind::Short, static_cast<uint16_t>(match.length), match.distance});
+  } else {
+    PushToken(pos, {TokenKind::Long, static_cast<uint16_t>(match.length), match.distance});
+  }
+}
+
+void LzCompressor::PushToken(uint32_t pos, LzToken token) {
+  // The decoder flushes before a step when fewer than 260 bytes of its
+  // window are free. Only a 260-byte match right at that border can fill it
+  // completely; it goes out one byte shorter, and the byte as a literal.
+  if (unflushed_ > kWindowSize - kFlushMargin) unflushed_ = 0;
+  if (token.length == kFlushMargin && unflushed_ == kWindowSize - kFlushMargin) {
+    token.length--;
+    PushToken(pos, token);
+    PushToken(pos + token.length, {TokenKind::Literal, 1, History()[pos + token.length]});
+    return;
+  }
+  unflushed_ += token.length;
+  parseState_.Apply(token);
+  chunk_.push_back(token);
+  if (pos + token.length - chunkStart_ >= kChunkSize) {
+    FinishChunk();
+    chunkStart_ = pos + token.length;
+  }
+}
+
+void LzCompressor::FinishChunk() {
+  if (chunk_.empty()) return;
+  const LzFrequencies chunkFrequencies = CountSymbols(chunk_.data(), chunk_.size(), chunkState_);
+  if (!block_.empty()) {
+    const LzFrequencies joined = Sum(blockFrequencies_, chunkFrequencies);
+    const double apart = EntropyBits(blockFrequencies_) + EntropyBits(chunkFrequencies) + HeaderBits(chunkFrequencies);
+    if (EntropyBits(joined) <= apart) {
+      block_.insert(block_.end(), chunk_.begin(), chunk_.end());
+      blockFrequencies_ = joined;
+    } else {
+      WriteBlockOut(BlockEnd::NextBlock);
+    }
+  }
+  if (block_.empty()) {
+    block_.swap(chunk_);
+    blockFrequencies_ = chunkFrequencies;
+    blockState_ = chunkState_;
+  }
+  chunk_.clear();
+  chunkState_ = parseState_;
+  prices_.Update(blockFrequencies_);
+}
+
+void LzCompressor::WriteBlockOut(BlockEnd end) {
+  if (block_.empty() && end == BlockEnd::NextBlock) return;
+  LzCoderState state = blockState_;
+  WriteBlock(out_, block_.data(), block_.size(), end, state, headerState_);
+  block_.clear();
+}
+
+}  // namespace vnk::pack

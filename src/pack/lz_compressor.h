@@ -1,0 +1,98 @@
+// The LZ compressor: turns items into the stream the decoder reads, with a
+// 4 MiB window that, in solid archives, runs on from one item to the next.
+//
+// An item is taken in pieces of at most 1 MiB into a history buffer that
+// keeps the 4 MiB before them. A parser walks the history and emits tokens:
+// greedy or lazy matching for the quick levels, a price-driven shortest-path
+// parse for the strong ones. Tokens are gathered in chunks; each chunk either
+// joins the current block or, when its statistics differ enough that new
+// tables pay for their header, starts a new one. A block's codes come from its
+// own statistics, and its header codes the lengths relative to the previous
+// block's when that is shorter.
+//
+// The compressor mirrors the decoder's state (recent distances, last match,
+// previous lengths) so that every token codes as the parser priced it, and it
+// keeps a match of 260 bytes from filling the decoder's window exactly: a
+// decoder built on the plain flush rule would lose the window then.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "pack/lz_bit_writer.h"
+#include "pack/lz_block_coder.h"
+#include "pack/lz_match_finder.h"
+#include "pack/lz_prices.h"
+#include "pack/lz_tokens.h"
+
+namespace vnk::pack {
+
+enum class LzParser { Greedy, Lazy, Optimal };
+
+struct LzLevel {
+  const char* name;
+  uint8_t method;       // 0x31 to 0x35
+  uint32_t hashBits;
+  uint32_t depth;       // match candidates per position
+  uint32_t niceLength;  // a match this long is taken at once
+  LzParser parser;
+};
+
+// The five levels, fastest first; null for an unknown name.
+const LzLevel* FindLzLevel(const char* name);
+
+class LzCompressor {
+ public:
+  explicit LzCompressor(const LzLevel& level);
+
+  // Packs one item; `continuesSolid`: the decoder will decode it on from the
+  // state the previous packed item left. Returns false, with the compressor's
+  // state as it was before the call, when the stream would not be smaller
+  // than the data: the caller stores the item, and the decoder never sees it.
+  bool PackItem(const uint8_t* data, size_t size, bool continuesSolid, std::vector<uint8_t>& packed);
+
+ private:
+  struct Snapshot;
+
+  void ResetStream();
+  void Append(const uint8_t* data, size_t size);
+  const uint8_t* History() const { return buffer_.data() - base_; }
+  uint32_t Available(uint32_t pos) const;
+
+  void Parse(uint32_t until);
+  void ParseGreedy(uint32_t until);
+  void ParseOptimal(uint32_t until);
+  LzMatch BestRep(uint32_t pos, uint32_t& index) const;
+  void PushMatch(uint32_t pos, LzMatch match, int repIndex);
+  void PushToken(uint32_t pos, LzToken token);
+  void SkipPositions(uint32_t from, uint32_t to);
+
+  void FinishChunk();
+  void WriteBlockOut(BlockEnd end);
+
+  const LzLevel& level_;
+  LzMatchFinder finder_;
+  LzPrices prices_;
+
+  std::vector<uint8_t> buffer_;
+  uint32_t base_ = 0;     // position of buffer_[0]
+  uint32_t oldest_ = 0;   // first position matches may reach
+  uint32_t end_ = 0;      // end of the data taken in
+  uint32_t parsed_ = 0;   // first position not parsed yet
+  uint32_t inserted_ = 0; // first position not in the match finder yet
+
+  LzCoderState parseState_;   // after the last token parsed
+  LzCoderState chunkState_;   // at the start of the current chunk
+  LzCoderState blockState_;   // at the start of the current block
+  LzHeaderState headerState_;
+  uint32_t unflushed_ = 0;    // bytes the decoder holds unwritten
+
+  std::vector<LzToken> chunk_;
+  std::vector<LzToken> block_;
+  LzFrequencies blockFrequencies_;
+  uint32_t chunkStart_ = 0;
+  LzBitWriter out_;
+};
+
+}  // namespace vnk::pack

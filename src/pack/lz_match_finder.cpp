@@ -1,0 +1,93 @@
+#include "pack/lz_match_finder.h"
+
+#include <cstring>
+
+#include "pack/lz_tokens.h"
+#include "unpack/lz_format.h"
+
+namespace vnk::pack {
+
+namespace {
+
+constexpr uint32_t kHash3Bits = 14;
+constexpr uint32_t kChainMask = lz::kWindowSize - 1;
+
+uint32_t Load32(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+uint32_t Hash3(const uint8_t* p) { return ((Load32(p) & 0xFFFFFF) * 2654435761u) >> (32 - kHash3Bits); }
+
+}  // namespace
+
+LzMatchFinder::LzMatchFinder(uint32_t hashBits, uint32_t depth, uint32_t niceLength)
+    : hashBits_(hashBits), depth_(depth), niceLength_(niceLength) {
+  Reset();
+}
+
+void LzMatchFinder::Reset() {
+  head4_.assign(size_t{1} << hashBits_, 0);
+  chain_.assign(lz::kWindowSize, 0);
+  head3_.assign(size_t{1} << kHash3Bits, 0);
+  head2_.assign(size_t{1} << 16, 0);
+}
+
+// Positions are stored plus one, so that 0 means an empty entry.
+uint32_t LzMatchFinder::Hash4(const uint8_t* p) const { return (Load32(p) * 2654435761u) >> (32 - hashBits_); }
+
+void LzMatchFinder::Insert(const uint8_t* base, uint32_t pos, uint32_t available) {
+  if (available < 4) return;
+  const uint8_t* p = base + pos;
+  const uint32_t h = Hash4(p);
+  chain_[pos & kChainMask] = head4_[h];
+  head4_[h] = pos + 1;
+  head3_[Hash3(p)] = pos + 1;
+  head2_[p[0] | (p[1] << 8)] = pos + 1;
+}
+
+uint32_t LzMatchFinder::FindMatches(const uint8_t* base, uint32_t pos, uint32_t available, uint32_t oldest,
+                                    LzMatch* out) {
+  if (available < 4) return 0;
+  const uint8_t* p = base + pos;
+  // The farthest a match may start: the window, and what the history holds.
+  const uint32_t maxDistance = lz::kWindowSize - 1;
+  const uint32_t lowest = pos - oldest < maxDistance ? oldest : pos - maxDistance;
+  auto valid = [&](uint32_t entry) { return entry != 0 && entry - 1 >= lowest && entry - 1 < pos; };
+
+  uint32_t count = 0;
+  uint32_t best = 1;
+  auto consider = [&](uint32_t candidate) {
+    const uint32_t distance = pos - candidate;
+    const uint32_t length = MatchLength(p, base + candidate, available);
+    if (length <= best) return;
+    const bool usable = length >= MinLongLength(distance) || (length == 2 && distance <= 256);
+    if (!usable) return;
+    best = length;
+    out[count++] = {length, distance};
+  };
+
+  const uint32_t e2 = head2_[p[0] | (p[1] << 8)];
+  if (valid(e2) && pos - (e2 - 1) <= 256) consider(e2 - 1);
+  const uint32_t e3 = head3_[Hash3(p)];
+  if (valid(e3) && pos - (e3 - 1) < lz::kLongDistance1) consider(e3 - 1);
+
+  const uint32_t h = Hash4(p);
+  uint32_t entry = head4_[h];
+  uint32_t previous = pos + 1;
+  for (uint32_t tries = depth_; tries > 0 && valid(entry) && entry < previous && best < niceLength_ &&
+                                best < available && count < kMaxMatches;
+       tries--) {
+    const uint32_t candidate = entry - 1;
+    // A candidate can only beat `best` if it agrees at that byte.
+    if (base[candidate + best] == p[best] && Load32(base + candidate) == Load32(p)) consider(candidate);
+    previous = entry;
+    entry = chain_[candidate & kChainMask];
+  }
+
+  Insert(base, pos, available);
+  return count;
+}
+
+}  // namespace vnk::pack

@@ -1,0 +1,20 @@
+// The LZ packing methods 0x31 ("fastest") to 0x35 ("best"): entries packed
+// with the LZ compressor at one level, stored instead when packing does not
+// make them smaller.
+#pragma once
+#include "pack/lz_compressor.h"
+#include "pack/packing_method.h"
+
+namespace vnk::pack {
+
+class LzMethod : public PackingMethod {
+ public:
+  explicit LzMethod(const LzLevel& level) : level_(level), compressor_(level) {}
+  PackedData Pack(const uint8_t* data, size_t size, bool continuesSolid) override;
+
+ private:
+  const LzLevel& level_;
+  LzCompressor compressor_;
+};
+
+}  // namespace vnk::pack

@@ -1,0 +1,17 @@
+#include "unpack/bit_reader.h"
+
+#include <cstring>
+
+#include "support/memory.h"
+
+namespace vnk {
+
+// Zeroed once, so that bytes never read from the archive read as 0 rather
+// than as whatever the heap held: the output of a damaged stream stays fixed.
+BitReader::BitReader() : buffer(static_cast<uint8_t*>(AllocateOrDie(kBufferSize + kBufferTail))) {
+  std::memset(buffer, 0, kBufferSize + kBufferTail);
+}
+
+BitReader::~BitReader() { FreeMemory(buffer); }
+
+}  // namespace vnk

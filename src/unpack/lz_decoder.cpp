@@ -1,0 +1,114 @@
+#include "unpack/lz_decoder.h"
+
+#include <cstring>
+
+#include "support/memory.h"
+#include "unpack/lz_damage.h"
+#include "unpack/unpack_io.h"
+
+namespace vnk {
+
+using namespace lz;
+
+LzDecoder::LzDecoder(UnpackIO& io) : io_(io) {}
+
+LzDecoder::~LzDecoder() { FreeMemory(window_); }
+
+void LzDecoder::StartUp() {
+  if (!window_) {
+    window_ = static_cast<uint8_t*>(AllocateOrDie(kWindowSize));
+    // A damaged stream can copy from before the first decoded byte; zeroes
+    // there keep its output fixed.
+    std::memset(window_, 0, kWindowSize);
+  }
+  StartItem(false);
+}
+
+void LzDecoder::StartItem(bool solid) {
+  if (!solid) {
+    haveTables_ = false;
+    std::memset(recentDists_, 0, sizeof recentDists_);
+    prevMatchDist_ = 0;
+    prevMatchLen_ = 0;
+    std::memset(priorLengths_, 0, sizeof priorLengths_);
+    decodePos_ = 0;
+    flushedPos_ = 0;
+  }
+  input_.Reset();
+  outputCount_ = 0;
+  inputTop_ = 0;
+  readBorder_ = 0;
+}
+
+void LzDecoder::Decode(int unpackVersion, bool solid) {
+  if (unpackVersion != 29 && unpackVersion != 36) return;
+  StartItem(solid);
+  if (!RefillInput()) return;
+  if ((!solid || !haveTables_) && !ReadCodeTables()) return;
+  for (;;) {
+    if (input_.position > readBorder_ && !RefillInput()) break;
+    if (NeedsFlush()) {
+      FlushWindow();
+      // The item's output is complete: what the stream holds beyond it is
+      // never written.
+      if (outputCount_ > targetSize) return;
+    }
+    if (blockKind_ == BlockKind::Ppm) break;  // see StartPpmBlock
+    if (!DecodeLzRun()) break;
+  }
+  FlushWindow();
+}
+
+bool LzDecoder::RefillInput() {
+  // Keeping this many bytes ahead of the position covers one whole LZ step
+  // (at most 64 bits) and the 16-bit peek after it.
+  constexpr int32_t kStepMargin = 30;
+  // Held bytes are moved to the front once the position is past the middle,
+  // so a refill always has at least half the buffer to fill.
+  constexpr int32_t kMoveFrom = BitReader::kBufferSize / 2;
+
+  const int32_t held = inputTop_ - input_.position;
+  if (held < 0) return false;
+  if (input_.position > kMoveFrom) {
+    if (held > 0) std::memmove(input_.buffer, input_.buffer + input_.position, held);
+    input_.position = 0;
+    inputTop_ = held;
+  }
+  // A multiple of 16, so that decryption in place stays inside the buffer.
+  const uint32_t room = static_cast<uint32_t>(BitReader::kBufferSize - inputTop_) & ~15u;
+  const int32_t read = io_.ReadPacked(input_.buffer + inputTop_, room);
+  if (read > 0) inputTop_ += read;
+  readBorder_ = inputTop_ - kStepMargin;
+  // With no packed data left decoding goes on over what the buffer holds,
+  // until the position passes inputTop_.
+  return read != -1;
+}
+
+bool LzDecoder::StartPpmBlock() {
+  // PPM blocks are not decoded by this build: the item ends as damaged.
+  STOP_DAMAGED_ITEM_IF(true);
+  return true;
+}
+
+bool LzDecoder::NeedsFlush() const { return decodePos_ - flushedPos_ > kWindowSize - kFlushMargin; }
+
+void LzDecoder::FlushWindow() {
+  WriteWindowRange(flushedPos_ & kWindowMask, decodePos_ - flushedPos_);
+  flushedPos_ = decodePos_;
+}
+
+void LzDecoder::WriteWindowRange(uint32_t start, uint32_t size) {
+  const uint32_t first = size < kWindowSize - start ? size : kWindowSize - start;
+  WriteLimited(window_ + start, first);
+  if (size > first) WriteLimited(window_, size - first);
+}
+
+void LzDecoder::WriteLimited(const uint8_t* data, uint32_t size) {
+  if (outputCount_ >= targetSize || size == 0) return;
+  const int64_t room = targetSize - outputCount_;
+  io_.WriteUnpacked(data, room < size ? static_cast<uint32_t>(room) : size);
+  // The whole size counts, so that the decode loop sees the item complete.
+  outputCount_ += size;
+}
+
+}  // namespace vnk
