@@ -25,7 +25,7 @@ FileHandle::ReadFunction FileHandle::readFunction = nullptr;
 FileHandle::WriteFunction FileHandle::writeFunction = nullptr;
 
 FileHandle::~FileHandle() {
-  // Part 3.4 abandons a created file through CloseAndDelete, which does
+  // A created file is abandoned through CloseAndDelete, which does
   // nothing when deleteOnAbandon is clear: the handle would stay open and the
   // table would keep a pointer to a dead object. Such a file is closed here
   // (and kept), and the object never leaves its slot behind.

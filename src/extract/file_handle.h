@@ -1,6 +1,6 @@
-// Part 3.4: the file object. Every read and write of file contents goes
+// The file object. Every read and write of file contents goes
 // through it; it reports failures with the file's name through the error
-// reporter (Part 6.1), asks the user whether to retry a failed write, works
+// reporter, asks the user whether to retry a failed write, works
 // with 64-bit positions, and registers every open file in a process-wide
 // table so that a terminating error can close them all and delete output
 // files that were still being written.
@@ -62,7 +62,7 @@ class FileHandle {
   // abandoned (deleted unless deleteOnAbandon is clear), an opened one closed.
   static bool CloseAll();
 
-  // Fields (Part 3.4), in this order.
+  // Fields, in this order.
   platform::FileId handle = platform::kNoFile;
   bool created = false;
   bool deleteOnAbandon = true;

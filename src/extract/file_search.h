@@ -1,4 +1,4 @@
-// Part 3.6: looking up one existing file (LookupFile) and enumerating the
+// Looking up one existing file (LookupFile) and enumerating the
 // entries that match a mask (FileSearch).
 #pragma once
 #include <cstdint>
@@ -33,8 +33,8 @@ class FileSearch {
   FileSearch& operator=(const FileSearch&) = delete;
 
   // The narrow mask; its wide form is taken from `wideMask` when given and
-  // not empty, otherwise converted from the narrow one. (Part 3.6 keeps a
-  // wide mask stored earlier, which would search the old mask again.)
+  // not empty, otherwise converted from the narrow one (never a wide mask
+  // stored earlier, which would search the old mask again).
   void SetMask(const char* mask, const WideChar* wideMask = nullptr);
   // The next entry, "." and ".." left out; false at the end.
   bool Next(FindData* findData);

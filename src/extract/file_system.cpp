@@ -37,7 +37,7 @@ int CreateFolder(const char* name, const WideChar* wideName, uint32_t attributes
 }
 
 void CreatePath(const char* name, const WideChar* wideName, bool lastIsFile) {
-  // Part 3.3 splits at "\" only; "/" splits here too, since POSIX paths of
+  // Stored paths split at "\" only; "/" splits here too, since POSIX paths of
   // the shell (the current folder) are written with it.
   bool useWide = wideName && wideName[0];
   char narrowPrefix[kNameBufferSize];

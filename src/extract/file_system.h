@@ -1,7 +1,7 @@
-// Part 3.3: the small file-system operations by name that the extraction and
+// The small file-system operations by name that the extraction and
 // the shell use. Each takes a narrow name and an optional wide one (the
 // dual-name rule). None of them reports errors; CreateOutputFile and the
-// short-name repair of Part 3.3 come with the extraction.
+// short-name repair live with the extraction (output_file.h).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -29,9 +29,9 @@ int CreateFolder(const char* name, const WideChar* wideName, uint32_t attributes
 // Creates every folder named by the path, from the outermost in; the last
 // component too unless `lastIsFile`.
 void CreatePath(const char* name, const WideChar* wideName, bool lastIsFile);
-// A folder's times (null or unset records are left as they are). Part 3.3
-// takes only the narrow name; the optional wide name (dual-name rule) lets
-// folders with names outside the ANSI code page get their times too.
+// A folder's times (null or unset records are left as they are). The
+// optional wide name (dual-name rule) lets folders with names outside the
+// ANSI code page get their times too.
 void SetTimesByName(const char* name, const TimeRecord* modification, const TimeRecord* creation = nullptr,
                     const TimeRecord* access = nullptr, const WideChar* wideName = nullptr);
 // The full path; the name itself when that fails.

@@ -83,7 +83,7 @@ bool IsDeviceName(const Char* begin, const Char* end) {
   return false;
 }
 
-// The rules of Part 3.6 (steps 1 and 2): the start of the usable part.
+// The first two rules of StripUnsafePrefix: the start of the usable part.
 template <typename Char>
 const Char* SkipUnsafePrefix(const Char* path) {
   const Char* start = path;
@@ -274,7 +274,7 @@ int CompareNoCaseN(const char* a, const char* b, int count) { return platform::C
 
 size_t StripUnsafePrefix(const char* path, char* destination) {
   const char* start = SkipUnsafePrefix(path);
-  if (std::strcmp(start, "..") == 0) start += 2;  // Part 3.6 step 3
+  if (std::strcmp(start, "..") == 0) start += 2;  // a lone ".." is nothing
   return RebuildSafe(start, destination);
 }
 

@@ -1,6 +1,6 @@
-// Part 3.6: names and paths. Both "\" and "/" separate components when a path
+// Names and paths. Both "\" and "/" separate components when a path
 // is taken apart; only "\" is produced. Narrow paths are walked by whole
-// characters (Part 3.7); wide ones are UTF-16.
+// characters (the lead-byte table of text_encoding.h); wide ones are UTF-16.
 //
 // This is also where archived names are made safe (StripUnsafePrefix): no
 // name that comes out of it can reach outside the folder it is appended to.
@@ -56,10 +56,10 @@ int CompareNoCaseN(const char* a, const char* b, int count);
 // itself. Returns the result's length; 0 means that nothing of the name may
 // be used (the entry must be skipped).
 //
-// First the rules of Part 3.6: everything up to the last "\..\" goes; then,
+// First the classic rules: everything up to the last "\..\" goes; then,
 // as long as anything changes, a leading drive prefix, network prefix and
 // run of separators and dots up to its last separator. Then the closing
-// rules, which Part 3.6 leaves open:
+// rules, which the classic ones leave open:
 //   - the path is taken apart at "\" and "/" and put together with "\"
 //     only; empty components go;
 //   - a component made only of dots and spaces goes; when it holds two dots

@@ -1,4 +1,4 @@
-// Part 3.7: text encodings. Narrow text is in the ANSI code page (UTF-8 on
+// Text encodings. Narrow text is in the ANSI code page (UTF-8 on
 // POSIX), stored names may be in the OEM code page (437 on POSIX), wide text
 // is UTF-16. This layer converts between them, packs UTF-16 as stored in
 // archives (low byte first), walks narrow strings by whole characters (the
@@ -30,7 +30,7 @@ struct DbcsTable {
 
 extern DbcsTable gDbcsTable;
 
-// Fills the table (Part 1.1 calls it first thing; it is also filled when the
+// Fills the table (the module's Main calls it first thing; it is also filled when the
 // process starts, so that tools and tests need not). Safe to call again.
 void BuildDbcsTable();
 
@@ -76,7 +76,7 @@ uint8_t OemUpper(uint8_t oemByte);
 void StoredToWide(const uint8_t* source, WideChar* destination, size_t count);
 void WideToStored(const WideChar* source, uint8_t* destination, size_t count);
 
-// UTF-8 to UTF-16 by the rules of Part 3.7 (ends at an invalid byte, at a code
+// UTF-8 to UTF-16 (ends at an invalid byte, at a code
 // point above 0x10FFFF, or when the room is exhausted); always terminated when
 // capacity > 0. Returns the number of units written, without the terminator.
 size_t Utf8ToWide(const char* source, WideChar* destination, size_t capacity);

@@ -1,4 +1,4 @@
-// Part 3.6: the broken-down local time of a file and its conversions to and
+// The broken-down local time of a file and its conversions to and
 // from platform file times (FILETIME: 100 ns since 1601-01-01 UTC) and DOS
 // date and time.
 #pragma once

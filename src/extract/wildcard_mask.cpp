@@ -78,7 +78,7 @@ bool MatchesMask(const char* mask, const char* name) {
   const char* namePart = NamePart(name);
   bool reserved = std::strlen(namePart) >= sizeof kReservedPrefix - 1 &&
                   CompareNoCaseN(namePart, kReservedPrefix, sizeof kReservedPrefix - 1) == 0;
-  // Step 5 of Part 3.6 comes before everything here: a reserved name is
+  // The "__vnk_" rule comes before everything here: a reserved name is
   // never selected, not through its folder nor by a mask that names it.
   if (reserved) return false;
 

@@ -1,10 +1,10 @@
-// Part 3.6: wildcard matching, and the file masks that select what is
+// Wildcard matching, and the file masks that select what is
 // extracted.
 #pragma once
 
 namespace vnk {
 
-// "*" and "?" with the DOS rules of Part 3.6 ("*.*" matches every name, "*."
+// "*" and "?" with the DOS rules ("*.*" matches every name, "*."
 // names without an extension, "name." and "name.*" match "name"). Without
 // `caseSensitive` both sides are upper-cased character by character.
 bool WildcardMatch(const char* pattern, const char* name, bool caseSensitive);

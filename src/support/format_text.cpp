@@ -18,7 +18,7 @@ struct Output {
   }
 };
 
-struct Spec {
+struct Placeholder {
   bool leftAlign = false;
   bool zeroPad = false;
   int width = 0;
@@ -28,21 +28,21 @@ struct Spec {
 
 // Reads "[-][0][width][.precision][l|h]type" after a "%"; returns the position
 // after the type character, or nullptr when the text ends first.
-const char* ParseSpec(const char* p, Spec* spec) {
+const char* ParsePlaceholder(const char* p, Placeholder* placeholder) {
   for (; *p == '-' || *p == '0'; p++) {
-    if (*p == '-') spec->leftAlign = true; else spec->zeroPad = true;
+    if (*p == '-') placeholder->leftAlign = true; else placeholder->zeroPad = true;
   }
-  for (; *p >= '0' && *p <= '9'; p++) spec->width = spec->width * 10 + (*p - '0');
-  if (spec->width > 1024) spec->width = 1024;
+  for (; *p >= '0' && *p <= '9'; p++) placeholder->width = placeholder->width * 10 + (*p - '0');
+  if (placeholder->width > 1024) placeholder->width = 1024;
   if (*p == '.') {
-    spec->precision = 0;
+    placeholder->precision = 0;
     for (p++; *p >= '0' && *p <= '9'; p++) {
-      if (spec->precision < 1024) spec->precision = spec->precision * 10 + (*p - '0');
+      if (placeholder->precision < 1024) placeholder->precision = placeholder->precision * 10 + (*p - '0');
     }
   }
   while (*p == 'l' || *p == 'h') p++;
   if (!*p) return nullptr;
-  spec->type = *p;
+  placeholder->type = *p;
   return p + 1;
 }
 
@@ -56,62 +56,62 @@ size_t NumberDigits(uint64_t value, unsigned base, bool upper, char* digits) {
   return count;  // reversed
 }
 
-void PutField(Output* o, const Spec& spec, const char* prefix, const char* body, size_t length, bool reversed) {
+void PutField(Output* o, const Placeholder& placeholder, const char* prefix, const char* body, size_t length, bool reversed) {
   size_t prefixLength = prefix ? 1 : 0;
-  int pad = spec.width - static_cast<int>(length + prefixLength);
-  if (!spec.leftAlign && !spec.zeroPad) o->PutRepeated(' ', pad);
+  int pad = placeholder.width - static_cast<int>(length + prefixLength);
+  if (!placeholder.leftAlign && !placeholder.zeroPad) o->PutRepeated(' ', pad);
   if (prefix) o->Put(*prefix);
-  if (!spec.leftAlign && spec.zeroPad) o->PutRepeated('0', pad);
+  if (!placeholder.leftAlign && placeholder.zeroPad) o->PutRepeated('0', pad);
   for (size_t i = 0; i < length; i++) o->Put(reversed ? body[length - 1 - i] : body[i]);
-  if (spec.leftAlign) o->PutRepeated(' ', pad);
+  if (placeholder.leftAlign) o->PutRepeated(' ', pad);
 }
 
-void PutNumber(Output* o, const Spec& spec, const FormatArg& arg) {
+void PutNumber(Output* o, const Placeholder& placeholder, const FormatArg& arg) {
   uint64_t magnitude = arg.unsignedValue;
   bool negative = false;
   if (arg.kind == FormatArg::Kind::Signed && arg.signedValue < 0) {
     negative = true;
     magnitude = 0 - static_cast<uint64_t>(arg.signedValue);
   }
-  unsigned base = (spec.type == 'x' || spec.type == 'X') ? 16 : 10;
+  unsigned base = (placeholder.type == 'x' || placeholder.type == 'X') ? 16 : 10;
   char digits[24];
-  size_t count = NumberDigits(magnitude, base, spec.type == 'X', digits);
-  PutField(o, spec, negative ? "-" : nullptr, digits, count, true);
+  size_t count = NumberDigits(magnitude, base, placeholder.type == 'X', digits);
+  PutField(o, placeholder, negative ? "-" : nullptr, digits, count, true);
 }
 
-void PutText(Output* o, const Spec& spec, const char* text) {
+void PutText(Output* o, const Placeholder& placeholder, const char* text) {
   size_t length = 0;
-  while (text[length] && (spec.precision < 0 || length < static_cast<size_t>(spec.precision))) length++;
-  PutField(o, spec, nullptr, text, length, false);
+  while (text[length] && (placeholder.precision < 0 || length < static_cast<size_t>(placeholder.precision))) length++;
+  PutField(o, placeholder, nullptr, text, length, false);
 }
 
 // Wide text in a narrow message: characters outside ASCII become "?". Callers
 // that want exact names pass them already converted.
-void PutWideText(Output* o, const Spec& spec, const WideChar* text) {
+void PutWideText(Output* o, const Placeholder& placeholder, const WideChar* text) {
   char narrow[kNameBufferSize];
   size_t length = 0;
   for (; text && text[length] && length + 1 < sizeof narrow; length++) {
     narrow[length] = text[length] < 0x80 ? static_cast<char>(text[length]) : '?';
   }
   narrow[length] = 0;
-  PutText(o, spec, narrow);
+  PutText(o, placeholder, narrow);
 }
 
-void PutArgument(Output* o, const Spec& spec, const FormatArg& arg) {
+void PutArgument(Output* o, const Placeholder& placeholder, const FormatArg& arg) {
   switch (arg.kind) {
     case FormatArg::Kind::None:
       return;
     case FormatArg::Kind::Text:
-      return PutText(o, spec, arg.text);
+      return PutText(o, placeholder, arg.text);
     case FormatArg::Kind::WideText:
-      return PutWideText(o, spec, arg.wideText);
+      return PutWideText(o, placeholder, arg.wideText);
     case FormatArg::Kind::Signed:
     case FormatArg::Kind::Unsigned:
-      if (spec.type == 'c') {
+      if (placeholder.type == 'c') {
         char c[2] = {static_cast<char>(arg.unsignedValue), 0};
-        return PutText(o, spec, c);
+        return PutText(o, placeholder, c);
       }
-      return PutNumber(o, spec, arg);
+      return PutNumber(o, placeholder, arg);
   }
 }
 
@@ -131,10 +131,10 @@ size_t FormatTextArgs(char* out, size_t size, const char* format, const FormatAr
       p += 2;
       continue;
     }
-    Spec spec;
-    const char* after = ParseSpec(p + 1, &spec);
+    Placeholder placeholder;
+    const char* after = ParsePlaceholder(p + 1, &placeholder);
     if (!after) break;
-    const char type = spec.type;
+    const char type = placeholder.type;
     const bool known = type == 's' || type == 'S' || type == 'd' || type == 'i' || type == 'u' ||
                        type == 'x' || type == 'X' || type == 'c';
     if (!known) {
@@ -142,7 +142,7 @@ size_t FormatTextArgs(char* out, size_t size, const char* format, const FormatAr
       while (p < after) o.Put(*p++);
       continue;
     }
-    if (next < count) PutArgument(&o, spec, args[next++]);
+    if (next < count) PutArgument(&o, placeholder, args[next++]);
     p = after;
   }
   out[o.used] = 0;

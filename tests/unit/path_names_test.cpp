@@ -59,7 +59,7 @@ TEST(StripUnsafePrefix, ClosingRules) {
     const char* path;
     const char* expected;
   } cases[] = {
-      // Parent components that Part 3.6 lets through.
+      // Parent components that the classic rules let through.
       {"dir\\..", ""},
       {"a\\b\\..\\..", ""},
       {"a\\b\\..", ""},
@@ -106,7 +106,7 @@ TEST(StripUnsafePrefix, ClosingRules) {
 }
 
 TEST(StripUnsafePrefix, WideFormDropsTwoDotsToo) {
-  // Part 3.6 keeps ".." in the wide form; here it is refused like the narrow.
+  // The classic rules keep ".." in the wide form; here it is refused like the narrow.
   WideChar out[8];
   EXPECT_EQ(StripUnsafePrefix(u"..", out), 0u);
   EXPECT_EQ(out[0], 0);

@@ -174,7 +174,7 @@ TEST_P(PathTraversalTest, WideNamesWithLookAlikeSeparatorsStayOneComponent) {
     char narrow[kNameBufferSize];
     ASSERT_TRUE(WideToAnsi(safe, narrow, sizeof narrow));
     char narrowSafe[kNameBufferSize];
-    StripUnsafePrefix(narrow, narrowSafe);  // as Part 3.2 does with the converted name
+    StripUnsafePrefix(narrow, narrowSafe);  // as the extraction does with the converted name
     EXPECT_TRUE(CreateBelowDestination(narrowSafe, safe));
   }
 }
