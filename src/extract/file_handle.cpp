@@ -59,13 +59,9 @@ void FileHandle::Unregister() {
   }
 }
 
-bool FileHandle::Open(const char* fileName, const WideChar* wideFileName, bool forUpdate, bool shareWriteNow) {
-  if (!NamesFit(fileName, wideFileName)) return false;
-  platform::FileId opened =
-      platform::FileOpen(fileName ? fileName : "", wideFileName, forUpdate, shareWrite || shareWriteNow);
-  created = false;
-  if (opened == platform::kNoFile) return false;
-  handle = opened;
+// Messages always have a narrow name to show: without one, the wide name in
+// the ANSI code page.
+void FileHandle::StoreNames(const char* fileName, const WideChar* wideFileName) {
   if (wideFileName && wideFileName != wideName) CopyString(wideName, wideFileName, kNameBufferSize);
   if (!wideFileName) wideName[0] = 0;
   if (fileName) {
@@ -73,6 +69,16 @@ bool FileHandle::Open(const char* fileName, const WideChar* wideFileName, bool f
   } else if (!WideToAnsi(wideName, name, sizeof name)) {
     name[0] = 0;
   }
+}
+
+bool FileHandle::Open(const char* fileName, const WideChar* wideFileName, bool forUpdate, bool shareWriteNow) {
+  if (!NamesFit(fileName, wideFileName)) return false;
+  platform::FileId opened =
+      platform::FileOpen(fileName ? fileName : "", wideFileName, forUpdate, shareWrite || shareWriteNow);
+  created = false;
+  if (opened == platform::kNoFile) return false;
+  handle = opened;
+  StoreNames(fileName, wideFileName);
   Register();
   return true;
 }
@@ -93,13 +99,7 @@ bool FileHandle::Create(const char* fileName, const WideChar* wideFileName) {
   created = true;
   if (!NamesFit(fileName, wideFileName)) return false;
   handle = platform::FileCreate(fileName ? fileName : "", wideFileName);
-  if (wideFileName && wideFileName != wideName) CopyString(wideName, wideFileName, kNameBufferSize);
-  if (!wideFileName) wideName[0] = 0;
-  if (fileName) {
-    if (fileName != name) CopyString(name, fileName, sizeof name);
-  } else if (!WideToAnsi(wideName, name, sizeof name)) {
-    name[0] = 0;
-  }
+  StoreNames(fileName, wideFileName);
   if (handle == platform::kNoFile) return false;
   Register();
   return true;

@@ -80,6 +80,7 @@ class FileHandle {
 
  private:
   static bool NamesFit(const char* narrow, const WideChar* wide);
+  void StoreNames(const char* fileName, const WideChar* wideFileName);
   void WritePiece(const void* buffer, uint32_t count);
   void Register();
   void Unregister();

@@ -7,6 +7,7 @@
 #include "archive/archive_comment.h"
 #include "archive/archive_reader.h"
 #include "archive_fixtures.h"
+#include "engine_test.h"
 #include "extract/text_encoding.h"
 #include "support/error_reporter.h"
 #include "support/fake_ui.h"
@@ -19,14 +20,8 @@ using testing::BytesOf;
 using testing::gFakeUi;
 using testing::TestFolder;
 
-class CommentTest : public ::testing::Test {
+class CommentTest : public testing::EngineTest {
  protected:
-  void SetUp() override {
-    gFakeUi.Reset();
-    gShellState = ShellState();
-    ResetExitCode();
-  }
-
   // Reads the comment of `archive` as the shell does; nullopt when none.
   std::optional<std::string> Comment(const Bytes& archive) {
     const std::string path = folder_ / "c.vnk";

@@ -6,6 +6,7 @@
 #include "app/shell_state.h"
 #include "archive/archive_reader.h"
 #include "archive_fixtures.h"
+#include "engine_test.h"
 #include "crypt/crc32.h"
 #include "support/error_reporter.h"
 #include "support/fake_ui.h"
@@ -22,14 +23,8 @@ using testing::BytesOf;
 using testing::gFakeUi;
 using testing::TestFolder;
 
-class ArchiveReaderTest : public ::testing::Test {
+class ArchiveReaderTest : public testing::EngineTest {
  protected:
-  void SetUp() override {
-    gFakeUi.Reset();
-    gShellState = ShellState();
-    ResetExitCode();
-  }
-
   // Opens `path` and checks it is an archive.
   bool Open(ArchiveReader& reader, const std::string& path, bool acceptBrokenMain = false) {
     return reader.OpenReporting(path.c_str()) && reader.ProbeArchive(acceptBrokenMain);
@@ -47,14 +42,6 @@ class ArchiveReaderTest : public ::testing::Test {
     io.CopyStored(static_cast<int64_t>(header.unpackedSize64));
     EXPECT_EQ(~io.outputCrc, header.dataCrc) << header.name;
     return data;
-  }
-
-  std::vector<std::string> ErrorLines() const {
-    std::vector<std::string> lines;
-    for (const auto& line : gFakeUi.lines) {
-      if (line.isError) lines.push_back(line.text);
-    }
-    return lines;
   }
 
   TestFolder folder_;

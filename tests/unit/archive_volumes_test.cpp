@@ -7,6 +7,7 @@
 #include "archive/archive_reader.h"
 #include "archive/volume_names.h"
 #include "archive_fixtures.h"
+#include "engine_test.h"
 #include "support/error_reporter.h"
 #include "support/fake_ui.h"
 #include "unpack/unpack_io.h"
@@ -61,14 +62,8 @@ TEST(VolumeName, NamesThatWouldNotFitStayUnchanged) {
   EXPECT_EQ(std::string(name), digits);
 }
 
-class VolumeReadingTest : public ::testing::Test {
+class VolumeReadingTest : public testing::EngineTest {
  protected:
-  void SetUp() override {
-    gFakeUi.Reset();
-    gShellState = ShellState();
-    ResetExitCode();
-  }
-
   // An entry of 3,000 bytes spread over three volumes of 1,400 bytes.
   std::vector<std::string> WriteSplitArchive(const std::string& name, pack::VolumeNaming naming) {
     pack::ArchiveOptions options;

@@ -8,6 +8,7 @@
 #include "app/shell_state.h"
 #include "app/user_interface.h"
 #include "archive_fixtures.h"
+#include "engine_test.h"
 #include "crypt/crc32.h"
 #include "extract/extraction_driver.h"
 #include "extract/file_handle.h"
@@ -30,20 +31,16 @@ using testing::TestFolder;
 
 // Extracts archives into `dest` of a test folder the way the module does:
 // the destination is the current folder and the settings name one archive.
-class ExtractionTest : public ::testing::Test {
+class ExtractionTest : public testing::EngineTest {
  protected:
   void SetUp() override {
-    gFakeUi.Reset();
-    gShellState = ShellState();
-    gSfxSettings = SfxSettings();
-    ResetExitCode();
+    EngineTest::SetUp();
     ASSERT_TRUE(platform::GetCurrentFolder(start_, sizeof start_));
     std::filesystem::create_directories(dest_);
   }
   void TearDown() override {
     platform::SetCurrentFolder(start_);
-    gShellState = ShellState();
-    gSfxSettings = SfxSettings();
+    EngineTest::TearDown();
   }
 
   ExitCode Extract(const std::string& archive) {
@@ -77,14 +74,6 @@ class ExtractionTest : public ::testing::Test {
     return data;
   }
   bool Exists(const std::string& name) const { return TestFolder::Exists(dest_ + "/" + name); }
-
-  std::vector<std::string> ErrorLines() const {
-    std::vector<std::string> lines;
-    for (const auto& line : gFakeUi.lines) {
-      if (line.isError) lines.push_back(line.text);
-    }
-    return lines;
-  }
 
   TestFolder folder_;
   std::string dest_ = folder_ / "dest";
