@@ -1,10 +1,14 @@
 // CRC-32 by "slicing by 8": eight tables let the loop fold eight input bytes
 // per step with independent lookups, several times faster than the classic
 // byte-at-a-time loop, which it reproduces exactly (table 0 is the classic
-// table). Extraction checks every output byte, so this sits on the hot path.
+// table). Extraction checks every output byte, so this sits on the hot path:
+// long runs go to the carry-less multiplication kernel (crc32_clmul.cpp)
+// where the processor has it.
 #include "crypt/crc32.h"
 
 #include <cstdint>
+
+#include "crypt/crypt_kernels.h"
 
 #include "crypt/byte_order.h"
 
@@ -28,7 +32,12 @@ void BuildTables() {
   }
 }
 
+// Below this the table loop is as fast, and the folding needs 64 bytes.
+constexpr size_t kClmulMinimum = 256;
+
 }  // namespace
+
+uint32_t Crc32UpdateClmul(uint32_t crc, const uint8_t* data, size_t length);
 
 void PrepareCrc32Table() {
   // Entry 1 is non-zero once the table is built.
@@ -38,6 +47,15 @@ void PrepareCrc32Table() {
 uint32_t Crc32Update(uint32_t crc, const void* data, size_t length) {
   PrepareCrc32Table();
   const uint8_t* p = static_cast<const uint8_t*>(data);
+#if defined(__i386__) || defined(__x86_64__)
+  // Long runs go to the carry-less multiplication, 16 bytes at a time.
+  if (length >= kClmulMinimum && CpuHasCarrylessMultiply()) {
+    const size_t folded = length & ~static_cast<size_t>(15);
+    crc = Crc32UpdateClmul(crc, p, folded);
+    p += folded;
+    length -= folded;
+  }
+#endif
   for (; length && (reinterpret_cast<uintptr_t>(p) & 7); length--) {
     crc = gTables[0][(crc ^ *p++) & 0xFF] ^ (crc >> 8);
   }

@@ -13,6 +13,7 @@ namespace {
 struct CpuFeatures {
   bool aesNi = false;
   bool shaExtensions = false;
+  bool carrylessMultiply = false;
 };
 
 CpuFeatures DetectCpuFeatures() {
@@ -25,6 +26,7 @@ CpuFeatures DetectCpuFeatures() {
   const bool ssse3 = ecx & bit_SSSE3;
   const bool sse41 = ecx & bit_SSE4_1;
   features.aesNi = sse2 && (ecx & bit_AES);
+  features.carrylessMultiply = sse41 && (ecx & bit_PCLMUL);
   if (__get_cpuid_max(0, nullptr) >= 7) {
     __cpuid_count(7, 0, eax, ebx, ecx, edx);
     features.shaExtensions = ssse3 && sse41 && (ebx & bit_SHA);
@@ -63,6 +65,8 @@ bool gKernelsChosen = false;
 bool CpuHasAesNi() { return Features().aesNi; }
 
 bool CpuHasShaExtensions() { return Features().shaExtensions; }
+
+bool CpuHasCarrylessMultiply() { return Features().carrylessMultiply; }
 
 const CryptKernelSet& CryptKernels() {
   if (!gKernelsChosen) UseCryptPath(CryptPath::Accelerated);

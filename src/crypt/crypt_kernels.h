@@ -47,6 +47,8 @@ bool UseCryptPath(CryptPath path);
 // What the processor offers, asked once by CPUID.
 bool CpuHasAesNi();
 bool CpuHasShaExtensions();
+// Carry-less multiplication (PCLMULQDQ with SSE4.1): the fast CRC-32.
+bool CpuHasCarrylessMultiply();
 
 // The kernels themselves.
 void AesCbcDecryptPortable(const uint8_t* roundKeys, uint8_t* chain, uint8_t* data, size_t blocks);
