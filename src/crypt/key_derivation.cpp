@@ -37,6 +37,59 @@ size_t BuildDerivationInput(const char* password, const uint8_t* salt, uint8_t* 
   return length;
 }
 
+// The round counter, least significant byte first.
+void PutCounter(uint32_t round, uint8_t* counter) {
+  counter[0] = static_cast<uint8_t>(round);
+  counter[1] = static_cast<uint8_t>(round >> 8);
+  counter[2] = static_cast<uint8_t>(round >> 16);
+}
+
+// Byte `round / 16,384` of the initial vector: the last digest byte of the
+// state after the round's updates, finished on a copy.
+void TakeIvByte(const Sha1Context& context, uint32_t round, uint8_t* iv) {
+  Sha1Context copy = context;
+  uint8_t digest[kSha1DigestSize];
+  Sha1Final(copy, digest);
+  iv[round / kRoundsPerIvByte] = digest[kSha1DigestSize - 1];
+  WipeMemory(digest, sizeof digest);
+}
+
+// The rounds as the format defines them: two updates per round. Needed when
+// the old SHA-1 may rewrite the input between rounds.
+void HashRoundByRound(Sha1Context& context, uint8_t* input, size_t length, bool preserveInput, uint8_t* iv) {
+  for (uint32_t round = 0; round < kRounds; round++) {
+    Sha1Update(context, input, length, preserveInput);
+    uint8_t counter[3];
+    PutCounter(round, counter);
+    Sha1Update(context, counter, sizeof counter, preserveInput);
+    if (round % kRoundsPerIvByte == 0) TakeIvByte(context, round, iv);
+  }
+}
+
+// The same byte stream, 64 rounds at a time. The input length is even, so 64
+// rounds of length + 3 bytes are exactly length + 3 whole blocks: a buffer of
+// 64 copies of the input, each followed by its counter, is hashed in one
+// update, and only the counters change from one batch to the next. This
+// saves the half a million small updates that otherwise cost more than the
+// hashing itself for short passwords.
+void HashInBatches(Sha1Context& context, const uint8_t* input, size_t length, uint8_t* iv) {
+  constexpr uint32_t kBatch = 64;
+  const size_t stride = length + 3;
+  GrowBuffer<uint8_t> batch(stride * kBatch);
+  for (uint32_t r = 0; r < kBatch; r++) std::memcpy(batch.Data() + r * stride, input, length);
+  for (uint32_t first = 0; first < kRounds; first += kBatch) {
+    for (uint32_t r = 0; r < kBatch; r++) PutCounter(first + r, batch.Data() + r * stride + length);
+    if (first % kRoundsPerIvByte == 0) {
+      Sha1Context afterFirstRound = context;
+      Sha1Update(afterFirstRound, batch.Data(), stride);
+      TakeIvByte(afterFirstRound, first, iv);
+      WipeMemory(&afterFirstRound, sizeof afterFirstRound);
+    }
+    Sha1Update(context, batch.Data(), batch.Size());
+  }
+  WipeMemory(batch.Data(), batch.Size());
+}
+
 }  // namespace
 
 void DeriveKey(const char* password, const uint8_t* salt, bool preserveInput, DerivedKey& derived) {
@@ -44,20 +97,15 @@ void DeriveKey(const char* password, const uint8_t* salt, bool preserveInput, De
   const size_t length = BuildDerivationInput(password, salt, input);
   Sha1Context context;
   Sha1Init(context);
-  uint8_t digest[kSha1DigestSize];
-  for (uint32_t round = 0; round < kRounds; round++) {
-    // Without preserveInput the update may rewrite `input`, and the later
-    // rounds hash the rewritten bytes: that is the old derivation.
-    Sha1Update(context, input, length, preserveInput);
-    uint8_t counter[3] = {static_cast<uint8_t>(round), static_cast<uint8_t>(round >> 8),
-                          static_cast<uint8_t>(round >> 16)};
-    Sha1Update(context, counter, sizeof counter, preserveInput);
-    if (round % kRoundsPerIvByte == 0) {
-      Sha1Context copy = context;
-      Sha1Final(copy, digest);
-      derived.iv[round / kRoundsPerIvByte] = digest[kSha1DigestSize - 1];
-    }
+  // An update takes a block straight from the input only when the pending
+  // bytes (at most 63) and the input reach 128; below that the old SHA-1
+  // never rewrites the input and both modes hash the same stream.
+  if (preserveInput || length < 65) {
+    HashInBatches(context, input, length, derived.iv);
+  } else {
+    HashRoundByRound(context, input, length, preserveInput, derived.iv);
   }
+  uint8_t digest[kSha1DigestSize];
   Sha1Final(context, digest);
   // The first four state words, each least significant byte first.
   for (int k = 0; k < 4; k++) {
