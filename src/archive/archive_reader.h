@@ -75,6 +75,7 @@ class ArchiveReader : public FileHandle {
   bool ReadEncryptionSalt();
   void ParseFileHeader(class HeaderBuffer& header, FileHeader& record, bool isFileBlock);
   void ReportCorruptHeader(const char* entryName);
+  int32_t RejectHeader(bool decrypted);
   bool IsExcusedEndBlockMismatch();
 
   char* password_;

@@ -131,6 +131,22 @@ void ArchiveReader::ReportCorruptHeader(const char* entryName) {
   SetExitCode(ExitCode::BadCrc);
 }
 
+// A header that cannot be used. A decrypted one is not known to be right
+// before its CRC has been checked, so whatever is wrong with it is reported as
+// a failed decryption (most likely a wrong password) and the archive is
+// closed: its later positions cannot be trusted either.
+int32_t ArchiveReader::RejectHeader(bool decrypted) {
+  if (!decrypted) {
+    ReportCorruptHeader("???");
+    return 0;
+  }
+  LogError(LoadMessageText(kTextEncryptedCrcFailed), name);
+  Close();
+  brokenHeader = true;
+  SetExitCode(ExitCode::BadCrc);
+  return 0;
+}
+
 bool ArchiveReader::ReadEncryptionSalt() {
   if (Read(headerSalt_, sizeof headerSalt_) < static_cast<int32_t>(sizeof headerSalt_)) return false;
   if (!password_[0] && !AskPassword(name, password_)) {
@@ -165,10 +181,7 @@ int32_t ArchiveReader::ReadHeader() {
   blockPrefix.blockType = header.GetByte();
   blockPrefix.blockFlags = header.GetUInt16();
   blockPrefix.headerSize = header.GetUInt16();
-  if (blockPrefix.headerSize < kBlockPrefixSize) {
-    ReportCorruptHeader("???");
-    return 0;
-  }
+  if (blockPrefix.headerSize < kBlockPrefixSize) return RejectHeader(decrypt);
 
   // The old-style comment embedded in the main block is passed over whole:
   // only the first 13 bytes of the main block, and 6 bytes of the old comment
@@ -178,6 +191,7 @@ int32_t ArchiveReader::ReadHeader() {
   const int32_t rest = shortBlock ? 6 : blockPrefix.headerSize - kBlockPrefixSize;
   header.Fill(rest);
   if (header.Filled() < kBlockPrefixSize + rest) {
+    if (decrypt) return RejectHeader(true);  // a random size, past the end
     LogError(LoadMessageText(kTextUnexpectedEndOfArchive));
     SetExitCode(ExitCode::Warning);
     return 0;
@@ -196,19 +210,19 @@ int32_t ArchiveReader::ReadHeader() {
     case kServiceBlock: {
       FileHeader& record = type == kFileBlock ? fileHeader : serviceHeader;
       ParseFileHeader(header, record, type == kFileBlock);
-      if (header.Overrun()) {
-        // The header is shorter than the fields its flags announce: not even
-        // the name can be trusted.
-        ReportCorruptHeader("???");
-        return 0;
-      }
+      // A header shorter than the fields its flags announce: not even the
+      // name can be trusted.
+      if (header.Overrun()) return RejectHeader(decrypt);
       nextBlockPos += record.packedSize64;
       // With extra bytes after the parsed fields, the stored CRC covers only
       // the parsed fields; the same value is kept for later checks of the
       // block's data.
       computedHeaderCrc = HeaderCheckValue(header, (record.Flags() & kFileExtraBytes) != 0);
       checkedByFields = true;
-      if (computedHeaderCrc != blockPrefix.headerCrc) {
+      // Under header encryption a mismatch is reported below as a failed
+      // decryption (most likely a wrong password); the "name" is then random
+      // bytes, not to be shown.
+      if (computedHeaderCrc != blockPrefix.headerCrc && !decrypt) {
         if (type == kServiceBlock) AppendString(record.name, "- ???", sizeof record.name);
         brokenHeader = true;
         SetExitCode(ExitCode::Warning);
@@ -225,22 +239,13 @@ int32_t ArchiveReader::ReadHeader() {
       if (blockPrefix.blockFlags & kBlockHasData) nextBlockPos += header.GetUInt32();
       break;
   }
-  if (header.Overrun()) {
-    ReportCorruptHeader("???");
-    return 0;
-  }
+  if (header.Overrun()) return RejectHeader(decrypt);
   if (!checkedByFields) computedHeaderCrc = HeaderCheckValue(header, false);
   lastBlockType = type;
 
   if (decrypt) {
     nextBlockPos += header.Spare() + static_cast<int64_t>(sizeof headerSalt_);
-    if (blockPrefix.headerCrc != computedHeaderCrc && !IsExcusedEndBlockMismatch()) {
-      LogError(LoadMessageText(kTextEncryptedCrcFailed), name);
-      Close();
-      brokenHeader = true;
-      SetExitCode(ExitCode::BadCrc);
-      return 0;
-    }
+    if (blockPrefix.headerCrc != computedHeaderCrc && !IsExcusedEndBlockMismatch()) return RejectHeader(true);
   }
   if (nextBlockPos <= currentBlockPos) {
     ReportCorruptHeader("???");

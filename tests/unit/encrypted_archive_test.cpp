@@ -180,19 +180,28 @@ TEST_F(EncryptedArchiveTest, HeaderPasswordIsAskedOnceWhenNoneIsKnown) {
   EXPECT_EQ(gFakeUi.questions, std::vector<std::string>{"password: " + path});
 }
 
-// A wrong password for encrypted headers shows as a header CRC mismatch:
-// text 112 with the archive's name, BadCrc, the archive closed.
+// A wrong password for encrypted headers shows as a failed header check:
+// text 112 with the archive's name, BadCrc, the archive closed. A wrongly
+// decrypted header is random bytes: whatever its type, flags and sizes happen
+// to say, nothing else is reported (no random "name", no end of archive), so
+// a hundred wrong passwords are tried.
 TEST_F(EncryptedArchiveTest, WrongHeaderPasswordClosesTheArchive) {
   const std::string path = folder_ / "h.vnk";
   testing::WriteArchive(path, {testing::FileEntry("f.txt", "x")}, Encrypted(29, true));
-  char password[kPasswordSize] = "not it";
-  ArchiveReader reader(password);
-  ASSERT_TRUE(reader.OpenReporting(path.c_str()));
-  reader.ProbeArchive(false);
-  EXPECT_FALSE(reader.IsOpen());
-  EXPECT_TRUE(reader.brokenHeader);
-  EXPECT_EQ(ErrorLines(), std::vector<std::string>{"CRC failed in the encrypted file " + path + " (wrong password ?)"});
-  EXPECT_EQ(CurrentExitCode(), ExitCode::BadCrc);
+  for (int attempt = 0; attempt < 100; attempt++) {
+    gFakeUi.Reset();
+    ResetExitCode();
+    char password[kPasswordSize];
+    CopyString(password, ("wrong " + std::to_string(attempt)).c_str(), sizeof password);
+    ArchiveReader reader(password);
+    ASSERT_TRUE(reader.OpenReporting(path.c_str()));
+    reader.ProbeArchive(false);
+    EXPECT_FALSE(reader.IsOpen()) << password;
+    EXPECT_TRUE(reader.brokenHeader) << password;
+    EXPECT_EQ(ErrorLines(), std::vector<std::string>{"CRC failed in the encrypted file " + path + " (wrong password ?)"})
+        << password;
+    EXPECT_EQ(CurrentExitCode(), ExitCode::BadCrc) << password;
+  }
 }
 
 // Cancelling the password prompt of encrypted headers ends the process with
