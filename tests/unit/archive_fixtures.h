@@ -2,6 +2,7 @@
 // written into a test folder. Damaged archives are built block by block, so
 // each test says what is wrong with its archive.
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,13 +34,14 @@ inline pack::Entry FolderEntry(const std::string& name) {
 }
 
 // Writes the entries as an archive (volumes when options.volumeSize is set)
-// starting at `path`; returns the names of the volumes written.
+// starting at `path`, packed by `method` ("store" or an LZ level); returns the
+// names of the volumes written.
 inline std::vector<std::string> WriteArchive(const std::string& path, const std::vector<pack::Entry>& entries,
-                                             pack::ArchiveOptions options = {}) {
+                                             pack::ArchiveOptions options = {}, const std::string& method = "store") {
   const std::string first = options.volumeSize ? pack::FirstVolumeName(path, options.naming) : path;
   pack::FileVolumes sink(first, options.naming, true);
-  pack::StoredMethod stored;
-  pack::ArchiveWriter writer(sink, stored, options);
+  std::unique_ptr<pack::PackingMethod> packing = pack::MakePackingMethod(method);
+  pack::ArchiveWriter writer(sink, *packing, options);
   bool ok = writer.Begin();
   for (const pack::Entry& entry : entries) ok = ok && writer.Add(entry);
   ok = ok && writer.Finish();

@@ -6,11 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "app/shell_state.h"
 #include "archive/archive_comment.h"
 #include "archive/archive_reader.h"
 #include "archive_fixtures.h"
-#include "crypt/key_cache.h"
+#include "engine_test.h"
 #include "support/error_reporter.h"
 #include "support/fake_ui.h"
 #include "unpack/unpack_io.h"
@@ -46,14 +45,8 @@ std::vector<pack::Entry> SampleEntries() {
           testing::FileEntry("block.bin", std::string(32, 'b')), testing::FileEntry("large.bin", large), withStream};
 }
 
-class EncryptedArchiveTest : public ::testing::Test {
+class EncryptedArchiveTest : public testing::EngineTest {
  protected:
-  void SetUp() override {
-    gFakeUi.Reset();
-    gShellState = ShellState();
-    ResetExitCode();
-  }
-
   // Reads the data of the item whose header was just read, decrypting it
   // with `password`; `crcMatches` tells whether the stored CRC agreed.
   static std::string ReadItem(ArchiveReader& reader, const char* password, bool* crcMatches) {
@@ -115,14 +108,6 @@ class EncryptedArchiveTest : public ::testing::Test {
       }
     }
     return items;
-  }
-
-  std::vector<std::string> ErrorLines() const {
-    std::vector<std::string> lines;
-    for (const auto& line : gFakeUi.lines) {
-      if (line.isError) lines.push_back(line.text);
-    }
-    return lines;
   }
 
   TestFolder folder_;
@@ -189,8 +174,7 @@ TEST_F(EncryptedArchiveTest, WrongHeaderPasswordClosesTheArchive) {
   const std::string path = folder_ / "h.vnk";
   testing::WriteArchive(path, {testing::FileEntry("f.txt", "x")}, Encrypted(29, true));
   for (int attempt = 0; attempt < 100; attempt++) {
-    gFakeUi.Reset();
-    ResetExitCode();
+    ResetRunState();
     char password[kPasswordSize];
     CopyString(password, ("wrong " + std::to_string(attempt)).c_str(), sizeof password);
     ArchiveReader reader(password);
@@ -224,8 +208,7 @@ TEST_F(EncryptedArchiveTest, CancelledHeaderPasswordTerminates) {
 // reader has no password and finds no comment.
 TEST_F(EncryptedArchiveTest, EncryptedComment) {
   for (bool encryptHeaders : {true, false}) {
-    gFakeUi.Reset();
-    gShellState = ShellState();
+    ResetRunState();
     pack::ArchiveOptions options = Encrypted(36, encryptHeaders);
     options.comment = pack::Comment{BytesOf(";script\r\nTitle=Secret"), false};
     const std::string path = folder_ / (encryptHeaders ? "c1.vnk" : "c2.vnk");
