@@ -13,11 +13,11 @@ namespace {
 // Deeper searches and a better parser cost time: each level doubles roughly
 // the work of the one before it.
 constexpr LzLevel kLevels[] = {
-    {"fastest", 0x31, 16, 2, 24, LzParser::Greedy},
-    {"fast", 0x32, 17, 6, 48, LzParser::Lazy},
-    {"normal", 0x33, 18, 24, 96, LzParser::Lazy},
-    {"good", 0x34, 19, 32, 128, LzParser::Optimal},
-    {"best", 0x35, 20, 128, 260, LzParser::Optimal},
+    {"fastest", 0x31, 16, 1, 16, LzParser::Greedy},
+    {"fast", 0x32, 17, 3, 24, LzParser::Lazy},
+    {"normal", 0x33, 18, 8, 32, LzParser::Lazy},
+    {"good", 0x34, 19, 24, 128, LzParser::Optimal},
+    {"best", 0x35, 20, 96, 260, LzParser::Optimal},
 };
 
 // Items are taken in pieces of this size; the buffer holds the window

@@ -4,6 +4,7 @@
 
 #include "lz_fixtures.h"
 #include "pack/lz_compressor.h"
+#include "unpack/lz_format.h"
 
 namespace vnk {
 namespace {
@@ -55,8 +56,7 @@ class LzCompressorTest : public ::testing::Test {
       item.solid = solid && !first;
       if (!compressor.PackItem(reinterpret_cast<const uint8_t*>(entries[i].data()), entries[i].size(),
                                item.solid, item.packed)) {
-        EXPECT_LE(entries[i].size(), 1000u) << levelName << " entry " << i << " was not compressed";
-        continue;
+        continue;  // stored: the decoder never sees it
       }
       EXPECT_LT(item.packed.size(), entries[i].size());
       first = false;
@@ -73,8 +73,73 @@ class LzCompressorTest : public ::testing::Test {
   TestFolder folder_;
 };
 
+// Text-like data that compresses quickly at every level: phrases repeated
+// with small changes, at distances up to the whole window.
+std::string RepetitiveData(size_t size, uint32_t seed) {
+  std::mt19937 random(seed);
+  std::string out = MixedData(std::min<size_t>(size, 20000), seed);
+  while (out.size() < size) {
+    const size_t from = random() % out.size();
+    out += out.substr(from, 1000 + random() % 3000);
+    out += static_cast<char>(random());
+  }
+  out.resize(size);
+  return out;
+}
+
 TEST_F(LzCompressorTest, EveryLevelRoundTripsMixedData) {
   for (const char* level : kLevelNames) RoundTrip(level, {MixedData(300000, 1)}, false);
+}
+
+// Sizes at the edges of the format: the 260-byte flush margin, and around
+// the 4 MiB window, where matches and flushes wrap around its end.
+TEST_F(LzCompressorTest, EveryLevelRoundTripsEdgeSizesSolidAndNot) {
+  const size_t kWindow = lz::kWindowSize;
+  std::vector<std::string> entries;
+  for (size_t size : {size_t{0}, size_t{1}, size_t{259}, size_t{260}, size_t{261}}) {
+    entries.push_back(std::string(size, 'v'));
+  }
+  for (size_t size : {kWindow - 1, kWindow + 1}) {
+    entries.push_back(RepetitiveData(size, static_cast<uint32_t>(size)));
+  }
+  for (const char* level : kLevelNames) {
+    for (bool solid : {false, true}) {
+      SCOPED_TRACE(std::string(level) + (solid ? " solid" : ""));
+      RoundTrip(level, entries, solid);
+    }
+  }
+}
+
+// Larger than the window: the compressor takes it in pieces, and matches
+// reach back the whole window across them.
+TEST_F(LzCompressorTest, FilesLargerThanTheWindowRoundTrip) {
+  std::string data = RepetitiveData(3 * lz::kWindowSize + 12345, 5);
+  // The second half repeats the first from almost the whole window back.
+  data.replace(data.size() / 2, 1 << 20, data.substr(data.size() / 2 - (lz::kWindowSize - 1000), 1 << 20));
+  for (const char* level : {"fastest", "normal", "best"}) RoundTrip(level, {data}, false);
+}
+
+TEST_F(LzCompressorTest, SolidArchiveOf200SmallFiles) {
+  std::vector<std::string> entries;
+  for (int i = 0; i < 200; i++) {
+    entries.push_back("file " + std::to_string(i) + ": " + MixedData(100 + 37 * (i % 50), 1000 + i % 7));
+  }
+  for (const char* level : kLevelNames) RoundTrip(level, entries, true);
+}
+
+// An entry that does not get smaller is stored, and the solid stream goes
+// on as if it had never been seen: the decoder never sees it.
+TEST_F(LzCompressorTest, IncompressibleEntriesInASolidStreamAreSkipped) {
+  std::mt19937 random(3);
+  std::string noise(200000, '\0');
+  for (char& c : noise) c = static_cast<char>(random());
+  const std::string text = MixedData(100000, 4);
+  for (const char* level : kLevelNames) {
+    pack::LzCompressor compressor(*pack::FindLzLevel(level));
+    Bytes packed;
+    EXPECT_FALSE(compressor.PackItem(reinterpret_cast<const uint8_t*>(noise.data()), noise.size(), false, packed));
+    RoundTrip(level, {text, noise, text, noise + text}, true);
+  }
 }
 
 }  // namespace

@@ -56,10 +56,26 @@ TEST_F(LzDecoderTest, DistanceOneRepeatsTheLastByte) {
   EXPECT_EQ(Decode(TokenStream({Literal('x'), Long(10, 1)}), 11), std::string(11, 'x'));
 }
 
+// Distances near the whole window copy from bytes ahead of the position
+// (4 MiB - 1 reads the byte the copy reaches next), and across its end.
+TEST_F(LzDecoderTest, DistancesNearTheWholeWindow) {
+  std::vector<LzToken> tokens = Literals(RandomBytes(100000, 21));
+  for (uint32_t i = 0; i < lz::kWindowSize / 200; i++) tokens.push_back(Long(200, 1 + i % 5000));  // fill the window
+  for (uint32_t distance : {lz::kWindowSize - 1, lz::kWindowSize - 5, lz::kWindowSize - 8, lz::kWindowSize - 9,
+                            lz::kWindowSize, lz::kWindowSize - 300}) {
+    for (uint32_t length : {5u, 12u, 100u, 260u}) {
+      tokens.push_back(Long(length, distance));
+      tokens.push_back(Literal(static_cast<uint8_t>(length)));
+    }
+  }
+  for (int i = 0; i < 30000; i++) tokens.push_back(Long(200, lz::kWindowSize - 1 - i % 7));  // across the end
+  const std::string expected = ExpectedOutput(tokens);
+  ASSERT_GT(expected.size(), 2 * lz::kWindowSize);
+  EXPECT_TRUE(Decode(TokenStream(tokens), expected.size()) == expected);
+}
+
 TEST_F(LzDecoderTest, UnknownVersionReadsAndWritesNothing) {
-  std::vector<DecodedItem> decoded;
-  const Bytes packed = TokenStream(Literals("abc"));
-  // Version 20 is not ours: the decoder returns at once.
+  // Version 20 is not ours: the decoder returns at once, before any read.
   UnpackIO io;
   LzDecoder decoder(io);
   decoder.StartUp();

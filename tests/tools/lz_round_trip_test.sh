@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Every LZ level of the real vnkpack, solid and not, extracted by the real
+# vnkx and tested with vnkx -t: sizes at the flush margin (259 to 261 bytes)
+# and around the 4 MiB window, a file larger than the window, 200 small
+# files, random data (stored, also in the middle of a solid stream), empty
+# files; and a damaged archive, which vnkx reports as corrupt.
+#   lz_round_trip_test.sh PATH-TO-VNKPACK PATH-TO-VNKX
+set -u
+vnkpack=$(realpath "$1")
+vnkx=$(realpath "$2")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+failures=0
+
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# Text that compresses quickly: the system's headers, repeated as needed.
+text() {  # text SIZE
+  find /usr/include -name '*.h' -type f 2>/dev/null | sort | head -400 | xargs cat 2>/dev/null | head -c "$1"
+}
+
+mkdir -p tree/small
+: >tree/empty
+for size in 1 259 260 261; do text "$size" >"tree/size-$size"; done
+window=$((4 * 1024 * 1024))
+for size in $((window - 1)) $window $((window + 1)); do text "$size" >"tree/near-window-$size"; done
+# Larger than the window: the same text twice, so matches reach back far.
+{ text $((window + 500000)); text $((window + 500000)); } >tree/larger-than-window
+head -c 100000 /dev/urandom >tree/random.bin
+for i in $(seq 1 200); do { printf 'file %d\n' "$i"; text $((100 + i * 13)) | tail -c $((50 + i)); } >"tree/small/f$i.txt"; done
+
+for level in fastest fast normal good best; do
+  for solid in "" --solid; do
+    name="$level${solid:+-solid}"
+    "$vnkpack" create -q -m "$level" $solid "$name.vnk" tree || { fail "$name: vnkpack"; continue; }
+    "$vnkx" -q -o "out-$name" "$name.vnk" >/dev/null 2>err.log || fail "$name: vnkx exit code $?: $(cat err.log)"
+    diff -r tree "out-$name/tree" >/dev/null || fail "$name: extracted files differ"
+    "$vnkx" -t -q "$name.vnk" >/dev/null 2>&1 || fail "$name: vnkx -t"
+    [ "$(stat -c %s "$name.vnk")" -lt $(( $(du -sb tree | cut -f1) / 2 )) ] || fail "$name: archive not smaller than half the files"
+    rm -rf "out-$name"
+  done
+done
+
+# Damage in the packed data of a compressed file: the file is reported as
+# corrupt (exit code 3), the other files still extract.
+printf 'first file\n' >one.txt
+text 200000 >two.txt
+"$vnkpack" create -q -m normal damaged.vnk one.txt two.txt || fail "damaged: vnkpack"
+size=$(stat -c %s damaged.vnk)
+printf '\xff\x00\xff\x00' | dd of=damaged.vnk bs=1 seek=$((size - 3000)) conv=notrunc status=none
+"$vnkx" -q -o out-damaged damaged.vnk >/dev/null 2>err.log
+code=$?
+[ "$code" -eq 3 ] || fail "damaged: exit code $code, expected 3"
+grep -q "two.txt" err.log || fail "damaged: two.txt not reported: $(cat err.log)"
+cmp -s one.txt out-damaged/one.txt || fail "damaged: one.txt not extracted"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures failed" >&2
+  exit 1
+fi
+echo "lz round trips passed"
