@@ -1,0 +1,208 @@
+#include "unpack/filter_queue.h"
+
+#include <cstring>
+#include <new>
+
+#include "support/memory.h"
+#include "unpack/lz_format.h"
+#include "unpack/vm_bit_input.h"
+
+namespace vnk {
+
+namespace {
+
+// Record flags in the first byte.
+constexpr uint8_t kRecordNumber = 0x80;     // a filter number follows (else the last one)
+constexpr uint8_t kRecordFarStart = 0x40;   // the block starts 258 bytes further
+constexpr uint8_t kRecordLength = 0x20;     // a block length follows (else the last one of the number)
+constexpr uint8_t kRecordRegisters = 0x10;  // start values of registers follow
+constexpr uint8_t kRecordData = 0x08;       // data for the global area follows
+
+constexpr uint32_t kMaxCodeSize = 0x10000;
+constexpr uint32_t kMaxDataSize = 0x10000;
+constexpr uint32_t kFarStart = 258;
+
+template <typename T>
+T* NewObject() {
+  return new (AllocateOrDie(sizeof(T))) T();
+}
+
+template <typename T>
+void DeleteObject(T* object) {
+  if (!object) return;
+  object->~T();
+  FreeMemory(object);
+}
+
+void Store32(uint8_t* p, uint32_t value) { std::memcpy(p, &value, 4); }
+
+}  // namespace
+
+bool FilterQueue::ReadFilterRecord(FilterRecordSource& source, uint32_t decodePos, uint32_t flushedPos) {
+  const int first = source.NextByte(RecordByte::Header);
+  if (first < 0) return false;
+  uint32_t length = (first & 7) + 1;
+  if (length == 7) {
+    const int extra = source.NextByte(RecordByte::Header);
+    if (extra < 0) return false;
+    length = extra + 7;
+  } else if (length == 8) {
+    const int high = source.NextByte(RecordByte::Header);
+    const int low = source.NextByte(RecordByte::Header);
+    if (high < 0 || low < 0) return false;
+    length = high * 256 + low;
+  }
+  body_.SetSize(length);
+  for (uint32_t i = 0; i < length; i++) {
+    const int byte = source.NextByte(i + 1 == length ? RecordByte::LastBody : RecordByte::Body);
+    if (byte < 0) return false;
+    body_[i] = static_cast<uint8_t>(byte);
+  }
+  return QueueFilter(static_cast<uint8_t>(first), body_.Data(), length, decodePos, flushedPos);
+}
+
+bool FilterQueue::QueueFilter(uint8_t first, const uint8_t* body, uint32_t length, uint32_t decodePos,
+                              uint32_t flushedPos) {
+  vm_.AllocateMemory();
+  VmBitInput input(body, length);
+
+  uint32_t number = defaultFilter_;
+  if (first & kRecordNumber) {
+    const uint32_t coded = input.ReadNumber();
+    if (coded == 0) ClearFilters();
+    number = coded == 0 ? 0 : coded - 1;
+  }
+  if (number > table_.Size() || number > savedLengths_.Size()) return false;
+  defaultFilter_ = number;
+
+  const bool isNew = number == table_.Size();
+  if (isNew) {
+    table_.Push(NewObject<FilterProgram>());
+    savedLengths_.Push(0);
+  } else {
+    table_[number]->useCount++;
+  }
+  FilterProgram& program = *table_[number];
+  PendingFilter& filter = *NewPending(number);
+
+  uint32_t startOffset = input.ReadNumber();
+  if (first & kRecordFarStart) startOffset += kFarStart;
+  filter.rangeStart = (decodePos + startOffset) & lz::kWindowMask;
+  filter.rangeLength = (first & kRecordLength) ? input.ReadNumber() : savedLengths_[number];
+  filter.deferOnce = flushedPos != decodePos && ((flushedPos - decodePos) & lz::kWindowMask) <= startOffset;
+  savedLengths_[number] = filter.rangeLength;
+
+  std::memset(filter.startRegs, 0, sizeof filter.startRegs);
+  filter.startRegs[3] = FilterVm::kGlobalAddress;
+  filter.startRegs[4] = filter.rangeLength;
+  filter.startRegs[5] = filter.useCount;
+  if (first & kRecordRegisters) {
+    const uint32_t mask = input.ReadBits(7);
+    for (uint32_t i = 0; i < 7; i++) {
+      if (mask & (1u << i)) filter.startRegs[i] = input.ReadNumber();
+    }
+  }
+
+  if (isNew) {
+    const uint32_t codeSize = input.ReadNumber();
+    if (codeSize == 0 || codeSize >= kMaxCodeSize) return false;
+    GrowBuffer<uint8_t> code(codeSize);
+    for (uint32_t i = 0; i < codeSize; i++) code[i] = static_cast<uint8_t>(input.ReadBits(8));
+    LoadProgram(code.Data(), codeSize, program);
+  }
+
+  GrowBuffer<uint8_t>& param = filter.paramData;
+  param.SetSize(FilterVm::kGlobalFixedSize);
+  std::memset(param.Data(), 0, FilterVm::kGlobalFixedSize);
+  std::memcpy(param.Data(), filter.startRegs, sizeof filter.startRegs);
+  Store32(&param[FilterVm::kGlobalBlockLength], filter.rangeLength);
+  Store32(&param[FilterVm::kGlobalUseCount], filter.useCount);
+
+  if (first & kRecordData) {
+    const uint32_t dataSize = input.ReadNumber();
+    if (dataSize >= kMaxDataSize) return false;
+    param.SetSize(FilterVm::kGlobalFixedSize + dataSize);
+    for (uint32_t i = 0; i < dataSize; i++) {
+      param[FilterVm::kGlobalFixedSize + i] = static_cast<uint8_t>(input.ReadBits(8));
+    }
+  }
+  return true;
+}
+
+// The new filter goes after the pending ones, which close up in their order;
+// the list never shrinks, so its slots are reused.
+PendingFilter* FilterQueue::NewPending(uint32_t number) {
+  PendingFilter* filter = NewObject<PendingFilter>();
+  filter->program = table_[number];
+  filter->useCount = table_[number]->useCount;
+  uint32_t kept = 0;
+  for (uint32_t i = 0; i < pending_.Size(); i++) {
+    if (pending_[i]) pending_[kept++] = pending_[i];
+  }
+  if (kept < pending_.Size()) {
+    pending_[kept++] = filter;
+    while (kept < pending_.Size()) pending_[kept++] = nullptr;
+  } else {
+    pending_.Push(filter);
+  }
+  return filter;
+}
+
+void FilterQueue::FreePending(uint32_t index) {
+  DeleteObject(pending_[index]);
+  pending_[index] = nullptr;
+}
+
+void FilterQueue::ClearFilters() {
+  for (uint32_t i = 0; i < pending_.Size(); i++) FreePending(i);
+  for (uint32_t i = 0; i < table_.Size(); i++) DeleteObject(table_[i]);
+  pending_.Clear();
+  table_.Clear();
+  savedLengths_.Clear();
+  defaultFilter_ = 0;
+}
+
+void FilterQueue::ClearDeferOnceFrom(uint32_t index) {
+  for (uint32_t i = index; i < pending_.Size(); i++) {
+    if (pending_[i]) pending_[i]->deferOnce = false;
+  }
+}
+
+FilterOutput FilterQueue::RunFilter(PendingFilter& filter, int64_t outputCount) {
+  const uint64_t written = static_cast<uint64_t>(outputCount);
+  filter.startRegs[6] = static_cast<uint32_t>(written);
+  Store32(&filter.paramData[FilterVm::kGlobalWrittenLow], static_cast<uint32_t>(written));
+  Store32(&filter.paramData[FilterVm::kGlobalWrittenHigh], static_cast<uint32_t>(written >> 32));
+
+  FilterProgram& program = *filter.program;
+  const uint32_t constSize = static_cast<uint32_t>(program.constData.Size());
+  const bool withConst = constSize >= 1 && constSize < FilterVm::kGlobalSize;
+  bool succeeded = true;
+  const FilterOutput output = vm_.Run(program.commands.Data(), static_cast<uint32_t>(program.commands.Size()),
+                                      filter.startRegs, filter.paramData.Data(),
+                                      static_cast<uint32_t>(filter.paramData.Size()),
+                                      withConst ? program.constData.Data() : nullptr, withConst ? constSize : 0,
+                                      &succeeded);
+  // A program that failed once leaves every later block of its definition
+  // unchanged.
+  if (!succeeded && program.commands.Size() > 0) program.commands[0] = VmCommand();
+  return output;
+}
+
+FilterOutput FilterQueue::RunPendingChain(uint32_t index, int64_t outputCount) {
+  const uint32_t blockStart = pending_[index]->rangeStart;
+  FilterOutput output = RunFilter(*pending_[index], outputCount);
+  FreePending(index);
+  for (uint32_t next = index + 1; next < pending_.Size(); next++) {
+    PendingFilter* chained = pending_[next];
+    if (!chained || chained->rangeStart != blockStart || chained->rangeLength != output.size || chained->deferOnce) {
+      break;
+    }
+    vm_.PlaceBlock(0, vm_.Memory() + output.address, output.size);
+    output = RunFilter(*chained, outputCount);
+    FreePending(next);
+  }
+  return output;
+}
+
+}  // namespace vnk
