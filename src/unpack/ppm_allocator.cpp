@@ -1,0 +1,218 @@
+#include "unpack/ppm_allocator.h"
+
+#include <cstring>
+
+#include "support/memory.h"
+
+namespace vnk {
+
+namespace {
+
+uint16_t Load16(const uint8_t* p) {
+  uint16_t v;
+  std::memcpy(&v, p, 2);
+  return v;
+}
+void Store16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
+uint32_t Load32(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+void Store32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+
+// A block taken into the merge list is marked by this stamp in its first 16
+// bits and its unit count in the next 16; its list links follow.
+constexpr uint16_t kMergeStamp = 0xFFFF;
+constexpr uint32_t kStampAt = 0, kUnitsAt = 2, kNextAt = 4, kPrevAt = 8;
+// Two merged blocks must keep their unit count within 16 bits.
+constexpr uint32_t kMergeLimit = 0x10000;
+// Merging is costly; between merges the rare path runs this many times.
+constexpr uint8_t kMergeInterval = 255;
+
+}  // namespace
+
+// Size classes: 1-4 units one apart, then 6-12 two apart, 15-24 three apart,
+// and 28-128 four apart; a request takes the smallest class that holds it.
+struct PpmAllocator::SizeTables {
+  uint8_t unitsOf[kSizeClasses];
+  uint8_t indexOf[kMaxUnits];
+  SizeTables() {
+    uint32_t units = 0, i = 0;
+    for (uint32_t step = 1; step <= 4; step++) {
+      for (uint32_t k = 0; k < (step == 4 ? 26u : 4u); k++) unitsOf[i++] = static_cast<uint8_t>(units += step);
+    }
+    for (uint32_t n = 1, index = 0; n <= kMaxUnits; n++) {
+      if (unitsOf[index] < n) index++;
+      indexOf[n - 1] = static_cast<uint8_t>(index);
+    }
+  }
+};
+
+const PpmAllocator::SizeTables& PpmAllocator::Tables() {
+  static const SizeTables tables;
+  return tables;
+}
+
+void PpmAllocator::Start(uint32_t heapSize) {
+  if (heap_ && heapSize_ == heapSize) return;
+  Release();
+  heapTop = heapSize / kUnitSize * kUnitSize;
+  // One unit more than the units need, never handed out: merging reads the
+  // stamp of the block after the highest one, and zeroes there stop it.
+  const uint32_t allocation = heapTop + kUnitSize;
+  heap_ = static_cast<uint8_t*>(AllocateOrDie(allocation));
+  std::memset(heap_ + heapTop, 0, kUnitSize);
+  heapSize_ = heapSize;
+}
+
+void PpmAllocator::Release() {
+  FreeMemory(heap_);
+  heap_ = nullptr;
+  heapSize_ = 0;
+}
+
+void PpmAllocator::Reset() {
+  std::memset(sizeLists_, 0, sizeof sizeLists_);
+  textPos = 0;
+  // The upper seven eighths of the heap, in whole units, hold the units.
+  const uint32_t unitsSize = kUnitSize * (heapSize_ / 8 / kUnitSize * 7);
+  textLimit = gapLow_ = heapSize_ - unitsSize;
+  gapHigh_ = gapLow_ + unitsSize;
+  mergeCountdown_ = 0;
+}
+
+void PpmAllocator::Push(uint32_t index, PpmRef block) {
+  Store32(At(block), sizeLists_[index]);
+  sizeLists_[index] = block;
+}
+
+PpmRef PpmAllocator::Pop(uint32_t index) {
+  const PpmRef block = sizeLists_[index];
+  sizeLists_[index] = Load32(At(block));
+  return block;
+}
+
+PpmRef PpmAllocator::AllocContext() {
+  if (gapHigh_ != gapLow_) return gapHigh_ -= kUnitSize;
+  if (sizeLists_[0]) return Pop(0);
+  return AllocRare(0);
+}
+
+PpmRef PpmAllocator::AllocUnits(uint32_t units) {
+  const uint32_t index = Tables().indexOf[units - 1];
+  if (sizeLists_[index]) return Pop(index);
+  const uint32_t size = Tables().unitsOf[index] * kUnitSize;
+  if (gapHigh_ - gapLow_ >= size) {
+    const PpmRef block = gapLow_;
+    gapLow_ += size;
+    return block;
+  }
+  return AllocRare(index);
+}
+
+PpmRef PpmAllocator::AllocRare(uint32_t index) {
+  const SizeTables& t = Tables();
+  if (mergeCountdown_ == 0) {
+    mergeCountdown_ = kMergeInterval;
+    MergeFreeBlocks();
+    if (sizeLists_[index]) return Pop(index);
+  }
+  for (uint32_t larger = index + 1; larger < kSizeClasses; larger++) {
+    if (!sizeLists_[larger]) continue;
+    const PpmRef block = Pop(larger);
+    FreeTail(block + t.unitsOf[index] * kUnitSize, t.unitsOf[larger] - t.unitsOf[index]);
+    return block;
+  }
+  mergeCountdown_--;
+  const uint32_t size = t.unitsOf[index] * kUnitSize;
+  if (textLimit - textPos <= size) return 0;
+  return textLimit -= size;
+}
+
+// Puts `units` free units at `block` into the lists: one block when the
+// count is a class size, else a block of the class below it and the rest.
+void PpmAllocator::FreeTail(PpmRef block, uint32_t units) {
+  const SizeTables& t = Tables();
+  uint32_t index = t.indexOf[units - 1];
+  if (t.unitsOf[index] != units) {
+    index--;
+    Push(index, block);
+    block += t.unitsOf[index] * kUnitSize;
+    units -= t.unitsOf[index];
+    index = t.indexOf[units - 1];
+  }
+  Push(index, block);
+}
+
+PpmRef PpmAllocator::GrowUnits(PpmRef block, uint32_t units) {
+  const SizeTables& t = Tables();
+  if (t.indexOf[units - 1] == t.indexOf[units]) return block;
+  const PpmRef grown = AllocUnits(units + 1);
+  if (grown) {
+    std::memcpy(At(grown), At(block), units * kUnitSize);
+    Push(t.indexOf[units - 1], block);
+  }
+  return grown;
+}
+
+PpmRef PpmAllocator::ShrinkUnits(PpmRef block, uint32_t from, uint32_t to) {
+  const SizeTables& t = Tables();
+  const uint32_t oldIndex = t.indexOf[from - 1], newIndex = t.indexOf[to - 1];
+  if (oldIndex == newIndex) return block;
+  if (sizeLists_[newIndex]) {
+    const PpmRef moved = Pop(newIndex);
+    std::memcpy(At(moved), At(block), to * kUnitSize);
+    Push(oldIndex, block);
+    return moved;
+  }
+  FreeTail(block + t.unitsOf[newIndex] * kUnitSize, t.unitsOf[oldIndex] - t.unitsOf[newIndex]);
+  return block;
+}
+
+void PpmAllocator::FreeUnits(PpmRef block, uint32_t units) { Push(Tables().indexOf[units - 1], block); }
+
+// Joins free blocks that lie next to each other in memory and sorts the
+// result back into the lists, in pieces of at most 128 units.
+void PpmAllocator::MergeFreeBlocks() {
+  // A zero stamp at the gap's bottom stops a merge that reaches it.
+  if (gapLow_ != gapHigh_) *At(gapLow_) = 0;
+
+  // Every free block into one doubly linked list, each at its front.
+  PpmRef head = 0;
+  for (uint32_t index = 0; index < kSizeClasses; index++) {
+    while (sizeLists_[index]) {
+      const PpmRef block = Pop(index);
+      uint8_t* p = At(block);
+      Store16(p + kStampAt, kMergeStamp);
+      Store16(p + kUnitsAt, Tables().unitsOf[index]);
+      Store32(p + kNextAt, head);
+      Store32(p + kPrevAt, 0);
+      if (head) Store32(At(head) + kPrevAt, block);
+      head = block;
+    }
+  }
+  for (PpmRef block = head; block; block = Load32(At(block) + kNextAt)) {
+    uint8_t* p = At(block);
+    for (;;) {
+      const PpmRef follower = block + Load16(p + kUnitsAt) * kUnitSize;
+      const uint8_t* f = At(follower);
+      const uint32_t joined = uint32_t{Load16(p + kUnitsAt)} + Load16(f + kUnitsAt);
+      if (Load16(f + kStampAt) != kMergeStamp || joined >= kMergeLimit) break;
+      const PpmRef next = Load32(f + kNextAt), prev = Load32(f + kPrevAt);
+      if (prev) Store32(At(prev) + kNextAt, next);
+      else head = next;
+      if (next) Store32(At(next) + kPrevAt, prev);
+      Store16(p + kUnitsAt, static_cast<uint16_t>(joined));
+    }
+  }
+  for (PpmRef block = head; block;) {
+    const PpmRef next = Load32(At(block) + kNextAt);
+    uint32_t units = Load16(At(block) + kUnitsAt);
+    for (; units > kMaxUnits; units -= kMaxUnits, block += kMaxUnits * kUnitSize) Push(kSizeClasses - 1, block);
+    FreeTail(block, units);
+    block = next;
+  }
+}
+
+}  // namespace vnk

@@ -1,0 +1,85 @@
+// The records of the PPM model as they lie in its heap, read and written
+// through byte offsets so that the layout is the same on every build.
+//
+// A state is 6 bytes: symbol, freq, and the 32-bit reference to the next
+// context (or to a text position). A context is one 12-byte unit:
+//   0-1  stateCount
+//   2-7  with one state: that state, inline ("single")
+//   2-3  with more: totalFreq (the freqs plus the escape estimate)
+//   4-7  with more: reference to the array of stateCount states
+//   8-11 suffix, the context one order lower (0 for order 0)
+#pragma once
+#include <cstdint>
+#include <cstring>
+
+#include "unpack/ppm_allocator.h"
+
+namespace vnk::ppm {
+
+constexpr uint32_t kStateSize = 6;
+
+inline uint16_t Load16(const uint8_t* p) {
+  uint16_t v;
+  std::memcpy(&v, p, 2);
+  return v;
+}
+inline void Store16(uint8_t* p, uint32_t v) {
+  const uint16_t w = static_cast<uint16_t>(v);
+  std::memcpy(p, &w, 2);
+}
+inline uint32_t Load32(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+inline void Store32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+
+// A state, by address.
+struct State {
+  uint8_t* p;
+  uint8_t Symbol() const { return p[0]; }
+  uint32_t Freq() const { return p[1]; }
+  void SetFreq(uint32_t f) const { p[1] = static_cast<uint8_t>(f); }
+  PpmRef Next() const { return Load32(p + 2); }
+  void SetNext(PpmRef r) const { Store32(p + 2, r); }
+  State operator+(int32_t i) const { return {p + i * static_cast<int32_t>(kStateSize)}; }
+  bool operator==(State o) const { return p == o.p; }
+  bool operator!=(State o) const { return p != o.p; }
+};
+
+// Copies a state's 6 bytes.
+struct StateValue {
+  uint8_t bytes[kStateSize];
+  static StateValue Of(State s) {
+    StateValue v;
+    std::memcpy(v.bytes, s.p, kStateSize);
+    return v;
+  }
+  void To(State s) const { std::memcpy(s.p, bytes, kStateSize); }
+  uint8_t Symbol() const { return bytes[0]; }
+  uint32_t Freq() const { return bytes[1]; }
+  PpmRef Next() const { return Load32(bytes + 2); }
+};
+
+inline void SwapStates(State a, State b) {
+  const StateValue t = StateValue::Of(a);
+  StateValue::Of(b).To(a);
+  t.To(b);
+}
+
+// A context, by address.
+struct Context {
+  uint8_t* p;
+  uint32_t StateCount() const { return Load16(p); }
+  void SetStateCount(uint32_t n) const { Store16(p, n); }
+  uint32_t TotalFreq() const { return Load16(p + 2); }
+  void SetTotalFreq(uint32_t f) const { Store16(p + 2, f); }
+  void AddTotalFreq(uint32_t f) const { Store16(p + 2, Load16(p + 2) + f); }
+  PpmRef States() const { return Load32(p + 4); }
+  void SetStates(PpmRef r) const { Store32(p + 4, r); }
+  State Single() const { return {p + 2}; }
+  PpmRef Suffix() const { return Load32(p + 8); }
+  void SetSuffix(PpmRef r) const { Store32(p + 8, r); }
+};
+
+}  // namespace vnk::ppm

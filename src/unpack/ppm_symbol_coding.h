@@ -1,0 +1,130 @@
+// The coding of one symbol with the PPM model, written once for both
+// directions. A Coder supplies the range-coder side:
+//   BinaryTakes(p, symbol)  the 14-bit count is taken; true when the binary
+//                           context's symbol is the one coded (p = its
+//                           probability out of 2^14)
+//   Scale(total)            the count out of `total` is taken; false when the
+//                           stream cannot be valid
+//   Takes(symbol, hi)       true for the state coded, walking the states in
+//                           order with hi the cumulative freq through it
+//   Code(low, high)         the interval chosen, in the units of the last
+//                           BinaryTakes or Scale
+//   Normalise()             the range coder's byte-wise renormalisation
+// The decoder's coder answers from the count it read; the encoder's from the
+// symbol it was given. The model updates are the same calls either way.
+#pragma once
+#include "unpack/ppm_model.h"
+
+namespace vnk {
+
+namespace ppm {
+// Probabilities of binary contexts are out of 2^14.
+constexpr uint32_t kBinScale = 1u << 14;
+// A state whose freq passes this has all freqs of its context halved.
+constexpr uint32_t kMaxFreq = 124;
+}  // namespace ppm
+
+template <class Coder>
+int PpmModel::CodeSymbol(Coder& coder) {
+  if (!IsContext(current_)) return Fail();
+  ppm::Context context = Ctx(current_);
+  if (context.StateCount() != 1) {
+    if (!IsContext(context.States())) return Fail();
+    if (!CodeInContext(coder, context)) return Fail();
+  } else {
+    CodeBinary(coder, context);
+  }
+  // After an escape the symbol is coded again in the next lower context that
+  // has symbols not yet excluded.
+  while (lastState_ == 0) {
+    coder.Normalise();
+    do {
+      orderDrop_++;
+      current_ = context.Suffix();
+      if (!IsContext(current_)) return Fail();
+      context = Ctx(current_);
+    } while (context.StateCount() == maskedCount_);
+    if (!CodeMasked(coder, context)) return Fail();
+  }
+  const int symbol = StateAt(lastState_).Symbol();
+  AfterSymbol();
+  coder.Normalise();
+  return symbol;
+}
+
+template <class Coder>
+void PpmModel::CodeBinary(Coder& coder, ppm::Context context) {
+  const ppm::State single = context.Single();
+  uint16_t& probability = BinaryProbability(context);
+  if (coder.BinaryTakes(probability, single.Symbol())) {
+    coder.Code(0, probability);
+    BinaryHit(probability, single);
+  } else {
+    coder.Code(probability, ppm::kBinScale);
+    BinaryMiss(probability, single);
+  }
+}
+
+template <class Coder>
+bool PpmModel::CodeInContext(Coder& coder, ppm::Context context) {
+  const uint32_t scale = context.TotalFreq();
+  if (!coder.Scale(scale)) return false;
+  ppm::State state = StateAt(context.States());
+  uint32_t hi = state.Freq();
+  if (coder.Takes(state.Symbol(), hi)) {
+    coder.Code(0, hi);
+    FirstHit(context, state, scale);
+    return true;
+  }
+  // The escape below reads the previous symbol's state.
+  if (lastState_ == 0) return false;
+  lastWasFirst_ = 0;
+  for (uint32_t i = context.StateCount(); --i > 0;) {
+    state = state + 1;
+    hi += state.Freq();
+    if (coder.Takes(state.Symbol(), hi)) {
+      coder.Code(hi - state.Freq(), hi);
+      LaterHit(context, state);
+      return true;
+    }
+  }
+  coder.Code(hi, scale);
+  ContextEscape(context);
+  return true;
+}
+
+template <class Coder>
+bool PpmModel::CodeMasked(Coder& coder, ppm::Context context) {
+  const uint32_t stateCount = context.StateCount();
+  if (stateCount > 256 || maskedCount_ >= stateCount) return false;
+  const uint32_t unmasked = stateCount - maskedCount_;
+  uint32_t scale;
+  See& see = ChooseSee(context, unmasked, scale);
+  ppm::State candidates[256];
+  uint32_t found = 0, hi = 0;
+  ppm::State state = StateAt(context.States());
+  for (uint32_t i = 0; i < stateCount && found < unmasked; i++, state = state + 1) {
+    if (maskStamp_[state.Symbol()] == currentStamp_) continue;
+    hi += state.Freq();
+    candidates[found++] = state;
+  }
+  if (found != unmasked) return false;
+  scale += hi;
+  if (!coder.Scale(scale)) return false;
+  uint32_t sum = 0;
+  for (uint32_t i = 0; i < unmasked; i++) {
+    sum += candidates[i].Freq();
+    if (coder.Takes(candidates[i].Symbol(), sum)) {
+      coder.Code(sum - candidates[i].Freq(), sum);
+      MaskedHit(context, candidates[i], see);
+      return true;
+    }
+  }
+  coder.Code(hi, scale);
+  for (uint32_t i = 0; i < unmasked; i++) maskStamp_[candidates[i].Symbol()] = currentStamp_;
+  see.summ = static_cast<uint16_t>(see.summ + scale);
+  maskedCount_ = stateCount;
+  return true;
+}
+
+}  // namespace vnk
