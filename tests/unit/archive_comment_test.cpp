@@ -94,7 +94,9 @@ TEST_F(CommentTest, CommentsThatDoNotCount) {
   EXPECT_EQ(Comment(WithComment({}, 0)), std::nullopt);
   // The old comment embedded in the main block is not read.
   pack::MainBlockFields main;
-  main.embeddedBlock = pack::BuildOldCommentBlock({BytesOf("old")});
+  pack::OldCommentFields old;
+  old.text = BytesOf("old");
+  main.embeddedBlock = pack::BuildOldCommentBlock(old);
   EXPECT_EQ(Comment(testing::RawArchive({testing::EndBlock()}, main)), std::nullopt);
 }
 

@@ -163,7 +163,9 @@ TEST_F(ArchiveReaderTest, SizeFieldsAndTheUnknownSize) {
 
 TEST_F(ArchiveReaderTest, UnusualBlocksArePassedOver) {
   pack::MainBlockFields main;
-  main.embeddedBlock = pack::BuildOldCommentBlock({BytesOf("old comment")});
+  pack::OldCommentFields oldComment;
+  oldComment.text = BytesOf("old comment");
+  main.embeddedBlock = pack::BuildOldCommentBlock(oldComment);
   pack::OtherBlockFields authenticity;
   authenticity.blockType = pack::block_type::kOldAuthenticity;
   pack::OtherBlockFields unknown;

@@ -185,7 +185,8 @@ TEST_F(ExtractionTest, NothingExtractedIsAWarning) {
 // The answers to the replace question, and what each does to an existing file.
 struct ReplaceCase {
   const char* what;
-  testing::ReplaceAnswer answer;
+  int choice;
+  const char* newName;
   std::string existingAfter;
   std::string renamedAfter;  // content of "renamed.txt", empty when absent
 };
@@ -195,7 +196,7 @@ class ReplaceTest : public ExtractionTest, public ::testing::WithParamInterface<
 TEST_P(ReplaceTest, ExistingFile) {
   const ReplaceCase& c = GetParam();
   TestFolder::Write(dest_ + "/same.txt", "old");
-  gFakeUi.replaceAnswers = {c.answer};
+  gFakeUi.replaceAnswers = {{c.choice, c.newName}};
   EXPECT_EQ(ExtractRaw({testing::StoredFileBlock("same.txt", "new"), testing::StoredFileBlock("other.txt", "o"),
                         testing::EndBlock()}),
             ExitCode::Ok)
@@ -206,9 +207,9 @@ TEST_P(ReplaceTest, ExistingFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, ReplaceTest,
-                         ::testing::Values(ReplaceCase{"yes", {kReplaceYes, ""}, "new", ""},
-                                           ReplaceCase{"no", {kReplaceNo, ""}, "old", ""},
-                                           ReplaceCase{"rename", {kReplaceRename, "renamed.txt"}, "old", "new"}));
+                         ::testing::Values(ReplaceCase{"yes", kReplaceYes, "", "new", ""},
+                                           ReplaceCase{"no", kReplaceNo, "", "old", ""},
+                                           ReplaceCase{"rename", kReplaceRename, "renamed.txt", "old", "new"}));
 
 TEST_F(ExtractionTest, NoToAllKeepsEveryExistingFileWithoutAsking) {
   TestFolder::Write(dest_ + "/a", "old a");
@@ -282,7 +283,7 @@ TEST_F(ExtractionTest, HostileNamesStayInsideTheDestination) {
   for (const std::string& name : names) blocks.push_back(testing::StoredFileBlock(name, "hostile"));
   blocks.push_back(testing::EndBlock());
   ExtractRaw(blocks);
-  for (const std::string& escaped : {"escape1", "escape2", "escape3", "escape4", "escape5", "escape6", "escape7"}) {
+  for (const char* escaped : {"escape1", "escape2", "escape3", "escape4", "escape5", "escape6", "escape7"}) {
     EXPECT_FALSE(TestFolder::Exists(folder_ / escaped)) << escaped;
     EXPECT_FALSE(TestFolder::Exists(folder_ / ("x/" + std::string(escaped)))) << escaped;
   }
