@@ -11,7 +11,7 @@
 // decoder decodes every file of the run, and the window, the recent distances
 // and the tables carry over from one file to the next.
 //
-// Shape, for speed: prefix codes decode through a 10-bit lookup table (see
+// Shape, for speed: prefix codes decode through a 12-bit lookup table (see
 // prefix_table.h); the LZ steps run in one loop that keeps the bit position,
 // the window position and the table pointers in locals, and goes back to the
 // outer loop only when the input needs a refill or the window a flush; matches

@@ -2,24 +2,6 @@
 
 namespace vnk {
 
-namespace {
-
-// The quick entry for the codes that start with the kQuickBits bits of
-// `prefix`, found with the limit comparisons the slow path uses.
-uint16_t QuickEntry(const PrefixTable& table, uint32_t prefix) {
-  const uint32_t v = prefix << (16 - PrefixTable::kQuickBits);
-  for (uint32_t length = 1; length <= PrefixTable::kQuickBits; length++) {
-    if (v < table.limit[length]) {
-      uint32_t index = table.base[length] + ((v - table.limit[length - 1]) >> (16 - length));
-      if (index >= table.symbolCount) index = 0;
-      return static_cast<uint16_t>(table.symbols[index] | (length << PrefixTable::kQuickLengthShift));
-    }
-  }
-  return 0;
-}
-
-}  // namespace
-
 void BuildPrefixTable(PrefixTable& table, const uint8_t* lengths, uint32_t count) {
   uint32_t lengthCount[16] = {};
   for (uint32_t i = 0; i < count; i++) lengthCount[lengths[i] & 15]++;
@@ -46,9 +28,20 @@ void BuildPrefixTable(PrefixTable& table, const uint8_t* lengths, uint32_t count
   }
   table.symbolCount = count;
 
-  for (uint32_t prefix = 0; prefix < (1u << PrefixTable::kQuickBits); prefix++) {
-    table.quick[prefix] = QuickEntry(table, prefix);
+  // The limits never decrease, so the codes of length n are the inputs from
+  // limit[n - 1] up to limit[n]: each length fills its range of prefixes.
+  constexpr uint32_t kShift = 16 - PrefixTable::kQuickBits;
+  uint32_t prefix = 0;
+  for (uint32_t length = 1; length <= PrefixTable::kQuickBits; length++) {
+    const uint32_t end = (table.limit[length] + (1u << kShift) - 1) >> kShift;  // a capped limit covers the last prefix
+    for (; prefix < end; prefix++) {
+      uint32_t index = table.base[length] + (((prefix << kShift) - table.limit[length - 1]) >> (16 - length));
+      if (index >= count) index = 0;
+      table.quick[prefix] = static_cast<uint16_t>(table.symbols[index] | (length << PrefixTable::kQuickLengthShift));
+    }
   }
+  // Longer codes: the limits decide.
+  for (; prefix < (1u << PrefixTable::kQuickBits); prefix++) table.quick[prefix] = 0;
 }
 
 }  // namespace vnk

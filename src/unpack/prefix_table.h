@@ -11,8 +11,8 @@
 // left-aligned end of the codes of length n or less, to find the length, then
 // indexes the symbols sorted by length. Comparing limits costs up to fourteen
 // tests; most symbols are short, so a table indexed by the next kQuickBits
-// bits gives the symbol and its length at once whenever the length is
-// kQuickBits or less. Because limit[n] is a multiple of 2^(16-n), the first
+// (12) bits gives the symbol and its length at once whenever the length is
+// kQuickBits or less: all literals of text, nearly all of executables. Because limit[n] is a multiple of 2^(16-n), the first
 // kQuickBits bits alone decide every such case, so the quick table returns
 // exactly what the comparisons would.
 #pragma once
@@ -23,7 +23,7 @@
 namespace vnk {
 
 struct PrefixTable {
-  static constexpr uint32_t kQuickBits = 10;
+  static constexpr uint32_t kQuickBits = 12;
   // Entries of `quick`: symbol in the low 9 bits, code length above (0: the
   // code is longer than kQuickBits and the limits decide).
   static constexpr uint32_t kQuickSymbolMask = 0x1FF;
