@@ -169,10 +169,14 @@ void FilterQueue::ClearDeferOnceFrom(uint32_t index) {
 }
 
 FilterOutput FilterQueue::RunFilter(PendingFilter& filter, int64_t outputCount) {
-  const uint64_t written = static_cast<uint64_t>(outputCount);
-  filter.startRegs[6] = static_cast<uint32_t>(written);
-  Store32(&filter.paramData[FilterVm::kGlobalWrittenLow], static_cast<uint32_t>(written));
-  Store32(&filter.paramData[FilterVm::kGlobalWrittenHigh], static_cast<uint32_t>(written >> 32));
+  // A filter whose record failed before its parameters has none; it runs
+  // on whatever the global area holds.
+  if (filter.paramData.Size() > 0) {
+    const uint64_t written = static_cast<uint64_t>(outputCount);
+    filter.startRegs[6] = static_cast<uint32_t>(written);
+    Store32(&filter.paramData[FilterVm::kGlobalWrittenLow], static_cast<uint32_t>(written));
+    Store32(&filter.paramData[FilterVm::kGlobalWrittenHigh], static_cast<uint32_t>(written >> 32));
+  }
 
   FilterProgram& program = *filter.program;
   const uint32_t constSize = static_cast<uint32_t>(program.constData.Size());

@@ -40,7 +40,7 @@ FilterOutput FilterVm::Run(VmCommand* commands, uint32_t count, const uint32_t s
   regs[kVmNoRegister] = 0;
   flags = 0;
   if (globalSize > kGlobalSize) globalSize = kGlobalSize;
-  std::memcpy(memory_ + kGlobalAddress, globalData, globalSize);
+  if (globalSize) std::memcpy(memory_ + kGlobalAddress, globalData, globalSize);
   if (constSize > kGlobalSize - globalSize) constSize = kGlobalSize - globalSize;
   if (constSize) std::memcpy(memory_ + kGlobalAddress + globalSize, constData, constSize);
 
