@@ -38,12 +38,13 @@ uint32_t RepresentableOrder(uint32_t order) {
   return ppm::OrderOfField(OrderField(order));
 }
 
-void PpmEncoder::StartBlock(uint32_t order, uint32_t memoryMiB, uint8_t escape) {
-  uint8_t flags = kPpmBlockMark | ppm::kFlagNewEscape;
+void PpmEncoder::StartBlock(uint32_t order, uint32_t memoryMiB, int escape) {
+  uint8_t flags = kPpmBlockMark;
+  if (escape >= 0) flags |= ppm::kFlagNewEscape;
   if (order) flags |= ppm::kFlagNewModel | static_cast<uint8_t>(OrderField(RepresentableOrder(order)));
   out_.push_back(flags);
   if (order) out_.push_back(static_cast<uint8_t>(memoryMiB - 1));
-  out_.push_back(escape);
+  if (escape >= 0) out_.push_back(static_cast<uint8_t>(escape));
   if (order) model_.Start(ppm::HeapSizeOfByte(memoryMiB - 1), RepresentableOrder(order));
 }
 

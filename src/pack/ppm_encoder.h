@@ -21,8 +21,9 @@ class PpmEncoder {
   // Writes a block header at the end of the output, which must be at a byte
   // boundary. With `order` not 0 the model starts anew with that order and a
   // heap of `memoryMiB` (1 to 256); otherwise it goes on as it stands.
-  // `escape` is written into the header (the decoder's command byte).
-  void StartBlock(uint32_t order, uint32_t memoryMiB, uint8_t escape);
+  // `escape` (0 to 255) is written into the header as the decoder's command
+  // byte; -1 leaves the decoder's as it is.
+  void StartBlock(uint32_t order, uint32_t memoryMiB, int escape);
   // False when the model cannot code the byte; the stream is then unusable.
   bool EncodeByte(uint8_t byte);
   // Ends the range coder's data; what comes next starts at a byte boundary.

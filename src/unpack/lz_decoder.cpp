@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "support/memory.h"
-#include "unpack/lz_damage.h"
 #include "unpack/unpack_io.h"
 
 namespace vnk {
@@ -31,6 +30,7 @@ void LzDecoder::StartItem(bool solid) {
     prevMatchDist_ = 0;
     prevMatchLen_ = 0;
     std::memset(priorLengths_, 0, sizeof priorLengths_);
+    ppmEscape_ = ppm::kDefaultEscape;
     decodePos_ = 0;
     flushedPos_ = 0;
   }
@@ -53,8 +53,7 @@ void LzDecoder::Decode(int unpackVersion, bool solid) {
       // never written.
       if (outputCount_ > targetSize) return;
     }
-    if (blockKind_ == BlockKind::Ppm) break;  // see StartPpmBlock
-    if (!DecodeLzRun()) break;
+    if (!(blockKind_ == BlockKind::Ppm ? DecodePpmRun() : DecodeLzRun())) break;
   }
   FlushWindow();
 }
@@ -84,13 +83,10 @@ bool LzDecoder::RefillInput() {
   return read != -1;
 }
 
-bool LzDecoder::StartPpmBlock() {
-  // PPM blocks are not decoded by this build: the item ends as damaged.
-  STOP_DAMAGED_ITEM_IF(true);
-  return true;
+bool LzDecoder::NeedsFlush() const {
+  const uint32_t margin = blockKind_ == BlockKind::Ppm ? kPpmFlushMargin : kFlushMargin;
+  return decodePos_ - flushedPos_ > kWindowSize - margin;
 }
-
-bool LzDecoder::NeedsFlush() const { return decodePos_ - flushedPos_ > kWindowSize - kFlushMargin; }
 
 void LzDecoder::FlushWindow() {
   WriteWindowRange(flushedPos_ & kWindowMask, decodePos_ - flushedPos_);

@@ -25,13 +25,16 @@
 // its tables: window indexes are masked, table indexes are checked, and the
 // input position never gets more than a few bytes past the valid data.
 //
-// PPM blocks and filter records are not decoded by this build: a PPM block
-// header or a filter record (main symbol 257) ends the item as damaged.
+// PPM blocks (see ppm_steps.cpp) share the window and the input buffer with
+// the LZ blocks; either kind can follow the other inside one item. Filter
+// records are not decoded by this build: a filter record (main symbol 257, or
+// escape 3 in a PPM block) ends the item as damaged.
 #pragma once
 #include <cstdint>
 
 #include "unpack/bit_reader.h"
 #include "unpack/lz_format.h"
+#include "unpack/ppm_decoder.h"
 #include "unpack/prefix_table.h"
 
 namespace vnk {
@@ -64,6 +67,10 @@ class LzDecoder {
   void ReadLengthsTable();
   bool ReadTableLengths(uint8_t* lengths);
   bool StartPpmBlock();
+  // Runs PPM steps until the input needs a refill or the window a flush
+  // (true), or until the item ends (false).
+  bool DecodePpmRun();
+  void CopyPpmMatch(uint32_t length, uint32_t distance);
   // Runs LZ steps until the input needs a refill or the window a flush
   // (true), or until the item ends (false).
   bool DecodeLzRun();
@@ -99,6 +106,24 @@ class LzDecoder {
   uint32_t prevMatchLen_ = 0;
   uint32_t lowBitsValue_ = 0;
   uint32_t lowBitsRepeats_ = 0;
+
+  // The PPM model reads whole bytes from input_, topped up when fewer than
+  // this many are left in the buffer.
+  static constexpr int32_t kPpmInputMargin = 30;
+  // A PPM step writes up to 287 bytes (its longest match), more than an LZ
+  // step, so PPM blocks flush the window with this wider margin.
+  static constexpr uint32_t kPpmFlushMargin = 287;
+  class PpmInput : public PpmByteInput {
+   public:
+    explicit PpmInput(LzDecoder& decoder) : decoder_(decoder) {}
+    uint8_t NextByte() override;
+
+   private:
+    LzDecoder& decoder_;
+  };
+  PpmDecoder ppm_;
+  PpmInput ppmInput_{*this};
+  uint8_t ppmEscape_ = ppm::kDefaultEscape;
 };
 
 }  // namespace vnk
