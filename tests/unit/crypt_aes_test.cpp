@@ -114,7 +114,9 @@ TEST_P(AesTest, WriterEncryptionRoundTrips) {
     pack::AesEncryptor encryptor;
     encryptor.SetKeyAndIv(key.data(), iv.data());
     encryptor.Encrypt(data.data(), data.size());
-    if (blocks) EXPECT_NE(data, plain);
+    if (blocks) {
+      EXPECT_NE(data, plain);
+    }
     AesDecryptor decryptor;
     decryptor.SetKeyAndIv(key.data(), iv.data());
     decryptor.Decrypt(data.data(), static_cast<int32_t>(data.size()));

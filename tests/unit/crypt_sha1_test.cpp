@@ -93,9 +93,13 @@ TEST_P(Sha1Test, OverwritingModeChangesOnlyDirectBlocks) {
     const size_t changedEnd = c.firstDirect + 64 * c.directBlocks;
     for (size_t i = 0; i < data.size(); i++) {
       const bool inDirect = c.directBlocks && i >= c.firstDirect && i < changedEnd;
-      if (!inDirect) EXPECT_EQ(data[i], original[i]) << "pending " << c.pending << ", length " << c.length << ", byte " << i;
+      if (!inDirect) {
+        EXPECT_EQ(data[i], original[i]) << "pending " << c.pending << ", length " << c.length << ", byte " << i;
+      }
     }
-    if (c.directBlocks) EXPECT_NE(data, original) << "pending " << c.pending << ", length " << c.length;
+    if (c.directBlocks) {
+      EXPECT_NE(data, original) << "pending " << c.pending << ", length " << c.length;
+    }
   }
 }
 

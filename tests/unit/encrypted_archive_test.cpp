@@ -130,7 +130,9 @@ TEST_P(EncryptedLayoutTest, RoundTrip) {
   options.volumeSize = layout.volumeSize;
   const std::vector<pack::Entry> entries = SampleEntries();
   const std::vector<std::string> volumes = testing::WriteArchive(folder_ / "e.vnk", entries, options);
-  if (layout.volumeSize) ASSERT_GT(volumes.size(), 3u);
+  if (layout.volumeSize) {
+    ASSERT_GT(volumes.size(), 3u);
+  }
   EXPECT_EQ(ReadAll(volumes.front(), kPassword), Expected(entries));
   EXPECT_TRUE(ErrorLines().empty());
   EXPECT_TRUE(gFakeUi.questions.empty());
@@ -219,7 +221,9 @@ TEST_F(EncryptedArchiveTest, EncryptedComment) {
     GrowBuffer<uint8_t> comment;
     const bool found = LoadComment(reader, comment);
     EXPECT_EQ(found, encryptHeaders);
-    if (found) EXPECT_EQ(std::string(comment.Data(), comment.Data() + comment.Size()), ";script\r\nTitle=Secret");
+    if (found) {
+      EXPECT_EQ(std::string(comment.Data(), comment.Data() + comment.Size()), ";script\r\nTitle=Secret");
+    }
   }
 }
 

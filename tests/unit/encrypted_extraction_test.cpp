@@ -107,7 +107,9 @@ TEST_P(EncryptedRoundTripTest, ExtractsEverything) {
   options.volumeSize = trip.volumeSize;
   const std::vector<pack::Entry> entries = SampleEntries();
   const auto volumes = testing::WriteArchive(folder_ / "e.vnk", entries, options, trip.method);
-  if (trip.volumeSize) ASSERT_GE(volumes.size(), 3u);  // random.bin is split
+  if (trip.volumeSize) {  // random.bin is split
+    ASSERT_GE(volumes.size(), 3u);
+  }
   gFakeUi.passwordAnswers = {std::string(kPassword)};
   EXPECT_EQ(Extract(volumes.front()), ExitCode::Ok);
   EXPECT_TRUE(ErrorLines().empty()) << ErrorLines().front();

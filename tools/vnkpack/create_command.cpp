@@ -5,6 +5,7 @@
 
 #include "input_files.h"
 #include "pack/archive_writer.h"
+#include "password_input.h"
 #include "pack/sfx_writer.h"
 #include "pack/text_overrides_writer.h"
 
@@ -59,7 +60,25 @@ bool LoadSfxPrefix(const CreateOptions& options, pack::Bytes& prefix, std::strin
   return pack::BuildSfxPrefix(module, texts, prefix, error);
 }
 
-bool BuildArchiveOptions(const CreateOptions& options, pack::ArchiveOptions& archive, std::string& error) {
+// The password from the command line, or typed now; the archive's
+// encryption settings point at the options' buffer, which outlives them.
+bool SetUpEncryption(CreateOptions& options, pack::ArchiveOptions& archive, std::string& error) {
+  const char* askError = nullptr;
+  if (options.askPassword && !AskNewPassword(options.password, &askError)) {
+    error = std::string("-p without a password: ") + askError;
+    return false;
+  }
+  if (!options.password[0]) return true;
+  const uint8_t version = static_cast<uint8_t>(options.encryptionVersion ? options.encryptionVersion : 36);
+  archive.encryption = pack::EncryptionOptions{options.password, version, options.encryptHeaders};
+  if (!options.commentFile.empty() && !options.encryptHeaders) {
+    Report("warning: the comment is encrypted with the data; the self-extracting module reads it only when "
+           "the headers are encrypted too (--encrypt-headers)");
+  }
+  return true;
+}
+
+bool BuildArchiveOptions(CreateOptions& options, pack::ArchiveOptions& archive, std::string& error) {
   archive.solid = options.solid;
   archive.volumeSize = options.volumeSize;
   archive.naming = options.oldVolumeNames ? pack::VolumeNaming::Old : pack::VolumeNaming::New;
@@ -70,7 +89,7 @@ bool BuildArchiveOptions(const CreateOptions& options, pack::ArchiveOptions& arc
     if (!LoadComment(options, comment, error)) return false;
     archive.comment = comment;
   }
-  return LoadSfxPrefix(options, archive.firstVolumePrefix, error);
+  return SetUpEncryption(options, archive, error) && LoadSfxPrefix(options, archive.firstVolumePrefix, error);
 }
 
 bool AddInput(pack::ArchiveWriter& writer, const InputFile& input, bool quiet, std::string& error) {
@@ -112,7 +131,7 @@ bool WriteArchive(const CreateOptions& options, const std::vector<InputFile>& in
 
 }  // namespace
 
-int RunCreate(const CreateOptions& options) {
+int RunCreate(CreateOptions& options) {
   InputOptions inputOptions;
   inputOptions.storeCreationTime = options.storeCreationTime;
   inputOptions.storeAccessTime = options.storeAccessTime;

@@ -6,6 +6,7 @@
 namespace vnk::vnkpack {
 
 // The process exit code: 0 on success, 2 after an error (already reported).
-int RunCreate(const CreateOptions& options);
+// The password is asked for here when the options say so.
+int RunCreate(CreateOptions& options);
 
 }  // namespace vnk::vnkpack

@@ -3,6 +3,8 @@
 #include <cctype>
 
 #include "pack/packing_method.h"
+#include "password_input.h"
+#include "support/memory.h"
 
 namespace vnk::vnkpack {
 
@@ -21,6 +23,7 @@ constexpr SwitchOption kSwitches[] = {
     {"--utf8-names", nullptr, &CreateOptions::utf8Names},
     {"--ctime", nullptr, &CreateOptions::storeCreationTime},
     {"--atime", nullptr, &CreateOptions::storeAccessTime},
+    {"--encrypt-headers", nullptr, &CreateOptions::encryptHeaders},
     {"--force", "-f", &CreateOptions::force},
     {"--quiet", "-q", &CreateOptions::quiet},
 };
@@ -42,9 +45,48 @@ bool Matches(const char* name, const char* alias, const std::string& word) {
   return word == name || (alias && word == alias);
 }
 
+constexpr char kPasswordPrefix[] = "--password=";
+
+// -p PASSWORD, --password PASSWORD, --password=PASSWORD; -p or --password
+// with no value (at the end, or before another option) asks on the terminal.
+// Returns false when args[i] is no password option.
+bool TakePassword(std::vector<std::string>& args, size_t& i, CreateOptions& options, std::string& error) {
+  std::string& word = args[i];
+  const bool joined = word.compare(0, sizeof kPasswordPrefix - 1, kPasswordPrefix) == 0;
+  if (!joined && word != "-p" && word != "--password") return false;
+  if (!joined && (i + 1 == args.size() || args[i + 1].compare(0, 1, "-") == 0)) {
+    options.askPassword = true;
+    return true;
+  }
+  const size_t at = joined ? i : ++i;
+  const size_t skip = joined ? sizeof kPasswordPrefix - 1 : 0;
+  options.passwordArgument = static_cast<int>(at);
+  if (!TakePasswordArgument(&args[at][skip], options.password)) {
+    error = "the password is longer than 127 bytes";
+  } else if (!options.password[0]) {
+    error = "the password is empty";
+  }
+  WipeMemory(&args[at][0], args[at].size());
+  return true;
+}
+
+bool TakeEncryptionVersion(const std::vector<std::string>& args, size_t& i, CreateOptions& options,
+                           std::string& error) {
+  if (++i == args.size()) {
+    error = "--enc-version needs a value";
+  } else if (args[i] == "29" || args[i] == "36") {
+    options.encryptionVersion = std::stoi(args[i]);
+  } else {
+    error = "bad encryption version \"" + args[i] + "\" (29 or 36)";
+  }
+  return error.empty();
+}
+
 // Takes the option at args[i] (and its value); false with `error` set when
 // it is unknown or lacks a value.
-bool TakeOption(const std::vector<std::string>& args, size_t& i, CreateOptions& options, std::string& error) {
+bool TakeOption(std::vector<std::string>& args, size_t& i, CreateOptions& options, std::string& error) {
+  if (TakePassword(args, i, options, error)) return error.empty();
+  if (args[i] == "--enc-version") return TakeEncryptionVersion(args, i, options, error);
   const std::string& word = args[i];
   for (const SwitchOption& option : kSwitches) {
     if (Matches(option.name, option.alias, word)) {
@@ -85,6 +127,8 @@ bool CheckCombination(const CreateOptions& options, std::string& error) {
     error = "--comment-utf16 needs --comment-file";
   } else if (options.oldVolumeNames && !options.volumeSize) {
     error = "--old-volume-names needs --volume-size";
+  } else if (!options.password[0] && !options.askPassword && (options.encryptHeaders || options.encryptionVersion)) {
+    error = "--encrypt-headers and --enc-version need a password (-p)";
   }
   return error.empty();
 }
@@ -116,7 +160,9 @@ bool ParseSize(const std::string& text, uint64_t& size) {
   return true;
 }
 
-ParseOutcome ParseCreateOptions(const std::vector<std::string>& args, CreateOptions& options, std::string& error) {
+CreateOptions::~CreateOptions() { WipeMemory(password, sizeof password); }
+
+ParseOutcome ParseCreateOptions(std::vector<std::string>& args, CreateOptions& options, std::string& error) {
   bool onlyPaths = false;
   for (size_t i = 0; i < args.size(); i++) {
     const std::string& word = args[i];
@@ -164,6 +210,20 @@ void PrintCreateHelp(std::FILE* out) {
       "  --utf8-names          store names that are not plain ASCII in UTF-8; by default\n"
       "                        they are stored in code page 437 (\"?\" where it has no\n"
       "                        character) together with an encoded Unicode form\n"
+      "  -p, --password PASSWORD\n"
+      "                        encrypt the data of every entry, the comment and the\n"
+      "                        other service data with AES-128 and a key derived\n"
+      "                        from PASSWORD (at most 127 bytes; use characters the\n"
+      "                        target system's code page has). -p without a value\n"
+      "                        (last, or before another option) asks on the terminal\n"
+      "                        without showing what is typed, twice. A PASSWORD that\n"
+      "                        starts with \"-\" is given as --password=PASSWORD\n"
+      "  --encrypt-headers     also encrypt every block header after the archive's\n"
+      "                        first one: names and sizes need the password too, and\n"
+      "                        the self-extracting module asks for it before it\n"
+      "                        starts (it can only read an encrypted comment then)\n"
+      "  --enc-version 29|36   the encryption version (default 36); 29 derives keys\n"
+      "                        the way older readers expect\n"
       "  -m, --method METHOD   packing method: store (no compression, the default),\n"
       "                        or LZ from fastest, fast, normal, good to best\n"
       "                        (smaller and slower); an entry that does not get\n"

@@ -5,9 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "support/strings.h"
+
 namespace vnk::vnkpack {
 
 struct CreateOptions {
+  CreateOptions() = default;
+  ~CreateOptions();  // wipes the password
+  CreateOptions(const CreateOptions&) = delete;
+  CreateOptions& operator=(const CreateOptions&) = delete;
+
   std::string archive;
   std::vector<std::string> paths;
   std::string sfxModule;
@@ -23,12 +30,20 @@ struct CreateOptions {
   bool storeAccessTime = false;
   bool force = false;
   bool quiet = false;
+  // Encryption: the password (empty: none), or askPassword when -p came
+  // without one; the encryption version (29 or 36) and header encryption.
+  char password[kPasswordSize] = {};
+  bool askPassword = false;
+  int passwordArgument = -1;  // the index in `args` of the word that held it
+  int encryptionVersion = 0;  // 0: not given, 36
+  bool encryptHeaders = false;
 };
 
 enum class ParseOutcome { Run, ShowHelp, Invalid };
 
-// `args` are the words after "create". On Invalid, `error` says why.
-ParseOutcome ParseCreateOptions(const std::vector<std::string>& args, CreateOptions& options, std::string& error);
+// `args` are the words after "create". On Invalid, `error` says why. A
+// password is moved from its word into options.password; the word is wiped.
+ParseOutcome ParseCreateOptions(std::vector<std::string>& args, CreateOptions& options, std::string& error);
 
 // A byte count with an optional k, m or g suffix (powers of 1,024); false for
 // anything else, zero, or a value beyond 64 bits.

@@ -1,10 +1,13 @@
 // vnkpack: builds VNK archives and self-extracting files.
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "create_command.h"
 #include "create_options.h"
+#include "crypt/key_cache.h"
+#include "support/memory.h"
 
 namespace {
 
@@ -26,10 +29,19 @@ void PrintUsage(std::FILE* out) {
       out);
 }
 
-int RunCreateCommand(const std::vector<std::string>& args) {
+// `words` are the command line's words after "create".
+int RunCreateCommand(char** words, int count) {
+  std::vector<std::string> args(words, words + count);
   vnk::vnkpack::CreateOptions options;
   std::string error;
-  switch (vnk::vnkpack::ParseCreateOptions(args, options, error)) {
+  const vnk::vnkpack::ParseOutcome outcome = vnk::vnkpack::ParseCreateOptions(args, options, error);
+  // The password's word in the command line goes too (the parser wiped its
+  // own copy), so that it is not left in memory or in the visible command line.
+  if (options.passwordArgument >= 0) {
+    char* word = words[options.passwordArgument];
+    vnk::WipeMemory(word, std::strlen(word));
+  }
+  switch (outcome) {
     case vnk::vnkpack::ParseOutcome::ShowHelp:
       vnk::vnkpack::PrintCreateHelp(stdout);
       return 0;
@@ -39,7 +51,9 @@ int RunCreateCommand(const std::vector<std::string>& args) {
     case vnk::vnkpack::ParseOutcome::Run:
       break;
   }
-  return vnk::vnkpack::RunCreate(options);
+  const int code = vnk::vnkpack::RunCreate(options);
+  vnk::WipeKeyCache();
+  return code;
 }
 
 }  // namespace
@@ -54,7 +68,7 @@ int main(int argc, char** argv) {
     std::printf("vnkpack %s\n", kVersion);
     return 0;
   }
-  if (command == "create") return RunCreateCommand(std::vector<std::string>(argv + 2, argv + argc));
+  if (command == "create") return RunCreateCommand(argv + 2, argc - 2);
   PrintUsage(stderr);
   if (!command.empty()) std::fprintf(stderr, "vnkpack: unknown command \"%s\"\n", command.c_str());
   return kUsageError;

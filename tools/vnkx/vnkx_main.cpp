@@ -14,6 +14,7 @@
 #include "extract/text_encoding.h"
 #include "platform/platform.h"
 #include "crypt/crc32.h"
+#include "crypt/key_cache.h"
 #include "support/error_reporter.h"
 #include "support/memory.h"
 #include "terminal_ui.h"
@@ -72,6 +73,8 @@ int Run(vnkx::Options& options) {
   FileSystem::FullPath(options.archive.c_str(), archive);
 
   ExtractionSettings settings;
+  CopyString(settings.password, options.password, sizeof settings.password);
+  WipeMemory(options.password, sizeof options.password);
   if (const int failed = CheckArchive(archive, settings.password)) return failed;
   if (options.action == vnkx::Action::List) {
     return vnkx::ListArchive(archive, settings.password) ? static_cast<int>(CurrentExitCode()) : 2;
@@ -86,6 +89,9 @@ int Run(vnkx::Options& options) {
   extractor.ExtractAll(settings);
   EndProgressLine();
   if (CurrentExitCode() == ExitCode::Ok && gShellState.cancelState != kRunning) SetExitCode(ExitCode::Cancelled);
+  // An error line that stored no code of its own (no password for an
+  // encrypted entry, a damaged part of a split entry) still fails a script.
+  if (CurrentExitCode() == ExitCode::Ok && gShellState.errorCount > 0) SetExitCode(ExitCode::Warning);
   return static_cast<int>(CurrentExitCode());
 }
 
@@ -109,5 +115,6 @@ int main(int argc, char** argv) {
   }
   const int code = Run(options);
   WipeMemory(gShellState.password, sizeof gShellState.password);
+  WipeKeyCache();
   return code;
 }

@@ -2,7 +2,37 @@
 
 #include <cstring>
 
+#include "password_input.h"
+#include "support/memory.h"
+
 namespace vnk::vnkx {
+
+namespace {
+
+constexpr char kPasswordPrefix[] = "--password=";
+
+// -p PASSWORD, --password PASSWORD or --password=PASSWORD at argv[i].
+bool TakePassword(int argc, char** argv, int& i, Options& options, std::string& error) {
+  char* value;
+  if (!std::strncmp(argv[i], kPasswordPrefix, sizeof kPasswordPrefix - 1)) {
+    value = argv[i] + sizeof kPasswordPrefix - 1;
+  } else if (++i < argc) {
+    value = argv[i];
+  } else {
+    error = "-p needs a password (without -p, vnkx asks on the terminal when one is needed)";
+    return false;
+  }
+  if (!TakePasswordArgument(value, options.password)) {
+    error = "the password is longer than 127 bytes";
+  } else if (!options.password[0]) {
+    error = "the password is empty";
+  }
+  return error.empty();
+}
+
+}  // namespace
+
+Options::~Options() { WipeMemory(password, sizeof password); }
 
 void PrintHelp(std::FILE* out) {
   std::fputs(
@@ -21,12 +51,16 @@ void PrintHelp(std::FILE* out) {
       "  -t           test: decode and check every entry, write nothing\n"
       "  -l           list the entries (name, size, packed, ratio, time, CRC, method)\n"
       "  -q           quiet: errors only\n"
+      "  -p PASSWORD  the password of encrypted entries and headers (at most 127\n"
+      "               bytes); --password=PASSWORD for one that starts with \"-\"\n"
       "  --help       show this text and exit\n"
       "  --version    show the version and exit\n"
       "\n"
       "On a terminal vnkx shows progress and asks before replacing a file or when a\n"
-      "volume is missing. Without one it asks nothing: existing files are kept\n"
-      "unless -y is given, and a missing volume ends the extraction.\n"
+      "volume is missing, and for the password of an encrypted archive (once per\n"
+      "run, without showing what is typed). Without one it asks nothing: existing\n"
+      "files are kept unless -y is given, a missing volume ends the extraction,\n"
+      "and encrypted entries fail (\"Wrong password\") unless -p is given.\n"
       "\n"
       "Exit status: 0 success, 1 warning (for example nothing extracted or a\n"
       "missing volume), 2 fatal error, 3 corrupt data (CRC), 5 write error,\n"
@@ -58,6 +92,9 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& options, std::string& 
       options.action = Action::List;
     } else if (!std::strcmp(arg, "-q")) {
       options.quiet = true;
+    } else if (!std::strcmp(arg, "-p") || !std::strcmp(arg, "--password") ||
+               !std::strncmp(arg, kPasswordPrefix, sizeof kPasswordPrefix - 1)) {
+      if (!TakePassword(argc, argv, i, options, error)) return ParseOutcome::Invalid;
     } else if (arg[0] == '-' && arg[1]) {
       error = std::string("unknown option ") + arg;
       return ParseOutcome::Invalid;

@@ -22,6 +22,25 @@ bool InputIsTerminal() { return isatty(STDIN_FILENO) != 0; }
 
 bool ErrorOutputIsTerminal() { return isatty(STDERR_FILENO) != 0; }
 
+namespace {
+
+// A hidden line (a password) is read byte by byte straight into the caller's
+// buffer: through stdio it would also stay in the stream's own buffer, which
+// no one wipes.
+bool ReadUnbufferedLine(char* line, size_t size) {
+  size_t used = 0;
+  char c;
+  bool ended = false;
+  while (!ended && read(STDIN_FILENO, &c, 1) == 1) {
+    ended = c == '\n';
+    if (!ended && used + 1 < size) line[used++] = c;
+  }
+  line[used] = 0;
+  return ended || used > 0;
+}
+
+}  // namespace
+
 bool ReadTerminalLine(char* line, size_t size, bool hidden) {
   termios saved;
   const bool echoOff = hidden && tcgetattr(STDIN_FILENO, &saved) == 0;
@@ -30,7 +49,7 @@ bool ReadTerminalLine(char* line, size_t size, bool hidden) {
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
   }
-  const bool read = std::fgets(line, static_cast<int>(size), stdin) != nullptr;
+  const bool read = hidden ? ReadUnbufferedLine(line, size) : std::fgets(line, static_cast<int>(size), stdin) != nullptr;
   if (echoOff) {
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
     std::fputc('\n', stderr);

@@ -24,12 +24,33 @@ bool InputIsTerminal() { return _isatty(_fileno(stdin)) != 0; }
 
 bool ErrorOutputIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
 
+namespace {
+
+// A hidden line (a password) is read byte by byte straight into the caller's
+// buffer: through stdio it would also stay in the stream's own buffer, which
+// no one wipes.
+bool ReadUnbufferedLine(HANDLE input, char* line, size_t size) {
+  size_t used = 0;
+  char c;
+  DWORD got = 0;
+  bool ended = false;
+  while (!ended && ReadFile(input, &c, 1, &got, nullptr) && got == 1) {
+    ended = c == '\n';
+    if (!ended && used + 1 < size) line[used++] = c;
+  }
+  line[used] = 0;
+  return ended || used > 0;
+}
+
+}  // namespace
+
 bool ReadTerminalLine(char* line, size_t size, bool hidden) {
   HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   DWORD saved = 0;
   const bool echoOff = hidden && GetConsoleMode(input, &saved);
   if (echoOff) SetConsoleMode(input, saved & ~static_cast<DWORD>(ENABLE_ECHO_INPUT));
-  const bool read = std::fgets(line, static_cast<int>(size), stdin) != nullptr;
+  const bool read =
+      hidden ? ReadUnbufferedLine(input, line, size) : std::fgets(line, static_cast<int>(size), stdin) != nullptr;
   if (echoOff) {
     SetConsoleMode(input, saved);
     std::fputc('\n', stderr);

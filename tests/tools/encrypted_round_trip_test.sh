@@ -1,0 +1,153 @@
+#!/usr/bin/env bash
+# Encrypted archives made by the real vnkpack and extracted by the real vnkx:
+# -p on both sides, the hidden prompts on a terminal (a pseudo-terminal here),
+# wrong and missing passwords with their messages and exit codes, and the
+# refusals of vnkpack's encryption options. The password never shows in any
+# output.
+#   encrypted_round_trip_test.sh PATH-TO-VNKPACK PATH-TO-VNKX
+set -u
+vnkpack=$(realpath "$1")
+vnkx=$(realpath "$2")
+work=$(mktemp -d)
+trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
+cd "$work" || exit 1
+failures=0
+secret='s3cret-Pässwörd'
+
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# expect_code WANT WHAT COMMAND...: the command's exit code is WANT, with no
+# terminal on standard input and a time limit (no question may hang it).
+expect_code() {
+  local want=$1 what=$2
+  shift 2
+  timeout 60 "$@" >out.log 2>err.log </dev/null
+  local got=$?
+  [ "$got" -eq "$want" ] || fail "$what: exit code $got, expected $want; stderr: $(cat err.log)"
+  ! grep -qF -- "$secret" out.log err.log || fail "$what: the password was printed"
+}
+
+# No file with contents: an empty file has no data for a password to guard,
+# and comes out empty whatever the password.
+no_files_in() { [ -z "$(find "$1" -type f -size +0 2>/dev/null)" ]; }
+
+# Runs COMMAND... on a pseudo-terminal, answers each line of ANSWERS (one
+# per prompt, in order) when a prompt ending in ": " appears, and prints
+# everything the terminal showed; exits with the command's exit code. The
+# answer waits a moment: a password prompt discards what was typed before
+# it turned the echo off, as it should.
+on_terminal() {
+  local answers=$1
+  shift
+  timeout 60 python3 - "$answers" "$@" <<'EOF'
+import os, pty, sys, time
+answers = sys.argv[1].split("\n") if sys.argv[1] else []
+pid, fd = pty.fork()
+if pid == 0:
+    os.execv(sys.argv[2], sys.argv[2:])
+shown = b""
+pending = b""
+while True:
+    try:
+        data = os.read(fd, 4096)
+    except OSError:
+        break
+    if not data:
+        break
+    shown += data
+    pending += data
+    if pending.rstrip(b" ").endswith(b":") and answers:
+        time.sleep(0.5)
+        os.write(fd, answers.pop(0).encode() + b"\n")
+        pending = b""
+sys.stdout.write(shown.decode("utf-8", "replace"))
+_, status = os.waitpid(pid, 0)
+sys.exit(os.waitstatus_to_exitcode(status))
+EOF
+}
+
+mkdir -p tree/docs
+for i in $(seq 1 200); do printf 'line %d of a text that compresses\n' "$i"; done >tree/docs/text.txt
+head -c 200000 /dev/urandom >tree/random.bin
+: >tree/empty
+
+# Round trips with the password on the command line.
+check_tree() {  # check_tree WHAT FOLDER
+  diff -r tree "$2/tree" >/dev/null || fail "$1: contents differ"
+}
+"$vnkpack" create -q -p "$secret" -m normal enc.vnk tree || fail "vnkpack -p"
+expect_code 0 "encrypted data" "$vnkx" -q -p "$secret" enc.vnk out-enc
+check_tree "encrypted data" out-enc
+
+"$vnkpack" create -q --password="$secret" --encrypt-headers --enc-version 29 --solid -m good hdr.vnk tree ||
+  fail "vnkpack --encrypt-headers"
+expect_code 0 "encrypted headers, version 29, solid" "$vnkx" -q --password="$secret" hdr.vnk out-hdr
+check_tree "encrypted headers" out-hdr
+expect_code 0 "listing with encrypted headers" "$vnkx" -l -p "$secret" hdr.vnk
+grep -q 'text.txt' out.log || fail "listing with encrypted headers lacks a name"
+# Without the password not even the names can be read.
+grep -qa 'text.txt' hdr.vnk && fail "encrypted headers: a name is readable in the archive"
+
+"$vnkpack" create -q -p "$secret" --encrypt-headers --volume-size 64k vol.vnk tree || fail "vnkpack volumes"
+[ -e vol.part3.vnk ] || fail "volumes: fewer than three"
+expect_code 0 "encrypted volumes" "$vnkx" -q -p "$secret" vol.part1.vnk out-vol
+check_tree "encrypted volumes" out-vol
+
+# A wrong password: text 112 per file, exit code 3, nothing left behind.
+expect_code 3 "wrong password" "$vnkx" -q -p wrong enc.vnk out-wrong
+grep -qF 'CRC failed in the encrypted file tree\docs\text.txt (wrong password ?)' err.log ||
+  fail "wrong password: no message for text.txt: $(cat err.log)"
+no_files_in out-wrong || fail "wrong password: files left behind: $(find out-wrong -type f)"
+expect_code 3 "wrong header password" "$vnkx" -q -p wrong hdr.vnk out-wrong-hdr
+grep -q "CRC failed in the encrypted file .*hdr.vnk (wrong password ?)" err.log ||
+  fail "wrong header password: no message naming the archive: $(cat err.log)"
+no_files_in out-wrong-hdr || fail "wrong header password: files left behind"
+
+# No terminal and no -p: text 115, exit code 1, no question, no hang.
+expect_code 1 "no password, no terminal" "$vnkx" -q enc.vnk out-none
+grep -q "Wrong password for tree" err.log || fail "no password: no text 115: $(cat err.log)"
+no_files_in out-none || fail "no password: files left behind"
+
+# On a terminal vnkx asks once, without echoing what is typed.
+shown=$(on_terminal "$secret" "$vnkx" -q enc.vnk out-tty)
+[ $? -eq 0 ] || fail "terminal prompt: exit code; shown: $shown"
+[ "$(grep -c 'Password for' <<<"$shown")" -eq 1 ] || fail "terminal prompt: not asked exactly once: $shown"
+grep -qF -- "$secret" <<<"$shown" && fail "terminal prompt: the password was echoed"
+check_tree "terminal prompt" out-tty
+
+# vnkpack -p without a value asks twice on a terminal.
+shown=$(on_terminal "$secret"$'\n'"$secret" "$vnkpack" create -p -q asked.vnk tree)
+[ $? -eq 0 ] || fail "vnkpack prompt: exit code; shown: $shown"
+grep -qF -- "$secret" <<<"$shown" && fail "vnkpack prompt: the password was echoed"
+expect_code 0 "archive of a typed password" "$vnkx" -q -p "$secret" asked.vnk out-asked
+check_tree "typed password" out-asked
+shown=$(on_terminal "one"$'\n'"two" "$vnkpack" create -p -q differ.vnk tree)
+[ $? -ne 0 ] || fail "vnkpack prompt: different passwords accepted"
+grep -q "the two passwords differ" <<<"$shown" || fail "vnkpack prompt: no message for different passwords: $shown"
+[ -e differ.vnk ] && fail "vnkpack prompt: an archive was written"
+
+# Refusals: a message, exit code 2, no archive.
+refuse() {  # refuse WHAT MESSAGE-PART ARGS...
+  local what=$1 message=$2
+  shift 2
+  expect_code 2 "$what" "$vnkpack" create "$@"
+  grep -qF -- "$message" err.log || fail "$what: no \"$message\" in: $(cat err.log)"
+  [ -e bad.vnk ] && fail "$what: an archive was written"
+  rm -f bad.vnk
+}
+refuse "headers without password" "need a password" --encrypt-headers bad.vnk tree
+refuse "version without password" "need a password" --enc-version 29 bad.vnk tree
+refuse "unknown version" "bad encryption version" -p x --enc-version 30 bad.vnk tree
+refuse "empty password" "the password is empty" --password= bad.vnk tree
+refuse "long password" "longer than 127 bytes" -p "$(head -c 128 /dev/zero | tr '\0' x)" bad.vnk tree
+refuse "no terminal to ask on" "no terminal" -p -q bad.vnk tree
+expect_code 2 "vnkx -p without value" "$vnkx" enc.vnk -p
+grep -q -- "-p needs a password" err.log || fail "vnkx -p without value: $(cat err.log)"
+"$vnkpack" create --help | grep -q -- "--encrypt-headers" || fail "vnkpack help lacks --encrypt-headers"
+"$vnkx" --help | grep -q -- "-p PASSWORD" || fail "vnkx help lacks -p"
+
+if [ $failures -eq 0 ]; then echo "encrypted round trips: ok"; exit 0; fi
+exit 1
