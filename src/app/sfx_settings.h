@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "support/strings.h"
+
 namespace vnk {
 
 struct SfxSettings {
@@ -14,6 +16,12 @@ struct SfxSettings {
   bool skipAll = false;                // existing files are skipped without asking
   bool tempMode = false;               // extract into a temporary folder removed afterwards
   bool tempDeclined = false;           // the TempMode question was answered No
+  bool savePath = false;               // remember the chosen destination per Path value
+  char* startText = nullptr;           // from the Text commands; owned, freed once shown
+  char* licenseText = nullptr;         // from the License command; owned, freed once shown
+  // The destination the Path command computed, before a remembered one
+  // replaced it; empty without a Path command.
+  char pathValue[kNameBufferSize] = {};
 };
 
 extern SfxSettings gSfxSettings;

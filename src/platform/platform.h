@@ -23,6 +23,9 @@ bool GetModulePath(char* path, size_t size);
 bool SetEnvironmentValue(const char* name, const char* value);
 // Copies the value into `value` (cut to `size`); false when not set.
 bool GetEnvironmentValue(const char* name, char* value, size_t size);
+// Replaces every %name% whose variable is set by its value; other text, an
+// unknown %name% included, stays as written. The result is cut to `size`.
+void ExpandEnvironmentText(const char* text, char* expanded, size_t size);
 
 bool GetCurrentFolder(char* path, size_t size);
 bool SetCurrentFolder(const char* path);

@@ -37,6 +37,32 @@ bool GetEnvironmentValue(const char* name, char* value, size_t size) {
   return true;
 }
 
+void ExpandEnvironmentText(const char* text, char* expanded, size_t size) {
+  // The rules of ExpandEnvironmentStringsA: a name runs to the next "%"; an
+  // unset one is kept with both of its "%".
+  expanded[0] = 0;
+  while (*text) {
+    const char* close = *text == '%' ? std::strchr(text + 1, '%') : nullptr;
+    if (!close) {
+      char piece[2] = {*text++, 0};
+      AppendString(expanded, piece, size);
+      continue;
+    }
+    char name[kNameBufferSize];
+    size_t length = static_cast<size_t>(close - text - 1);
+    CopyString(name, text + 1, length + 1 < sizeof name ? length + 1 : sizeof name);
+    const char* value = length ? std::getenv(name) : nullptr;
+    if (value) {
+      AppendString(expanded, value, size);
+    } else {
+      size_t used = std::strlen(expanded);
+      size_t kept = static_cast<size_t>(close - text + 1);
+      if (used + 1 < size) CopyString(expanded + used, text, kept + 1 < size - used ? kept + 1 : size - used);
+    }
+    text = close + 1;
+  }
+}
+
 uint32_t TickCount() {
   timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);

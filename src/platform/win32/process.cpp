@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "support/strings.h"
 
 namespace vnk::platform {
 
@@ -30,6 +31,18 @@ bool GetEnvironmentValue(const char* name, char* value, size_t size) {
     return false;
   }
   return true;
+}
+
+void ExpandEnvironmentText(const char* text, char* expanded, size_t size) {
+  DWORD needed = ExpandEnvironmentStringsA(text, expanded, static_cast<DWORD>(size));
+  if (needed == 0) {
+    CopyString(expanded, text, size);
+  } else if (needed > size) {
+    // Too long for the caller's buffer: expanded whole, then cut.
+    char* whole = static_cast<char*>(HeapAllocate(needed));
+    CopyString(expanded, whole && ExpandEnvironmentStringsA(text, whole, needed) ? whole : text, size);
+    if (whole) HeapRelease(whole);
+  }
 }
 
 uint32_t TickCount() { return GetTickCount(); }
