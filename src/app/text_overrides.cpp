@@ -1,14 +1,159 @@
 #include "app/text_overrides.h"
 
+#include <cstring>
+
+#include "crypt/crc32.h"
+#include "extract/file_handle.h"
+#include "platform/platform.h"
+#include "support/format_text.h"
 #include "support/strings.h"
 
 namespace vnk {
 
-// The block itself is not read yet: every text is its built-in one.
-void LoadTextOverrides(const char* modulePath) {}
+TextOverrides gTextOverrides;
+
+namespace {
+
+constexpr char kSeparator = 0x0C;
+constexpr int32_t kChunkSize = 8192;
+constexpr int kChunkCount = 64;
+// Consecutive chunks overlap by this much, so a marker across a chunk border
+// is found in the next chunk.
+constexpr int32_t kChunkOverlap = 16;
+// A replacement without a separator after it is taken this far at most.
+constexpr size_t kUnendedReplacementSize = 255;
+
+// "***messages**". Compared byte by byte, never kept as one string, so that
+// the module's own bytes never hold the marker it looks for.
+bool IsBlockMarker(const uint8_t* b) {
+  return b[0] == '*' && b[1] == '*' && b[2] == '*' && std::memcmp(b + 3, "messages", 8) == 0 && b[11] == '*' &&
+         b[12] == '*';
+}
+
+// The first six bytes of the archive marker: the texts always precede it.
+bool IsArchiveStart(const uint8_t* b) {
+  return b[0] == 'V' && b[1] == 'n' && b[2] == 'k' && b[3] == '!' && b[4] == 0x1A && b[5] == 0x07;
+}
+
+// The position of the block in the file, or -1.
+int64_t FindBlock(FileHandle& file) {
+  uint8_t chunk[kChunkSize];
+  for (int i = 0; i < kChunkCount; i++) {
+    int64_t chunkStart = file.Tell();
+    int32_t read = file.Read(chunk, kChunkSize);
+    if (chunkStart < 0 || read < kChunkOverlap) return -1;
+    for (int32_t at = 0; at <= read - kChunkOverlap; at++) {
+      if (IsBlockMarker(chunk + at)) return chunkStart + at;
+      if (IsArchiveStart(chunk + at)) return -1;
+    }
+    if (!file.TrySeek(chunkStart + read - kChunkOverlap, FileHandle::kBegin)) return -1;
+  }
+  return -1;
+}
+
+void ResolveModuleFolder(const char* path, char* resolved) {
+  // A bare name lies beside the running module.
+  if (std::strchr(path, '\\') || std::strchr(path, '/')) {
+    CopyString(resolved, path, kNameBufferSize);
+    return;
+  }
+  resolved[0] = 0;
+  char module[kNameBufferSize];
+  if (!platform::GetModulePath(module, sizeof module)) return;
+  char* slash = std::strrchr(module, '\\');
+  if (!slash) slash = std::strrchr(module, '/');
+  if (!slash) return;
+  slash[1] = 0;
+  FormatText(resolved, kNameBufferSize, "%s%s", module, path);
+}
+
+void ReadBlock(const char* path) {
+  FileHandle file;
+  file.reportErrors = false;
+  if (!path[0] || !file.Open(path)) return;
+  int64_t start = FindBlock(file);
+  if (start < 0 || !file.TrySeek(start, FileHandle::kBegin)) return;
+  char* text = static_cast<char*>(platform::HeapAllocate(kOverridesBlockSize + 1024));
+  if (!text) return;
+  int32_t read = file.Read(text, kOverridesBlockSize);
+  text[read > 0 ? read : 0] = 0;
+  gTextOverrides.length = static_cast<int32_t>(DecodeOverridesBlock(text));
+  gTextOverrides.text = text;
+}
+
+char EscapedByte(char letter) {
+  switch (letter) {
+    case '\\':
+      return '\\';
+    case '"':
+      return '"';
+    case 'r':
+      return '\r';
+    case 'n':
+      return '\n';
+    case 't':
+      return '\t';
+  }
+  return 0;
+}
+
+// The entry for `key`: the position after its opening quote, or null.
+const char* FindEntry(const char* key) {
+  for (const char* entry = gTextOverrides.text; *entry;) {
+    if (std::strncmp(entry, key, 8) == 0 && entry[8] == '=' && entry[9] == '"') return entry + 10;
+    while (*entry && *entry != kSeparator) entry++;
+    while (*entry == kSeparator) entry++;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+size_t DecodeOverridesBlock(char* block) {
+  char* out = block;
+  for (const char* in = block; *in; in++) {
+    char escaped = in[0] == '\\' ? EscapedByte(in[1]) : 0;
+    if (escaped) {
+      *out++ = escaped;
+      in++;
+    } else {
+      *out++ = *in == '\r' || *in == '\n' ? kSeparator : *in;
+    }
+  }
+  *out = 0;
+  return static_cast<size_t>(out - block);
+}
+
+void LoadTextOverrides(const char* modulePath) {
+  char path[kNameBufferSize];
+  ResolveModuleFolder(modulePath, path);
+  ReadBlock(path);
+  char direction[8];
+  TranslateText('$', "LTR", "LTR", direction, sizeof direction);
+  gTextOverrides.rightToLeft = std::strcmp(direction, "RTL") == 0;
+}
 
 void TranslateText(char kind, const char* context, const char* source, char* destination, size_t size) {
-  if (destination != source) CopyString(destination, source, size);
+  const char* replacement = nullptr;
+  if (gTextOverrides.text) {
+    PrepareCrc32Table();
+    uint32_t crc = Crc32Update(0xFFFFFFFFu, &kind, 1);
+    if (context) crc = Crc32Update(crc, context, std::strlen(context));
+    crc = Crc32Update(crc, source, std::strlen(source));
+    char key[16];
+    FormatText(key, sizeof key, "%08x", ~crc);
+    replacement = FindEntry(key);
+  }
+  if (!replacement) {
+    if (destination != source) CopyString(destination, source, size);
+    return;
+  }
+  // Up to and including the separator, then cut at the last quote: that
+  // drops the closing quote and the separator after it.
+  const char* separator = std::strchr(replacement, kSeparator);
+  size_t length = separator ? static_cast<size_t>(separator - replacement) + 1 : kUnendedReplacementSize;
+  CopyString(destination, replacement, length + 1 < size ? length + 1 : size);
+  if (char* quote = std::strrchr(destination, '"')) *quote = 0;
 }
 
 }  // namespace vnk
