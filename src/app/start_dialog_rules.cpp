@@ -1,0 +1,49 @@
+#include "app/start_dialog_rules.h"
+
+#include "app/message_text.h"
+#include "app/shell_state.h"
+#include "support/strings.h"
+
+namespace vnk {
+
+uint32_t PercentOf(uint32_t done, uint32_t total) {
+  // Beyond a million, both lose their low 8 bits: done * 100 then fits.
+  if (done > 1000000) {
+    done >>= 8;
+    total >>= 8;
+  }
+  if (total == 0) return 0;
+  if (done > total) return 100;
+  return done * 100 / total;
+}
+
+unsigned SummaryTextId(ExitCode code) {
+  switch (code) {
+    case ExitCode::CreateFailed:
+      return kTextFilesNotCreated;
+    case ExitCode::BadCrc:
+      return kTextFilesCorrupt;
+    default:
+      return kTextErrorsEncountered;
+  }
+}
+
+void BuildDefaultStartText(char* text, size_t size) {
+  text[0] = 0;
+  for (unsigned id = kTextDefaultText1; id <= kTextDefaultText6; id++) {
+    AppendString(text, " ", size);
+    AppendString(text, LoadMessageText(id), size);
+  }
+}
+
+bool PressCancel() {
+  if (gShellState.extracting) {
+    gShellState.cancelState = kCancelRequested;
+    // The run stops at its next check; its log of errors stays readable.
+    if (gShellState.errorCount > 0) return false;
+  }
+  gShellState.cancelState = kClosing;
+  return true;
+}
+
+}  // namespace vnk

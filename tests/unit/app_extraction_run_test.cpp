@@ -1,0 +1,113 @@
+// The start dialog's two passes over its own file, on self-extractors made
+// by the writer: the script read from the comment, and the extraction run
+// into the current folder.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/extraction_run.h"
+#include "app/shell_state.h"
+#include "archive_fixtures.h"
+#include "platform/platform.h"
+#include "support/error_reporter.h"
+#include "support/fake_ui.h"
+#include "support/memory.h"
+
+namespace vnk {
+namespace {
+
+using testing::gFakeUi;
+using testing::TestFolder;
+
+class ExtractionRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Reset();
+    ASSERT_TRUE(platform::GetCurrentFolder(start_, sizeof start_));
+  }
+  void TearDown() override {
+    platform::SetCurrentFolder(start_);
+    Reset();
+  }
+  static void Reset() {
+    if (gShellState.comment) FreeMemory(gShellState.comment);
+    gShellState = ShellState();
+    gFakeUi.Reset();
+    ResetExitCode();
+  }
+
+  // A module of filler bytes with the archive appended.
+  std::string WriteSfx(const std::vector<pack::Entry>& entries, const std::string& comment) {
+    pack::ArchiveOptions options;
+    options.firstVolumePrefix = pack::Bytes(3000, 'M');
+    if (!comment.empty()) options.comment = pack::Comment{testing::BytesOf(comment), false};
+    std::string path = folder_ / "setup.exe";
+    testing::WriteArchive(path, entries, options);
+    return path;
+  }
+
+  void ExtractInto(const std::string& path, const std::string& destination) {
+    std::filesystem::create_directories(destination);
+    ASSERT_TRUE(platform::SetCurrentFolder(destination.c_str()));
+    RunExtraction(path.c_str());
+    platform::SetCurrentFolder(start_);
+  }
+
+  TestFolder folder_;
+  char start_[1024];
+};
+
+TEST_F(ExtractionRunTest, TheCommentIsTheScript) {
+  std::string path = WriteSfx({testing::FileEntry("a.txt", "alpha")}, "Title=Setup\r\nPath=Tool");
+  ReadComment(path.c_str());
+  ASSERT_NE(gShellState.comment, nullptr);
+  EXPECT_STREQ(gShellState.comment, "Title=Setup\r\nPath=Tool");
+  EXPECT_EQ(gShellState.commentLength, 22);
+  EXPECT_TRUE(gFakeUi.lines.empty());
+}
+
+TEST_F(ExtractionRunTest, NoCommentNoScript) {
+  std::string path = WriteSfx({testing::FileEntry("a.txt", "alpha")}, "");
+  ReadComment(path.c_str());
+  EXPECT_EQ(gShellState.comment, nullptr);
+  EXPECT_EQ(gShellState.commentLength, 0);
+}
+
+TEST_F(ExtractionRunTest, AModuleWithoutArchiveLogsItsError) {
+  TestFolder::Write(folder_ / "bare.exe", std::string(5000, 'M'));
+  ReadComment((folder_ / "bare.exe").c_str());
+  EXPECT_EQ(gShellState.comment, nullptr);
+  ASSERT_EQ(gFakeUi.lines.size(), 1u);
+  EXPECT_EQ(gFakeUi.lines[0].text, "The archive is either in unknown format or damaged");
+}
+
+TEST_F(ExtractionRunTest, ExtractsEverythingIntoTheCurrentFolder) {
+  std::string path = WriteSfx({testing::FolderEntry("docs"), testing::FileEntry("docs\\readme.txt", "read me"),
+                               testing::FileEntry("tool.exe", "binary")},
+                              "Path=Tool");
+  SetExitCode(ExitCode::BadCrc);  // a code from an earlier pass does not count
+  ExtractInto(path, folder_ / "dest");
+  EXPECT_EQ(CurrentExitCode(), ExitCode::Ok);
+  EXPECT_EQ(TestFolder::Contents(folder_ / "dest/docs/readme.txt"), "read me");
+  EXPECT_EQ(TestFolder::Contents(folder_ / "dest/tool.exe"), "binary");
+  EXPECT_EQ(gShellState.errorCount, 0);
+}
+
+TEST_F(ExtractionRunTest, ACorruptFileGivesBadCrc) {
+  std::string path = WriteSfx({testing::FileEntry("a.txt", "alpha"), testing::FileEntry("b.txt", "bravo")}, "");
+  std::string bytes = TestFolder::Contents(path);
+  size_t data = bytes.find("bravo");
+  ASSERT_NE(data, std::string::npos);
+  bytes[data] = 'B';
+  TestFolder::Write(path, bytes);
+  ExtractInto(path, folder_ / "dest");
+  EXPECT_EQ(CurrentExitCode(), ExitCode::BadCrc);
+  EXPECT_EQ(gShellState.errorCount, 1);
+  ASSERT_FALSE(gFakeUi.lines.empty());
+  EXPECT_TRUE(gFakeUi.lines.back().isError);
+  EXPECT_EQ(gFakeUi.lines.back().text.find("CRC failed in"), 0u) << gFakeUi.lines.back().text;
+  EXPECT_EQ(TestFolder::Contents(folder_ / "dest/a.txt"), "alpha");
+}
+
+}  // namespace
+}  // namespace vnk
