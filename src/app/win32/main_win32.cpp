@@ -4,12 +4,15 @@
 #include <windows.h>
 
 #include "app/command_line.h"
+#include "app/script.h"
 #include "app/sfx_settings.h"
 #include "app/shell_state.h"
 #include "app/temp_folder.h"
 #include "app/text_overrides.h"
+#include "app/win32/dialog_script_host.h"
 #include "app/win32/start_dialog.h"
 #include "app/win32/ui_components.h"
+#include "crypt/key_cache.h"
 #include "extract/text_encoding.h"
 #include "platform/platform.h"
 #include "resource_ids.h"
@@ -37,12 +40,15 @@ void PrepareProcess() {
   gShellState.bitmap = LoadBitmapA(instance, MAKEINTRESOURCEA(IDB_SIDEBAR));
   InitUiComponents();
   LoadTextOverrides(gShellState.modulePath);
+  // A dialog resource named "RTL" mirrors the dialogs whatever the texts say.
+  if (FindResourceA(instance, "RTL", RT_DIALOG)) gTextOverrides.rightToLeft = true;
 }
 
 void ReleaseProcess() {
   FreeUiComponents();
   if (gSfxSettings.tempMode) RemoveTempFolder();
   WipeMemory(gShellState.password, sizeof gShellState.password);
+  WipeKeyCache();
   if (gShellState.commentLength > 0) FreeMemory(gShellState.comment);
   gShellState.comment = nullptr;
   if (gShellState.icon) DestroyIcon(static_cast<HICON>(gShellState.icon));
@@ -52,7 +58,7 @@ void ReleaseProcess() {
 }  // namespace
 
 int Main() {
-  // Narrow names are walked by whole characters from here on (Part 3.7).
+  // Narrow names are walked by whole characters from here on.
   BuildDbcsTable();
   PrepareProcess();
 
@@ -60,8 +66,11 @@ int Main() {
   gShellState.mainWindow = nullptr;
 
   // Setup programs run only after a run without a cancel and without a logged
-  // error, once the start dialog has closed. The script passes come with the
-  // script interpreter.
+  // error, once the start dialog has closed.
+  if (gShellState.cancelState == kRunning && gShellState.errorCount == 0) {
+    DialogScriptHost noWindow(nullptr);
+    RunScript(noWindow, gShellState.comment, kPassSetup);
+  }
 
   ReleaseProcess();
   if (CurrentExitCode() == ExitCode::Ok && gShellState.cancelState != kRunning) SetExitCode(ExitCode::Cancelled);

@@ -1,27 +1,94 @@
-// The start dialog. For now it shows the default start text and ends on
-// Install or Cancel; the script passes, the extraction run, the rich-edit log
-// and the final wait's Close button grow here with the shell.
+// The start dialog's procedure. It stays thin: the script, the extraction
+// run and the dialog's rules are plain functions (script.h, extraction_run.h,
+// start_dialog_rules.h); this file turns window messages into calls of them
+// and their results into control updates.
+//
+// Everything runs on this dialog's thread. Install runs the whole extraction
+// inside its handler, and the run keeps the dialog alive by handling one
+// window message at a time (PumpOneMessage) at every file, every progress
+// step and every cancel poll. A Cancel handled there only changes the cancel
+// state, which the run acts on at its next check. In silent mode 1 Install is
+// sent from the initialisation, so a clean run ends the dialog before it was
+// ever shown.
 #include "app/win32/start_dialog.h"
 
 #include <windows.h>
+#include <commctrl.h>
+#include <richedit.h>
 
+#include "app/extraction_run.h"
 #include "app/message_text.h"
+#include "app/script.h"
+#include "app/sfx_settings.h"
 #include "app/shell_state.h"
+#include "app/start_dialog_rules.h"
+#include "app/win32/destination_services.h"
+#include "app/win32/dialog_layout_hook.h"
+#include "app/win32/dialog_script_host.h"
+#include "app/win32/license_dialog.h"
+#include "app/win32/text_view.h"
+#include "extract/file_system.h"
+#include "platform/platform.h"
 #include "resource_ids.h"
+#include "support/error_reporter.h"
+#include "support/format_text.h"
+#include "support/memory.h"
 #include "support/strings.h"
 
 namespace vnk {
 
 namespace {
 
-// The default start text: texts 150 to 155, each preceded by a space.
-void ShowDefaultText(HWND dialog) {
-  char text[8192] = {};
-  for (unsigned id = kTextDefaultText1; id <= kTextDefaultText6; id++) {
-    AppendString(text, " ", sizeof text);
-    AppendString(text, LoadMessageText(id), sizeof text);
+// WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_BORDER | WS_TABSTOP | ES_READONLY |
+// ES_AUTOVSCROLL | ES_MULTILINE: the resource's edit control, as a rich edit.
+constexpr DWORD kRichTextStyle = 0x50A10844;
+// The log may grow far beyond a rich edit's default limit of 32,767.
+constexpr LPARAM kLogTextLimit = 4194304;
+constexpr size_t kDefaultTextSize = 8192;
+
+// Replaces the text area (control 103) by a rich edit in the same place, so
+// that error lines can be bold and red. Without rich-edit support the plain
+// edit control stays.
+void ReplaceTextAreaWithRichEdit(HWND dialog) {
+  HWND edit = GetDlgItem(dialog, IDC_START_TEXT);
+  RECT area;
+  GetWindowRect(edit, &area);
+  MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&area), 2);
+  SetWindowLongA(edit, GWL_ID, 0);
+  HWND rich = CreateWindowExA(0, "RichEdit", "", kRichTextStyle, area.left, area.top, area.right - area.left + 1,
+                              area.bottom - area.top + 1, dialog, reinterpret_cast<HMENU>(IDC_START_TEXT),
+                              static_cast<HINSTANCE>(gShellState.instance), nullptr);
+  if (!rich) {
+    SetWindowLongA(edit, GWL_ID, IDC_START_TEXT);
+    return;
   }
-  SetDlgItemTextA(dialog, IDC_START_TEXT, text);
+  // Keeps the edit control's place in the tab order.
+  SetWindowPos(rich, edit, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  DestroyWindow(edit);
+  if (LRESULT font = SendMessageA(dialog, WM_GETFONT, 0, 0)) SendMessageA(rich, WM_SETFONT, font, FALSE);
+  SendMessageA(rich, EM_EXLIMITTEXT, 0, kLogTextLimit);
+}
+
+void ShowStartText(HWND dialog, const char* text) { ShowText(GetDlgItem(dialog, IDC_START_TEXT), text); }
+
+// The script's passes of the dialog's initialisation: the start text, title
+// and destination, the license, the temporary folder. False when the dialog
+// has ended (license declined).
+bool RunStartPasses(HWND dialog) {
+  DialogScriptHost host(dialog);
+  RunScript(host, gShellState.comment, kPassDialog);
+  if (gSfxSettings.startText) {
+    if (gSfxSettings.silent == 0) ShowStartText(dialog, gSfxSettings.startText);
+    FreeMemory(gSfxSettings.startText);
+    gSfxSettings.startText = nullptr;
+  }
+  if (gSfxSettings.silent != 1 && RunLicenseDialog(dialog) == 0) {
+    gShellState.cancelState = kCancelRequested;
+    EndDialog(dialog, 1);
+    return false;
+  }
+  RunScript(host, gShellState.comment, kPassTempFolder);
+  return true;
 }
 
 void InitStartDialog(HWND dialog) {
@@ -32,27 +99,136 @@ void InitStartDialog(HWND dialog) {
     SendDlgItemMessageA(dialog, IDC_START_PICTURE, STM_SETIMAGE, IMAGE_BITMAP,
                         reinterpret_cast<LPARAM>(gShellState.bitmap));
   }
+  ReplaceTextAreaWithRichEdit(dialog);
   char folder[kNameBufferSize];
   if (GetCurrentDirectoryA(sizeof folder, folder)) SetDlgItemTextA(dialog, IDC_START_DESTINATION, folder);
-  ShowDefaultText(dialog);
+  EnableAutoComplete(GetDlgItem(dialog, IDC_START_DESTINATION));
+
+  gShellState.logStarted = false;
+  ReadComment(gShellState.modulePath);
+  const bool hasScript = gShellState.commentLength > 0;
+  if (hasScript) {
+    DialogScriptHost host(dialog);
+    RunScript(host, gShellState.comment, kPassEarly);
+  }
+  // Messages logged while the comment was read stay visible.
+  if (!gShellState.logStarted && gSfxSettings.silent == 0) {
+    char text[kDefaultTextSize];
+    BuildDefaultStartText(text, sizeof text);
+    ShowStartText(dialog, text);
+  }
+  if (hasScript && !RunStartPasses(dialog)) return;
+
+  if (gSfxSettings.silent == 2) EnableWindow(GetDlgItem(dialog, IDC_START_DESTINATION), FALSE);
+  if (gSfxSettings.tempMode) {
+    EnableWindow(GetDlgItem(dialog, IDC_START_DESTINATION), FALSE);
+    EnableWindow(GetDlgItem(dialog, IDC_START_BROWSE), FALSE);
+  }
+  if (gSfxSettings.silent != 0 && gShellState.cancelState == kRunning) {
+    // Mode 1 runs right here, before the dialog is shown. The other modes
+    // start once it is visible: the dialog manager would show it only when
+    // no message waits, that is after the whole run.
+    if (gSfxSettings.silent == 1) {
+      SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+    } else {
+      ShowWindow(dialog, SW_SHOWNORMAL);
+      PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    }
+  }
+}
+
+void ShowErrorBox(HWND dialog, const char* text) {
+  MessageBoxA(dialog, text, LoadMessageText(kTextError), MB_OK | MB_ICONEXCLAMATION);
+}
+
+void EnableRunControls(HWND dialog, BOOL enable) {
+  EnableWindow(GetDlgItem(dialog, IDC_START_BROWSE), enable);
+  EnableWindow(GetDlgItem(dialog, IDC_START_DESTINATION), enable);
+  EnableWindow(GetDlgItem(dialog, IDOK), enable);
+}
+
+// Creates and enters the destination; false (after telling the user) when
+// that is impossible.
+bool EnterDestination(HWND dialog, const char* destination) {
+  FileSystem::CreatePath(destination, nullptr, false);
+  if (platform::SetCurrentFolder(destination)) return true;
+  char message[kNameBufferSize + 300];
+  FormatText(message, sizeof message, "\"%s\"\n%s", destination, LoadMessageText(kTextFolderNotAccessible));
+  SetExitCode(ExitCode::Warning);
+  ShowErrorBox(dialog, message);
+  gShellState.errorCount++;
+  return false;
+}
+
+void PressInstall(HWND dialog) {
+  char destination[kNameBufferSize];
+  GetDlgItemTextA(dialog, IDC_START_DESTINATION, destination, sizeof destination);
+  if (gShellState.closeMode) {
+    if (gShellState.terminated) gShellState.cancelState = kClosing;
+    EndDialog(dialog, 1);
+    return;
+  }
+  // The button is disabled during a run; Enter must not start a second one.
+  if (gShellState.extracting) return;
+
+  HWND textArea = GetDlgItem(dialog, IDC_START_TEXT);
+  if (gShellState.errorCount == 0) {
+    SendMessageA(textArea, EM_SETSEL, 0, -1);
+    SendMessageA(textArea, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(""));
+  }
+  SetFocus(textArea);
+  if (!EnterDestination(dialog, destination)) {
+    EndDialog(dialog, 0);
+    return;
+  }
+  DialogScriptHost host(dialog);
+  SaveDestinationPath(host, destination);
+
+  gShellState.extracting = true;
+  EnableRunControls(dialog, FALSE);
+  RunScript(host, gShellState.comment, kPassPresetup);
+  RunScript(host, gShellState.comment, kPassDelete);
+  RunExtraction(gShellState.modulePath);
+  RunScript(host, gShellState.comment, kPassShortcut);
+  EnableWindow(GetDlgItem(dialog, IDOK), TRUE);
+  gShellState.extracting = false;
+
+  if (gShellState.errorCount == 0) {
+    EndDialog(dialog, 1);
+    return;
+  }
+  // The dialog stays with its log until the user closes it.
+  gShellState.closeMode = true;
+  SetDlgItemTextA(dialog, IDOK, LoadMessageText(kTextClose));
+  ShowErrorBox(dialog, LoadMessageText(SummaryTextId(CurrentExitCode())));
+}
+
+void PressBrowse(HWND dialog) {
+  char folder[kNameBufferSize];
+  if (BrowseForFolder(dialog, LoadMessageText(kTextSelectDestinationFolder), folder)) {
+    SetDlgItemTextA(dialog, IDC_START_DESTINATION, folder);
+  }
 }
 
 INT_PTR CALLBACK StartDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG:
-      InitStartDialog(dialog);
+  DialogLayoutHook(dialog, message, "STARTDLG");
+  if (message == WM_INITDIALOG) {
+    InitStartDialog(dialog);
+    // The focus starts on Install: in the text area it would select the text.
+    SetFocus(GetDlgItem(dialog, IDOK));
+    return FALSE;
+  }
+  if (message != WM_COMMAND) return FALSE;
+  switch (LOWORD(wParam)) {
+    case IDOK:
+      PressInstall(dialog);
       return TRUE;
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDOK:
-          EndDialog(dialog, 1);
-          return TRUE;
-        case IDCANCEL:
-          gShellState.cancelState = kClosing;
-          EndDialog(dialog, 0);
-          return TRUE;
-      }
-      break;
+    case IDCANCEL:
+      if (PressCancel()) EndDialog(dialog, 0);
+      return TRUE;
+    case IDC_START_BROWSE:
+      PressBrowse(dialog);
+      return TRUE;
   }
   return FALSE;
 }

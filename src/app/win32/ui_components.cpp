@@ -2,6 +2,7 @@
 
 #include <windows.h>
 #include <commctrl.h>
+#include <ole2.h>
 
 #include "app/shell_state.h"
 
@@ -13,6 +14,9 @@ void InitUiComponents() {
   gShellState.richEditModules[0] = LoadLibraryA("riched32.dll");
   gShellState.richEditModules[1] = LoadLibraryA("riched20.dll");
   InitCommonControls();
+  // The destination's auto-completion and the new-style folder browser are
+  // COM objects: they need OLE on this thread before the start dialog opens.
+  OleInitialize(nullptr);
   // InitCommonControlsEx is looked up by name: the oldest common-controls
   // libraries do not export it.
   HMODULE commonControls = LoadLibraryA("COMCTL32.DLL");
@@ -27,6 +31,7 @@ void InitUiComponents() {
 }
 
 void FreeUiComponents() {
+  OleUninitialize();
   for (void*& module : gShellState.richEditModules) {
     if (module) FreeLibrary(static_cast<HMODULE>(module));
     module = nullptr;
