@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The ordinary run: the start dialog shows the script's text and destination,
+# Install extracts everything and ends the module with exit code 0. Cancel
+# before Install ends it with 255 and extracts nothing.
+#   module_install.sh MODULE_EXE DRIVER_EXE VNKPACK
+source "$(dirname "$0")/wine-lib.sh"
+source "$(dirname "$0")/module-lib.sh"
+make_work_dir
+make_payload
+
+make_sfx setup.exe $'Title=Install test\nText=Welcome to <b>Install test</b>.</b>\nPath=C:\\install'
+start_module setup.exe
+expect_ok "start dialog appears" drv wait "Install test" 60000
+expect_equal "start text" "$(drv text 'Install test' 103)" "Welcome to Install test."
+expect_equal "destination" "$(drv text 'Install test' 101)" 'C:\install'
+expect_equal "destination editable" "$(drv enabled 'Install test' 101)" 1
+drv click "Install test" 1
+expect_exit_code "$MODULE_PID" 0
+expect_payload "$(unix_path 'C:\install')"
+
+make_sfx cancel.exe $'Title=Cancel test\nPath=C:\\cancelled'
+start_module cancel.exe
+expect_ok "start dialog appears" drv wait "Cancel test" 60000
+drv click "Cancel test" 2
+expect_exit_code "$MODULE_PID" 255
+[ -e "$(unix_path 'C:\cancelled')" ] && fail "Cancel created the destination"
+
+# Without a script: the default text, the current folder as destination.
+make_sfx bare.exe ""
+start_module bare.exe
+expect_ok "start dialog appears" drv wait "$START_TITLE" 60000
+expect_contains "default text" "$(drv text "$START_TITLE" 103)" "Press Install button to start extraction."
+expect_equal "current folder" "$(unix_path "$(drv text "$START_TITLE" 101)")" "$WORK"
+drv click "$START_TITLE" 2
+expect_exit_code "$MODULE_PID" 255
+finish
