@@ -7,14 +7,15 @@
 // beside zlib level 9 and xz level 6, then the decode throughput (MB/s of
 // output, best of several runs) of our decoder on our streams and of zlib's
 // inflate and libdeflate on theirs, and the ratio ours / zlib in the same
-// run. Our decoder reads through the real data path (an archive file, the
-// UnpackIO reads, 32 KiB refills) into memory, without the output CRC, as
-// inflate and libdeflate run without their checksums.
+// run. Times are processor time of the process. Our decoder reads through
+// the real data path (an archive file, the UnpackIO reads, 32 KiB refills)
+// into memory, without the output CRC, as inflate and libdeflate run without
+// their checksums.
 #include <libdeflate.h>
 #include <lzma.h>
 #include <zlib.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -32,14 +33,21 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-using Clock = std::chrono::steady_clock;
 constexpr const char* kLevels[] = {"fastest", "fast", "normal", "good", "best"};
 constexpr int kDecodeRuns = 5;
 
+// Processor time of this process: on a shared machine it varies far less
+// than the wall clock, and every measured step is single-threaded.
+double ProcessSeconds() {
+  timespec now;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return now.tv_sec + now.tv_nsec * 1e-9;
+}
+
 double Seconds(const std::function<void()>& work) {
-  const auto start = Clock::now();
+  const double start = ProcessSeconds();
   work();
-  return std::chrono::duration<double>(Clock::now() - start).count();
+  return ProcessSeconds() - start;
 }
 
 double BestSeconds(int runs, const std::function<void()>& work) {
