@@ -1,6 +1,8 @@
 #include "pack/packing_method.h"
 
 #include "pack/lz_method.h"
+#include "pack/ppm_auto_method.h"
+#include "pack/ppm_method.h"
 
 namespace vnk::pack {
 
@@ -13,6 +15,9 @@ PackedData StoredMethod::Pack(const uint8_t* data, size_t size, bool continuesSo
 std::unique_ptr<PackingMethod> MakePackingMethod(const std::string& name) {
   if (name == "store") return std::make_unique<StoredMethod>();
   if (const LzLevel* level = FindLzLevel(name.c_str())) return std::make_unique<LzMethod>(*level);
+  if (name == "auto") return std::make_unique<AutoMethod>();
+  PpmSettings ppm;
+  if (ParsePpmSettings(name, ppm)) return std::make_unique<PpmMethod>(ppm);
   return nullptr;
 }
 

@@ -33,8 +33,9 @@ class StoredMethod : public PackingMethod {
   PackedData Pack(const uint8_t* data, size_t size, bool continuesSolid) override;
 };
 
-// The method named on the command line ("store", or an LZ level from
-// "fastest" to "best"), or null for an unknown name.
+// The method named on the command line ("store", an LZ level from "fastest"
+// to "best", "ppm", "ppm=ORDER" or "ppm=ORDER:MB", or "auto"), or null for an
+// unknown name.
 std::unique_ptr<PackingMethod> MakePackingMethod(const std::string& name);
 
 }  // namespace vnk::pack

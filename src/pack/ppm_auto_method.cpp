@@ -1,0 +1,31 @@
+#include "pack/ppm_auto_method.h"
+
+namespace vnk::pack {
+
+namespace {
+
+constexpr size_t kSampleSize = 64 * 1024;
+// At most one byte in 32 may be a control character other than white space.
+constexpr size_t kControlShare = 32;
+
+}  // namespace
+
+bool LooksLikeText(const uint8_t* data, size_t size) {
+  const size_t sample = size < kSampleSize ? size : kSampleSize;
+  size_t controls = 0;
+  for (size_t i = 0; i < sample; i++) {
+    const uint8_t b = data[i];
+    if (b == 0) return false;
+    if (b < 32 && b != '\n' && b != '\r' && b != '\t' && b != '\f') controls++;
+  }
+  return sample > 0 && controls * kControlShare <= sample;
+}
+
+AutoMethod::AutoMethod() : ppm_(PpmSettings{}), lz_(*FindLzLevel("best")) {}
+
+PackedData AutoMethod::Pack(const uint8_t* data, size_t size, bool continuesSolid) {
+  if (!continuesSolid) runIsText_ = LooksLikeText(data, size);
+  return runIsText_ ? ppm_.Pack(data, size, continuesSolid) : lz_.Pack(data, size, continuesSolid);
+}
+
+}  // namespace vnk::pack

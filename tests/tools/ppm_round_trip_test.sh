@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# PPM entries of the real vnkpack (-m ppm=ORDER:MB and -m auto), solid and
+# not, extracted by the real vnkx and tested with vnkx -t: text, binary and
+# random files, orders 2, 8 and 64, a 1 MiB model that restarts many times
+# within one file, long repeats that the match commands code; and a damaged
+# PPM entry, which vnkx reports as corrupt.
+#   ppm_round_trip_test.sh PATH-TO-VNKPACK PATH-TO-VNKX
+set -u
+vnkpack=$(realpath "$1")
+vnkx=$(realpath "$2")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+failures=0
+
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+text() {  # text SIZE
+  find /usr/include -name '*.h' -type f 2>/dev/null | sort | head -400 | xargs cat 2>/dev/null | head -c "$1"
+}
+
+mkdir -p tree/small
+: >tree/empty
+text 1 >tree/one-byte
+text 1500000 >tree/text.txt
+# Binary: the system's own programs.
+cat /bin/ls /bin/cat /bin/cp 2>/dev/null | head -c 600000 >tree/programs.bin
+head -c 100000 /dev/urandom >tree/random.bin
+# A long repeat of data the model cannot predict, and a long run.
+head -c 300000 /dev/urandom >chunk
+cat chunk chunk >tree/repeated.bin
+head -c 50000 /dev/zero >tree/zeros
+for i in $(seq 1 40); do { printf 'file %d\n' "$i"; text $((100 + i * 131)) | tail -c $((50 + i * 7)); } >"tree/small/f$i.txt"; done
+
+for method in ppm=2:16 ppm=8:1 ppm=64:64 auto; do
+  for solid in "" --solid; do
+    name="${method/:/-}${solid:+-solid}"
+    "$vnkpack" create -q -m "$method" $solid "$name.vnk" tree || { fail "$name: vnkpack"; continue; }
+    "$vnkx" -q -o "out-$name" "$name.vnk" >/dev/null 2>err.log || fail "$name: vnkx exit code $?: $(cat err.log)"
+    diff -r tree "out-$name/tree" >/dev/null || fail "$name: extracted files differ"
+    "$vnkx" -t -q "$name.vnk" >/dev/null 2>&1 || fail "$name: vnkx -t"
+    rm -rf "out-$name"
+  done
+done
+
+# The repeat is coded by match commands: the archive of it is little more
+# than one copy.
+"$vnkpack" create -q -m ppm=8:1 repeat.vnk tree/repeated.bin || fail "repeat: vnkpack"
+[ "$(stat -c %s repeat.vnk)" -lt 330000 ] || fail "repeat: $(stat -c %s repeat.vnk) bytes, the repeat was not matched"
+
+# Damage in a PPM entry: reported as corrupt (exit code 3), the other file
+# still extracts.
+printf 'first file\n' >one.txt
+text 200000 >two.txt
+"$vnkpack" create -q -m ppm damaged.vnk one.txt two.txt || fail "damaged: vnkpack"
+size=$(stat -c %s damaged.vnk)
+printf '\xff\x00\xff\x00' | dd of=damaged.vnk bs=1 seek=$((size - 3000)) conv=notrunc status=none
+"$vnkx" -q -o out-damaged damaged.vnk >/dev/null 2>err.log
+code=$?
+[ "$code" -eq 3 ] || fail "damaged: exit code $code, expected 3"
+grep -q "two.txt" err.log || fail "damaged: two.txt not reported: $(cat err.log)"
+cmp -s one.txt out-damaged/one.txt || fail "damaged: one.txt not extracted"
+
+[ "$failures" -eq 0 ] || exit 1
+echo "ppm round trips: all passed"
