@@ -91,21 +91,25 @@ TEST_F(LzCompressorTest, EveryLevelRoundTripsMixedData) {
   for (const char* level : kLevelNames) RoundTrip(level, {MixedData(300000, 1)}, false);
 }
 
-// Sizes at the edges of the format: the 260-byte flush margin, and around
-// the 4 MiB window, where matches and flushes wrap around its end.
-TEST_F(LzCompressorTest, EveryLevelRoundTripsEdgeSizesSolidAndNot) {
-  const size_t kWindow = lz::kWindowSize;
-  std::vector<std::string> entries;
+// Sizes at the edges of the format: the 260-byte flush margin for every
+// level, and around the 4 MiB window, where matches and flushes wrap around
+// its end, for the three parsers (vnkpack's round-trip test covers every
+// level there).
+TEST_F(LzCompressorTest, EdgeSizesRoundTripSolidAndNot) {
+  std::vector<std::string> small;
   for (size_t size : {size_t{0}, size_t{1}, size_t{259}, size_t{260}, size_t{261}}) {
-    entries.push_back(std::string(size, 'v'));
+    small.push_back(std::string(size, 'v'));
   }
-  for (size_t size : {kWindow - 1, kWindow + 1}) {
-    entries.push_back(RepetitiveData(size, static_cast<uint32_t>(size)));
-  }
-  for (const char* level : kLevelNames) {
-    for (bool solid : {false, true}) {
+  const std::vector<std::string> large = {RepetitiveData(lz::kWindowSize - 1, 1),
+                                          RepetitiveData(lz::kWindowSize + 1, 2)};
+  for (bool solid : {false, true}) {
+    for (const char* level : kLevelNames) {
       SCOPED_TRACE(std::string(level) + (solid ? " solid" : ""));
-      RoundTrip(level, entries, solid);
+      RoundTrip(level, small, solid);
+    }
+    for (const char* level : {"fastest", "normal", "best"}) {
+      SCOPED_TRACE(std::string(level) + (solid ? " solid" : ""));
+      RoundTrip(level, large, solid);
     }
   }
 }
