@@ -33,6 +33,7 @@ void LzDecoder::StartItem(bool solid) {
     ppmEscape_ = ppm::kDefaultEscape;
     decodePos_ = 0;
     flushedPos_ = 0;
+    filters_.ClearFilters();
   }
   input_.Reset();
   outputCount_ = 0;
@@ -88,9 +89,47 @@ bool LzDecoder::NeedsFlush() const {
   return decodePos_ - flushedPos_ > kWindowSize - margin;
 }
 
+// Writes everything decoded since the last flush. Pending filters whose
+// blocks start in that range run in list order, and their output is written
+// instead of the block; a block not yet decoded completely holds back the
+// output from its start on, until a later flush finds it complete.
 void LzDecoder::FlushWindow() {
-  WriteWindowRange(flushedPos_ & kWindowMask, decodePos_ - flushedPos_);
+  uint32_t start = flushedPos_;
+  for (uint32_t i = 0; i < filters_.PendingCount(); i++) {
+    PendingFilter* const filter = filters_.Pending(i);
+    if (!filter) continue;
+    if (filter->deferOnce) {
+      filter->deferOnce = false;
+      continue;
+    }
+    const uint32_t offset = (filter->rangeStart - start) & kWindowMask;
+    if (offset >= decodePos_ - start) continue;
+    WriteWindowRange(start & kWindowMask, offset);
+    start += offset;
+    const uint32_t length = filter->rangeLength;
+    if (length > decodePos_ - start) {
+      filters_.ClearDeferOnceFrom(i);
+      flushedPos_ = start;
+      return;
+    }
+    PlaceFilterBlock(start & kWindowMask, length);
+    const FilterOutput output = filters_.RunPendingChain(i, outputCount_);
+    // The filter's output replaces the block whole, even past the item's
+    // size.
+    if (output.size > 0) io_.WriteUnpacked(filters_.Vm().Memory() + output.address, output.size);
+    outputCount_ += output.size;
+    start += length;
+  }
+  WriteWindowRange(start & kWindowMask, decodePos_ - start);
   flushedPos_ = decodePos_;
+}
+
+// The block goes to address 0 of the filter machine, in two pieces when it
+// runs across the window's end; what lies beyond the machine's memory is cut.
+void LzDecoder::PlaceFilterBlock(uint32_t start, uint32_t length) {
+  const uint32_t first = length < kWindowSize - start ? length : kWindowSize - start;
+  filters_.Vm().PlaceBlock(0, window_ + start, first);
+  if (length > first) filters_.Vm().PlaceBlock(first, window_, length - first);
 }
 
 void LzDecoder::WriteWindowRange(uint32_t start, uint32_t size) {

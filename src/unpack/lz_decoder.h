@@ -27,12 +27,13 @@
 //
 // PPM blocks (see ppm_steps.cpp) share the window and the input buffer with
 // the LZ blocks; either kind can follow the other inside one item. Filter
-// records are not decoded by this build: a filter record (main symbol 257, or
-// escape 3 in a PPM block) ends the item as damaged.
+// records (main symbol 257) queue filters that the window flush runs on their
+// blocks before writing them (filter_queue.h).
 #pragma once
 #include <cstdint>
 
 #include "unpack/bit_reader.h"
+#include "unpack/filter_queue.h"
 #include "unpack/lz_format.h"
 #include "unpack/ppm_decoder.h"
 #include "unpack/prefix_table.h"
@@ -75,7 +76,10 @@ class LzDecoder {
   // (true), or until the item ends (false).
   bool DecodeLzRun();
   bool NeedsFlush() const;
+  // Reads a filter record from the LZ stream and queues it (filter_lz_record.cpp).
+  bool ReadFilterRecord();
   void FlushWindow();
+  void PlaceFilterBlock(uint32_t start, uint32_t length);
   void WriteWindowRange(uint32_t start, uint32_t end);
   void WriteLimited(const uint8_t* data, uint32_t size);
 
@@ -124,6 +128,8 @@ class LzDecoder {
   PpmDecoder ppm_;
   PpmInput ppmInput_{*this};
   uint8_t ppmEscape_ = ppm::kDefaultEscape;
+
+  FilterQueue filters_;
 };
 
 }  // namespace vnk

@@ -10,7 +10,6 @@
 // loop always makes progress.
 #include <cstring>
 
-#include "unpack/lz_damage.h"
 #include "unpack/lz_decoder.h"
 
 namespace vnk {
@@ -230,9 +229,11 @@ bool LzDecoder::DecodeLzRun() {
         return false;
       }
     } else {
-      // Main symbol 257, a filter record: not decoded by this build.
+      // Main symbol 257: a filter record, read from the stream as it stands.
       save();
-      STOP_DAMAGED_ITEM_IF(true);
+      if (!ReadFilterRecord()) return false;
+      start(input_.BitPosition());
+      readBorder = readBorder_;
     }
   } while (static_cast<int32_t>(bitPosition() >> 3) <= readBorder && pos - flushed <= kWindowSize - kFlushMargin);
   save();
