@@ -74,8 +74,16 @@ bool ShowPasswordPrompt(const char* fileName, char* password, size_t size) {
   char question[kNameBufferSize + 32];
   std::snprintf(question, sizeof question, "Password for %s: ", fileName);
   // Without a terminal the password stays empty: the entry then fails with
-  // "Wrong password", rather than the run waiting for an answer.
-  if (!Ask(question, password, size, true)) password[0] = 0;
+  // "Wrong password" (encrypted headers end the run), rather than the run
+  // waiting for an answer. The hint says how to give one.
+  if (!Ask(question, password, size, true)) {
+    password[0] = 0;
+    if (!platform::InputIsTerminal()) {
+      EndProgressLine();
+      std::fprintf(stderr, "%s is encrypted and there is no terminal to ask for the password on: give it with -p\n",
+                   fileName);
+    }
+  }
   return true;
 }
 

@@ -110,6 +110,11 @@ no_files_in out-wrong-hdr || fail "wrong header password: files left behind"
 expect_code 1 "no password, no terminal" "$vnkx" -q enc.vnk out-none
 grep -q "Wrong password for tree" err.log || fail "no password: no text 115: $(cat err.log)"
 no_files_in out-none || fail "no password: files left behind"
+grep -q "no terminal to ask for the password on: give it with -p" err.log || fail "no password: no hint: $(cat err.log)"
+# With encrypted headers nothing can be read without it: the run ends as
+# cancelled, with the same hint.
+expect_code 255 "header password, no terminal" "$vnkx" -q hdr.vnk out-none-hdr
+grep -q "hdr.vnk is encrypted .* give it with -p" err.log || fail "header password: no hint: $(cat err.log)"
 
 # On a terminal vnkx asks once, without echoing what is typed.
 shown=$(on_terminal "$secret" "$vnkx" -q enc.vnk out-tty)
