@@ -130,6 +130,12 @@ TEST_P(EncryptedLayoutTest, RoundTrip) {
   options.volumeSize = layout.volumeSize;
   const std::vector<pack::Entry> entries = SampleEntries();
   const std::vector<std::string> volumes = testing::WriteArchive(folder_ / "e.vnk", entries, options);
+  for (const std::string& volume : volumes) {
+    // The room for sealed headers (salt and padding) is counted.
+    if (layout.volumeSize) {
+      EXPECT_LE(TestFolder::Contents(volume).size(), layout.volumeSize) << volume;
+    }
+  }
   if (layout.volumeSize) {
     ASSERT_GT(volumes.size(), 3u);
   }
@@ -253,7 +259,11 @@ TEST_F(EncryptedArchiveTest, EncryptedHeaderLayout) {
   ASSERT_TRUE(reader.OpenReporting(path.c_str()) && reader.ProbeArchive(false));
   const int64_t start = reader.Tell();
   ASSERT_GT(reader.ReadHeader(), 0);
+  EXPECT_TRUE(reader.encryptedHeaders);
+  EXPECT_EQ(reader.mainHeader.encryptionVersion, 36);
   const FileHeader& header = reader.fileHeader;
+  EXPECT_EQ(header.Flags() & (kFileEncrypted | kFileSalt), kFileEncrypted | kFileSalt);
+  EXPECT_EQ(header.unpackVersion, 36);
   EXPECT_EQ(header.packedSize64, 112u);  // the data padded to whole blocks
   EXPECT_EQ(header.unpackedSize64, 100u);
   EXPECT_EQ(reader.nextBlockPos - start, 8 + ((header.prefix.headerSize + 15) / 16) * 16 + 112);
