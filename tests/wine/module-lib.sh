@@ -43,6 +43,7 @@ drv() { wine "$DRIVER" "$@" | tr -d '\r'; }
 
 # The Unix path of a Windows path in the prefix (C:\dest -> .../drive_c/dest).
 unix_path() { winepath -u "$1" 2>/dev/null; }
+windows_path() { winepath -w "$1" 2>/dev/null; }
 
 expect_equal() {  # expect_equal WHAT GOT WANT
   [ "$2" = "$3" ] || fail "$1: got \"$2\", expected \"$3\""

@@ -25,12 +25,19 @@ drv click "Cancel test" 2
 expect_exit_code "$MODULE_PID" 255
 [ -e "$(unix_path 'C:\cancelled')" ] && fail "Cancel created the destination"
 
-# Without a script: the default text, the current folder as destination.
+# Without a script: the default text, the current folder as destination,
+# and Browse.
 make_sfx bare.exe ""
 start_module bare.exe
 expect_ok "start dialog appears" drv wait "$START_TITLE" 60000
 expect_contains "default text" "$(drv text "$START_TITLE" 103)" "Press Install button to start extraction."
 expect_equal "current folder" "$(unix_path "$(drv text "$START_TITLE" 101)")" "$WORK"
+# Browse: the folder browser starts at the desktop; OK takes it.
+drv click "$START_TITLE" 102
+expect_ok "folder browser" drv wait "Browse for Folder" 60000
+drv click "Browse for Folder" 1
+desktop="$(wine cmd /c echo %USERPROFILE% | tr -d '\r')\Desktop"
+expect_ok "destination from the browser" drv waittext "$START_TITLE" 101 "$desktop"
 drv click "$START_TITLE" 2
 expect_exit_code "$MODULE_PID" 255
 finish
