@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The ordinary run: the start dialog shows the script's text and destination,
 # Install extracts everything and ends the module with exit code 0. Cancel
-# before Install ends it with 255 and extracts nothing.
+# before Install ends it with 255 and extracts nothing; Cancel during the
+# run stops it.
 #   module_install.sh MODULE_EXE DRIVER_EXE VNKPACK
 source "$(dirname "$0")/wine-lib.sh"
 source "$(dirname "$0")/module-lib.sh"
@@ -24,6 +25,24 @@ expect_ok "start dialog appears" drv wait "Cancel test" 60000
 drv click "Cancel test" 2
 expect_exit_code "$MODULE_PID" 255
 [ -e "$(unix_path 'C:\cancelled')" ] && fail "Cancel created the destination"
+
+# Cancel during a run: 300 MB of zeros (a small archive, a long run) is
+# stopped while the file is being written; the half-written file goes and
+# the module ends with 255.
+mkdir -p "$WORK/large"
+truncate -s 300M "$WORK/large/zero.bin"
+printf 'Title=Long run\r\nPath=C:\\long\r\n' >"$WORK/long.script"
+(cd "$WORK/large" && "$VNKPACK" create -f -q -m fastest --sfx "$MODULE" --comment-file "$WORK/long.script" \
+  "$WORK/long.exe" zero.bin) || fail "vnkpack could not make long.exe"
+output="$(unix_path 'C:\long')/zero.bin"
+start_module long.exe
+expect_ok "start dialog appears" drv wait "Long run" 60000
+drv click "Long run" 1
+for _ in $(seq 1 600); do [ -e "$output" ] && break; sleep 0.1; done
+[ -e "$output" ] || fail "the run did not start writing"
+drv click "Long run" 2
+expect_exit_code "$MODULE_PID" 255
+[ -e "$output" ] && fail "the half-written file is left"
 
 # Without a script: the default text, the current folder as destination,
 # and Browse.

@@ -1,8 +1,8 @@
 // The module's own operator new and delete. The library's versions would
-// bring the whole C++ exception runtime into the module (about 200 KiB, half
-// of what the module may weigh), for a failure the module reports its own
-// way: every allocation comes from the process heap, and running out of
-// memory is terminating ("Not enough memory", exit code 8).
+// bring the whole C++ exception runtime into the module (about 150 KiB,
+// more than a third of what the module may weigh) for a failure that the
+// module reports its own way: every allocation comes from the process heap,
+// and running out of memory is terminating ("Not enough memory", exit 8).
 #include <new>
 
 #include "platform/platform.h"
