@@ -145,14 +145,14 @@ class OurDecoder {
 };
 
 void Row(const char* name, double size, double ratio, double speed) {
-  std::printf("| %-22s | %12.0f | %7.3f | %9.1f |\n", name, size, ratio, speed);
+  std::printf("| %-26s | %12.0f | %7.3f | %9.1f |\n", name, size, ratio, speed);
 }
 
 void BenchCorpus(const char* path) {
   const Bytes data = ReadFile(path);
   std::printf("\n### %s (%zu bytes)\n\n", path, data.size());
-  std::printf("| %-22s | %12s | %7s | %9s |\n", "compressor", "packed size", "/ zlib9", "MB/s");
-  std::printf("|%s|%s|%s|%s|\n", "------------------------", "--------------", "---------", "-----------");
+  std::printf("| %-26s | %12s | %7s | %9s |\n", "compressor", "packed size", "/ zlib9", "MB/s");
+  std::printf("|%s|%s|%s|%s|\n", "----------------------------", "--------------", "---------", "-----------");
 
   Bytes zlib9;
   const double zlibSeconds = Seconds([&] { zlib9 = ZlibCompress(data, 9); });
@@ -172,8 +172,8 @@ void BenchCorpus(const char* path) {
     Row(name.c_str(), size, size / zlibSize, MegabytesPerSecond(data.size(), seconds));
   }
 
-  std::printf("\n| %-22s | %9s | %10s |\n", "decoder", "MB/s", "/ inflate");
-  std::printf("|%s|%s|%s|\n", "------------------------", "-----------", "------------");
+  std::printf("\n| %-26s | %9s | %10s |\n", "decoder", "MB/s", "/ inflate");
+  std::printf("|%s|%s|%s|\n", "----------------------------", "-----------", "------------");
   Bytes out(data.size());
   const Bytes zlib6 = ZlibCompress(data, 6);
   const double inflate6 = BestSeconds(kDecodeRuns, [&] { ZlibInflate(zlib6, out); });
@@ -190,7 +190,7 @@ void BenchCorpus(const char* path) {
   libdeflate_free_decompressor(d);
 
   auto decodeRow = [&](const char* name, double seconds, double inflateSeconds) {
-    std::printf("| %-22s | %9.1f | %10.2f |\n", name, MegabytesPerSecond(data.size(), seconds), inflateSeconds / seconds);
+    std::printf("| %-26s | %9.1f | %10.2f |\n", name, MegabytesPerSecond(data.size(), seconds), inflateSeconds / seconds);
   };
   decodeRow("zlib inflate (-6)", inflate6, inflate6);
   decodeRow("zlib inflate (-9)", inflate9, inflate9);
@@ -203,12 +203,12 @@ void BenchCorpus(const char* path) {
   for (const auto& row : ourRows) {
     const std::string name = std::string("vnk (") + kLevels[row.level] + ")";
     if (stored[row.level]) {
-      std::printf("| %-22s | %9s | %10s |\n", name.c_str(), "stored", "-");
+      std::printf("| %-26s | %9s | %10s |\n", name.c_str(), "stored", "-");
       continue;
     }
     OurDecoder decoder(ours[row.level], data.size(), std::string(path) + ".vnkbench");
     const double seconds = BestSeconds(kDecodeRuns, [&] { decoder.Decode(out); });
-    if (out != data) std::printf("| %-22s | DECODED OUTPUT DIFFERS |\n", name.c_str());
+    if (out != data) std::printf("| %-26s | DECODED OUTPUT DIFFERS |\n", name.c_str());
     decodeRow(name.c_str(), seconds, row.inflateSeconds);
   }
   std::printf("\nDecoder memory: %zu bytes (window %u + input buffer %d + decoder object %zu)\n",

@@ -106,16 +106,20 @@ bool LzCompressor::PackItem(const uint8_t* data, size_t size, bool continuesSoli
   chunkState_ = blockState_ = parseState_;
   chunkStart_ = end_;
 
-  for (size_t done = 0; done < size;) {
+  bool gaveUp = false;
+  for (size_t done = 0; done < size && !gaveUp;) {
     const uint32_t piece = static_cast<uint32_t>(std::min<size_t>(kPieceSize, size - done));
     Append(data + done, piece);
     done += piece;
     Parse(done < size ? end_ - kLookahead : end_);
+    gaveUp = done < size && LooksIncompressible(done);
   }
-  FinishChunk();
-  WriteBlockOut(BlockEnd::ItemEnd);
-  packed = out_.Finish();
-  if (packed.size() < size) return true;
+  if (!gaveUp) {
+    FinishChunk();
+    WriteBlockOut(BlockEnd::ItemEnd);
+    packed = out_.Finish();
+    if (packed.size() < size) return true;
+  }
 
   // Not smaller: forget the item as if it had never been seen. The history
   // before it survives unless the item pushed it out of the buffer.
@@ -126,6 +130,15 @@ bool LzCompressor::PackItem(const uint8_t* data, size_t size, bool continuesSoli
   oldest_ = std::max(before.oldest, base_);
   if (oldest_ > end_) base_ = oldest_ = end_;
   return false;
+}
+
+bool LzCompressor::LooksIncompressible(size_t done) const {
+  // Random or packed data costs a full parse for nothing: after the first
+  // piece, an item whose stream is on course to save less than 2% is given
+  // up and stored. The estimate leaves out the extra bits of matches, the
+  // headers and the chunk not yet counted, so it only errs towards going on.
+  const double bits = out_.BitCount() + EntropyBits(blockFrequencies_);
+  return bits / 8 > 0.98 * done;
 }
 
 void LzCompressor::Append(const uint8_t* data, size_t size) {

@@ -68,6 +68,7 @@ class LzCompressor {
   void PushToken(uint32_t pos, LzToken token);
   void SkipPositions(uint32_t from, uint32_t to);
 
+  bool LooksIncompressible(size_t done) const;
   void FinishChunk();
   void WriteBlockOut(BlockEnd end);
 

@@ -146,5 +146,15 @@ TEST_F(LzCompressorTest, IncompressibleEntriesInASolidStreamAreSkipped) {
   }
 }
 
+// Past its first megabyte, an entry that is not getting smaller is given up
+// early; the solid stream then goes on from the state before it.
+TEST_F(LzCompressorTest, LargeIncompressibleEntryIsGivenUpEarly) {
+  std::mt19937 random(8);
+  std::string noise(3 << 20, '\0');
+  for (char& c : noise) c = static_cast<char>(random());
+  const std::string text = MixedData(200000, 6);
+  RoundTrip("normal", {text, noise, text}, true);
+}
+
 }  // namespace
 }  // namespace vnk
