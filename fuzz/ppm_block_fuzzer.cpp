@@ -9,37 +9,9 @@
 //
 // Unpacked size: 64 KiB, or 3 MiB when the first byte's top bit is set.
 #include <cstdint>
-#include <unistd.h>
-
-#include <cstdio>
-#include <string>
 #include <vector>
 
-#include "archive/archive_reader.h"
-#include "pack/block_writer.h"
-#include "unpack/lz_decoder.h"
-#include "unpack/unpack_io.h"
-
-namespace {
-
-std::string ArchivePath() {
-  static const std::string path = "/tmp/vnk-ppm-fuzz-" + std::to_string(getpid()) + ".vnk";
-  return path;
-}
-
-void AddItem(std::vector<uint8_t>& archive, const std::vector<uint8_t>& packed, uint32_t unpackedSize, bool solid) {
-  vnk::pack::FileBlockFields fields;
-  fields.name = {static_cast<uint8_t>(solid ? 's' : 'f')};
-  fields.packedSize = packed.size();
-  fields.unpackedSize = unpackedSize;
-  fields.unpackVersion = 29;
-  fields.method = 0x35;
-  if (solid) fields.flags |= vnk::pack::file_flag::kSolid;
-  vnk::pack::PutBytes(archive, vnk::pack::BuildFileBlock(fields));
-  vnk::pack::PutBytes(archive, packed);
-}
-
-}  // namespace
+#include "two_item_archive.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;
@@ -52,32 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> second = {0x80};
   second.insert(second.end(), data + 3, data + size);
 
-  std::vector<uint8_t> archive = vnk::pack::BuildMarker();
-  vnk::pack::PutBytes(archive, vnk::pack::BuildMainBlock({}));
-  AddItem(archive, first, unpackedSize, false);
-  AddItem(archive, second, unpackedSize, true);
-  vnk::pack::PutBytes(archive, vnk::pack::BuildEndBlock({}));
-  FILE* file = std::fopen(ArchivePath().c_str(), "wb");
-  std::fwrite(archive.data(), 1, archive.size(), file);
-  std::fclose(file);
-
-  vnk::ArchiveReader reader;
-  if (!reader.OpenReporting(ArchivePath().c_str()) || !reader.ProbeArchive(false)) return 0;
-  vnk::UnpackIO io;
-  vnk::LzDecoder decoder(io);
-  decoder.StartUp();
-  std::vector<uint8_t> output(unpackedSize);
-  for (int item = 0; item < 2; item++) {
-    if (reader.ReadHeader() <= 0) break;
-    io.Reset();
-    io.progressOn = false;
-    io.SetMemoryOutput(output.data(), unpackedSize);
-    io.AttachFiles(&reader, nullptr);
-    io.packedLeft = static_cast<int64_t>(reader.fileHeader.packedSize64);
-    decoder.targetSize = unpackedSize;
-    decoder.Decode(29, item == 1);
-    if (io.bytesWritten > unpackedSize) __builtin_trap();
-    reader.SkipToNextBlock();
-  }
+  std::vector<uint8_t> archive = vnk::fuzzing::StartArchive();
+  vnk::fuzzing::AddItem(archive, first, unpackedSize, 0x35, false);
+  vnk::fuzzing::AddItem(archive, second, unpackedSize, 0x35, true);
+  vnk::fuzzing::DecodeItems(archive, unpackedSize, "ppm");
   return 0;
 }

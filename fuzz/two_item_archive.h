@@ -1,0 +1,68 @@
+// What the decoder fuzz targets share: an archive of two compressed items
+// built around the fuzzer's bytes (the second solid, going on from the first),
+// written to a file of this process and decoded by the real decoder through
+// the real data path. A decode that writes more than the unpacked size traps.
+#pragma once
+#include <cstdint>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "archive/archive_reader.h"
+#include "pack/block_writer.h"
+#include "unpack/lz_decoder.h"
+#include "unpack/unpack_io.h"
+
+namespace vnk::fuzzing {
+
+// The archive so far: marker and main block; items follow.
+inline std::vector<uint8_t> StartArchive() {
+  std::vector<uint8_t> archive = pack::BuildMarker();
+  pack::PutBytes(archive, pack::BuildMainBlock({}));
+  return archive;
+}
+
+inline void AddItem(std::vector<uint8_t>& archive, const std::vector<uint8_t>& packed, uint32_t unpackedSize,
+                    uint8_t method, bool solid) {
+  pack::FileBlockFields fields;
+  fields.name = {static_cast<uint8_t>(solid ? 's' : 'f')};
+  fields.packedSize = packed.size();
+  fields.unpackedSize = unpackedSize;
+  fields.unpackVersion = 29;
+  fields.method = method;
+  if (solid) fields.flags |= pack::file_flag::kSolid;
+  pack::PutBytes(archive, pack::BuildFileBlock(fields));
+  pack::PutBytes(archive, packed);
+}
+
+// Ends the archive, writes it and decodes its two items.
+inline void DecodeItems(std::vector<uint8_t>& archive, uint32_t unpackedSize, const char* target) {
+  pack::PutBytes(archive, pack::BuildEndBlock({}));
+  const std::string path = std::string("/tmp/vnk-") + target + "-fuzz-" + std::to_string(getpid()) + ".vnk";
+  FILE* file = std::fopen(path.c_str(), "wb");
+  std::fwrite(archive.data(), 1, archive.size(), file);
+  std::fclose(file);
+
+  ArchiveReader reader;
+  if (!reader.OpenReporting(path.c_str()) || !reader.ProbeArchive(false)) return;
+  UnpackIO io;
+  LzDecoder decoder(io);
+  decoder.StartUp();
+  std::vector<uint8_t> output(unpackedSize);
+  for (int item = 0; item < 2; item++) {
+    if (reader.ReadHeader() <= 0) break;
+    io.Reset();
+    io.progressOn = false;
+    io.SetMemoryOutput(output.data(), unpackedSize);
+    io.AttachFiles(&reader, nullptr);
+    io.packedLeft = static_cast<int64_t>(reader.fileHeader.packedSize64);
+    decoder.targetSize = unpackedSize;
+    decoder.Decode(29, item == 1);
+    if (io.bytesWritten > unpackedSize) __builtin_trap();
+    reader.SkipToNextBlock();
+  }
+}
+
+}  // namespace vnk::fuzzing
