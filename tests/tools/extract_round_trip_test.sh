@@ -4,18 +4,7 @@
 # volumes, solid archives, a self-extracting vnkx, and the exit codes and
 # messages of failures.
 #   extract_round_trip_test.sh PATH-TO-VNKPACK PATH-TO-VNKX
-set -u
-vnkpack=$(realpath "$1")
-vnkx=$(realpath "$2")
-work=$(mktemp -d)
-trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
-cd "$work" || exit 1
-failures=0
-
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+source "$(dirname "${BASH_SOURCE[0]}")/round_trip_lib.sh" "$1" "$2"
 
 # expect_code WANT WHAT COMMAND...: the command's exit code is WANT.
 expect_code() {

@@ -5,23 +5,7 @@
 # files, random data (stored, also in the middle of a solid stream), empty
 # files; and a damaged archive, which vnkx reports as corrupt.
 #   lz_round_trip_test.sh PATH-TO-VNKPACK PATH-TO-VNKX
-set -u
-vnkpack=$(realpath "$1")
-vnkx=$(realpath "$2")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-failures=0
-
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-
-# Text that compresses quickly: the system's headers, repeated as needed.
-text() {  # text SIZE
-  find /usr/include -name '*.h' -type f 2>/dev/null | sort | head -400 | xargs cat 2>/dev/null | head -c "$1"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/round_trip_lib.sh" "$1" "$2"
 
 mkdir -p tree/small
 : >tree/empty

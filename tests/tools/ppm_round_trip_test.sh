@@ -5,22 +5,7 @@
 # within one file, long repeats that the match commands code; and a damaged
 # PPM entry, which vnkx reports as corrupt.
 #   ppm_round_trip_test.sh PATH-TO-VNKPACK PATH-TO-VNKX
-set -u
-vnkpack=$(realpath "$1")
-vnkx=$(realpath "$2")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-failures=0
-
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-
-text() {  # text SIZE
-  find /usr/include -name '*.h' -type f 2>/dev/null | sort | head -400 | xargs cat 2>/dev/null | head -c "$1"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/round_trip_lib.sh" "$1" "$2"
 
 mkdir -p tree/small
 : >tree/empty
