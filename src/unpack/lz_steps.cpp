@@ -30,11 +30,42 @@ void Copy8(uint8_t* to, const uint8_t* from) {
   std::memcpy(to, &chunk, 8);
 }
 
-// window[pos] = window[pos - distance] for `length` bytes in increasing
-// order, so that a distance shorter than the length repeats the pattern.
-inline void CopyMatch(uint8_t* window, uint32_t pos, uint32_t length, uint32_t distance) {
-  const uint32_t to = pos & kWindowMask;
-  const uint32_t from = (pos - distance) & kWindowMask;
+void Copy16(uint8_t* to, const uint8_t* from) {
+  uint64_t low, high;
+  std::memcpy(&low, from, 8);
+  std::memcpy(&high, from + 8, 8);
+  std::memcpy(to, &low, 8);
+  std::memcpy(to + 8, &high, 8);
+}
+
+// The first `count` (0 to 8) bytes of `in`, then the rest of `old`: in a
+// little-endian word the first bytes are the low ones. The mask is built in
+// two shifts so that a count of 8 needs no shift by 64.
+inline uint64_t MergeFirstBytes(uint64_t in, uint64_t old, uint32_t count) {
+  const uint64_t mask = ((uint64_t{1} << (4 * count)) << (4 * count)) - 1;
+  return (in & mask) | (old & ~mask);
+}
+
+// A match of at most 16 bytes whose source and destination are 16 bytes or
+// more apart: all 16 bytes of both are loaded before anything is stored, and
+// the bytes past the match go back as they were, since a circular window
+// keeps them as history. No branch depends on the length.
+inline void CopyShortMatch(uint8_t* out, const uint8_t* in, uint32_t length) {
+  uint64_t in0, in1, old0, old1;
+  std::memcpy(&in0, in, 8);
+  std::memcpy(&in1, in + 8, 8);
+  std::memcpy(&old0, out, 8);
+  std::memcpy(&old1, out + 8, 8);
+  const uint32_t first = length < 8 ? length : 8;
+  const uint64_t out0 = MergeFirstBytes(in0, old0, first);
+  const uint64_t out1 = MergeFirstBytes(in1, old1, length - first);
+  std::memcpy(out, &out0, 8);
+  std::memcpy(out + 8, &out1, 8);
+}
+
+// Matches that are neither short nor near their source, and matches that
+// cross the window's end: byte order must be kept exactly.
+void CopyMatchCarefully(uint8_t* window, uint32_t to, uint32_t from, uint32_t length) {
   if (to == from) return;  // a distance of 0 or of the whole window copies each byte onto itself
   if (to + length > kWindowSize || from + length > kWindowSize) {
     for (uint32_t i = 0; i < length; i++) window[(to + i) & kWindowMask] = window[(from + i) & kWindowMask];
@@ -63,6 +94,34 @@ inline void CopyMatch(uint8_t* window, uint32_t pos, uint32_t length, uint32_t d
     return;
   }
   for (uint32_t i = 0; i < length; i++) out[i] = in[i];
+}
+
+// window[pos] = window[pos - distance] for `length` bytes in increasing
+// order, so that a distance shorter than the length repeats the pattern.
+inline void CopyMatch(uint8_t* window, uint32_t pos, uint32_t length, uint32_t distance) {
+  constexpr uint32_t kChunk = 16;
+  const uint32_t to = pos & kWindowMask;
+  const uint32_t from = (pos - distance) & kWindowMask;
+  // The common case: source and destination at least a chunk apart either
+  // way round, and every chunk touched inside the window. Copying in
+  // increasing order a chunk at a time then reads only final bytes.
+  const bool apart = distance - kChunk <= kWindowSize - 2 * kChunk;
+  const uint32_t span = length > kChunk ? length : kChunk;
+  if (__builtin_expect(apart && to + span <= kWindowSize && from + span <= kWindowSize, 1)) {
+    uint8_t* out = window + to;
+    const uint8_t* in = window + from;
+    if (length <= kChunk) {
+      CopyShortMatch(out, in, length);
+      return;
+    }
+    // The last chunk ends exactly at the match end, rewriting bytes of the
+    // one before with the final values they already have.
+    Copy16(out, in);
+    for (uint32_t done = kChunk; done + kChunk < length; done += kChunk) Copy16(out + done, in + done);
+    Copy16(out + length - kChunk, in + length - kChunk);
+    return;
+  }
+  CopyMatchCarefully(window, to, from, length);
 }
 
 }  // namespace
@@ -174,10 +233,8 @@ bool LzDecoder::DecodeLzRun() {
       } else if (distSlot.bits > 0) {
         distance += readBits(distSlot.bits);
       }
-      if (distance >= kLongDistance1) {
-        length++;
-        if (distance >= kLongDistance2) length++;
-      }
+      // Without branches: the distance is too random to predict.
+      length += (distance >= kLongDistance1) + (distance >= kLongDistance2);
       pushDistance(distance);
       match(length, distance);
     } else if (symbol >= kSymShortFirst) {
