@@ -14,6 +14,7 @@ struct CpuFeatures {
   bool aesNi = false;
   bool shaExtensions = false;
   bool carrylessMultiply = false;
+  bool bmi2 = false;
 };
 
 CpuFeatures DetectCpuFeatures() {
@@ -30,6 +31,7 @@ CpuFeatures DetectCpuFeatures() {
   if (__get_cpuid_max(0, nullptr) >= 7) {
     __cpuid_count(7, 0, eax, ebx, ecx, edx);
     features.shaExtensions = ssse3 && sse41 && (ebx & bit_SHA);
+    features.bmi2 = ebx & bit_BMI2;
   }
 #endif
   return features;
@@ -67,6 +69,8 @@ bool CpuHasAesNi() { return Features().aesNi; }
 bool CpuHasShaExtensions() { return Features().shaExtensions; }
 
 bool CpuHasCarrylessMultiply() { return Features().carrylessMultiply; }
+
+bool CpuHasBmi2() { return Features().bmi2; }
 
 const CryptKernelSet& CryptKernels() {
   if (!gKernelsChosen) UseCryptPath(CryptPath::Accelerated);

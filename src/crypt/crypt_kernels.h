@@ -49,6 +49,9 @@ bool CpuHasAesNi();
 bool CpuHasShaExtensions();
 // Carry-less multiplication (PCLMULQDQ with SSE4.1): the fast CRC-32.
 bool CpuHasCarrylessMultiply();
+// Shifts by a register amount without touching the flags (BMI2): the LZ
+// decoder's bit buffer, asked here so that CPUID stays in one place.
+bool CpuHasBmi2();
 
 // The kernels themselves.
 void AesCbcDecryptPortable(const uint8_t* roundKeys, uint8_t* chain, uint8_t* data, size_t blocks);

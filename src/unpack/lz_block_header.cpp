@@ -49,6 +49,9 @@ bool LzDecoder::ReadCodeTables() {
   BuildPrefixTable(distTable_, lengths + kMainSymbols, kDistSymbols);
   BuildPrefixTable(lowDistTable_, lengths + kMainSymbols + kDistSymbols, kLowDistSymbols);
   BuildPrefixTable(repLenTable_, lengths + kMainSymbols + kDistSymbols + kLowDistSymbols, kRepLenSymbols);
+  BuildMainSteps(mainTable_, mainSteps_);
+  BuildDistanceSteps(distTable_, distSteps_);
+  BuildRepLengthSteps(repLenTable_, repLenSteps_);
   std::memcpy(priorLengths_, lengths, sizeof priorLengths_);
   return true;
 }

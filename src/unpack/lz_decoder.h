@@ -35,6 +35,7 @@
 #include "unpack/bit_reader.h"
 #include "unpack/filter_queue.h"
 #include "unpack/lz_format.h"
+#include "unpack/lz_step_tables.h"
 #include "unpack/ppm_decoder.h"
 #include "unpack/prefix_table.h"
 
@@ -75,6 +76,13 @@ class LzDecoder {
   // Runs LZ steps until the input needs a refill or the window a flush
   // (true), or until the item ends (false).
   bool DecodeLzRun();
+  // The steps themselves, compiled once for every x86 processor and, on
+  // x86-64, once more with BMI2 shifts, which shorten the bit buffer's chain
+  // of dependent operations (lz_steps.cpp).
+  bool RunLzSteps();
+#if defined(__x86_64__)
+  bool RunLzStepsBmi2();
+#endif
   bool NeedsFlush() const;
   // Reads a filter record from the LZ stream and queues it (filter_lz_record.cpp).
   bool ReadFilterRecord();
@@ -103,6 +111,11 @@ class LzDecoder {
   PrefixTable lowDistTable_;
   PrefixTable repLenTable_;
   PrefixTable lengthsTable_;
+  // The same main, distance and repeat-length codes with their slots in each
+  // entry, for the LZ steps (lz_step_tables.h).
+  uint32_t mainSteps_[1u << PrefixTable::kQuickBits] = {};
+  uint32_t distSteps_[1u << PrefixTable::kQuickBits] = {};
+  uint32_t repLenSteps_[1u << PrefixTable::kQuickBits] = {};
   uint8_t priorLengths_[lz::kTableLengths] = {};
 
   uint32_t recentDists_[4] = {};

@@ -8,8 +8,19 @@
 // Each step begins with the two checks the outer loop would make; a run ends
 // as soon as one of them is due, never before the first step, so the outer
 // loop always makes progress.
+//
+// Its speed comes from three things. Each prefix code decodes with its slot
+// (lz_step_tables.h), so a match's fields take one table entry each. Table
+// entries are looked up before the bit buffer's refill and before the
+// branch on the symbol kind, so those loads overlap what comes before them.
+// And matches are copied in whole 16-byte chunks without branching on their
+// length, which modern processors would mispredict for nearly every match.
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
+#include "crypt/crypt_kernels.h"
 #include "unpack/lz_decoder.h"
 
 namespace vnk {
@@ -38,6 +49,29 @@ void Copy16(uint8_t* to, const uint8_t* from) {
   std::memcpy(to + 8, &high, 8);
 }
 
+// A match chunk of 16 bytes whose first `count` (0 to 16) bytes come from
+// `in` and the rest stay as they are at `out`: the bytes past a match are
+// still history in a circular window, and copying them back unchanged costs
+// less than a branch on the length. Source and destination must be 16 bytes
+// or more apart, so that all 16 bytes of both are loaded before the store.
+#if defined(__SSE2__)
+struct ChunkMasks {
+  alignas(16) uint8_t mask[17][16];
+  constexpr ChunkMasks() : mask() {
+    for (int count = 0; count <= 16; count++) {
+      for (int i = 0; i < 16; i++) mask[count][i] = i < count ? 0xFF : 0;
+    }
+  }
+};
+constexpr ChunkMasks kChunkMasks;
+
+inline void CopyChunkPrefix(uint8_t* out, const uint8_t* in, uint32_t count) {
+  const __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+  const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
+  const __m128i mask = _mm_load_si128(reinterpret_cast<const __m128i*>(kChunkMasks.mask[count]));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_or_si128(_mm_and_si128(mask, source), _mm_andnot_si128(mask, old)));
+}
+#else
 // The first `count` (0 to 8) bytes of `in`, then the rest of `old`: in a
 // little-endian word the first bytes are the low ones. The mask is built in
 // two shifts so that a count of 8 needs no shift by 64.
@@ -46,22 +80,19 @@ inline uint64_t MergeFirstBytes(uint64_t in, uint64_t old, uint32_t count) {
   return (in & mask) | (old & ~mask);
 }
 
-// A match of at most 16 bytes whose source and destination are 16 bytes or
-// more apart: all 16 bytes of both are loaded before anything is stored, and
-// the bytes past the match go back as they were, since a circular window
-// keeps them as history. No branch depends on the length.
-inline void CopyShortMatch(uint8_t* out, const uint8_t* in, uint32_t length) {
+inline void CopyChunkPrefix(uint8_t* out, const uint8_t* in, uint32_t count) {
   uint64_t in0, in1, old0, old1;
   std::memcpy(&in0, in, 8);
   std::memcpy(&in1, in + 8, 8);
   std::memcpy(&old0, out, 8);
   std::memcpy(&old1, out + 8, 8);
-  const uint32_t first = length < 8 ? length : 8;
+  const uint32_t first = count < 8 ? count : 8;
   const uint64_t out0 = MergeFirstBytes(in0, old0, first);
-  const uint64_t out1 = MergeFirstBytes(in1, old1, length - first);
+  const uint64_t out1 = MergeFirstBytes(in1, old1, count - first);
   std::memcpy(out, &out0, 8);
   std::memcpy(out + 8, &out1, 8);
 }
+#endif
 
 // Matches that are neither short nor near their source, and matches that
 // cross the window's end: byte order must be kept exactly.
@@ -106,18 +137,22 @@ inline void CopyMatch(uint8_t* window, uint32_t pos, uint32_t length, uint32_t d
   // way round, and every chunk touched inside the window. Copying in
   // increasing order a chunk at a time then reads only final bytes.
   const bool apart = distance - kChunk <= kWindowSize - 2 * kChunk;
-  const uint32_t span = length > kChunk ? length : kChunk;
+  const uint32_t span = length > 2 * kChunk ? length : 2 * kChunk;
   if (__builtin_expect(apart && to + span <= kWindowSize && from + span <= kWindowSize, 1)) {
     uint8_t* out = window + to;
     const uint8_t* in = window + from;
-    if (length <= kChunk) {
-      CopyShortMatch(out, in, length);
+    if (length <= 2 * kChunk) {
+      // Nearly every match: two chunks, whatever the length. The second
+      // reads bytes the first has just made final when the distance is
+      // below 32.
+      const uint32_t first = length < kChunk ? length : kChunk;
+      CopyChunkPrefix(out, in, first);
+      CopyChunkPrefix(out + kChunk, in + kChunk, length - first);
       return;
     }
     // The last chunk ends exactly at the match end, rewriting bytes of the
     // one before with the final values they already have.
-    Copy16(out, in);
-    for (uint32_t done = kChunk; done + kChunk < length; done += kChunk) Copy16(out + done, in + done);
+    for (uint32_t done = 0; done + kChunk < length; done += kChunk) Copy16(out + done, in + done);
     Copy16(out + length - kChunk, in + length - kChunk);
     return;
   }
@@ -127,6 +162,18 @@ inline void CopyMatch(uint8_t* window, uint32_t pos, uint32_t length, uint32_t d
 }  // namespace
 
 bool LzDecoder::DecodeLzRun() {
+#if defined(__x86_64__)
+  if (CpuHasBmi2()) return RunLzStepsBmi2();
+#endif
+  return RunLzSteps();
+}
+
+#if defined(__x86_64__)
+VNK_SIMD_FUNCTION("bmi2") bool LzDecoder::RunLzStepsBmi2() { return RunLzSteps(); }
+#endif
+
+// Inlined into both forms above.
+__attribute__((always_inline)) inline bool LzDecoder::RunLzSteps() {
   const uint8_t* const in = input_.buffer;
   uint8_t* const window = window_;
   uint32_t pos = decodePos_;
@@ -199,24 +246,42 @@ bool LzDecoder::DecodeLzRun() {
     dist0 = distance;
   };
 
+  // Every step starts with at least 12 bits in the buffer, so the first
+  // table index can be taken before the refill and both loads overlap; the
+  // same holds for the distance code after the main symbol.
   start(input_.BitPosition());
+  uint32_t step = mainSteps_[bits >> 52];
   do {
     refill();
-    const uint32_t symbol = decode(mainTable_);
+    if (__builtin_expect(step == 0, 0)) step = MainStepFor(LookUpSymbol(mainTable_, static_cast<uint32_t>(bits >> 48)));
+    const uint32_t symbol = step & MainStep::kSymbolMask;
+    const uint32_t total = (step >> MainStep::kTotalShift) & 31;
+    const uint32_t extra = ExtraBits(bits, total, (step >> MainStep::kExtraShift) & 7);
+    consume(total);
+    const uint32_t base = step >> MainStep::kBaseShift;
+    // A literal takes no more bits, so the next entry can be looked up
+    // before the branch on the symbol is resolved.
+    const uint32_t following = mainSteps_[bits >> 52];
     if (symbol < 256) {
       window[pos & kWindowMask] = static_cast<uint8_t>(symbol);
       pos++;
+      step = following;
+      continue;  // to the loop's checks
     } else if (symbol >= kSymLongFirst) {
-      const Slot& lengthSlot = kLengthSlots[symbol - kSymLongFirst];
-      uint32_t length = lengthSlot.base + kMinLongLength + readBits(lengthSlot.bits);
+      uint32_t length = base + extra;
+      uint32_t distStep = distSteps_[bits >> 52];
       refill();
-      const uint32_t slot = decode(distTable_);
-      const Slot& distSlot = kDistanceSlots.slot[slot];
-      uint32_t distance = distSlot.base + 1;
-      if (slot >= kFirstLowDistSlot) {
-        // The high bits come straight from the stream, the low 4 bits from
-        // the low-distance code (or its repeat).
-        if (distSlot.bits > 4) distance += readBits(distSlot.bits - 4) << 4;
+      if (__builtin_expect(distStep == 0, 0)) {
+        distStep = DistanceStepFor(LookUpSymbol(distTable_, static_cast<uint32_t>(bits >> 48)));
+      }
+      const uint32_t distTotal = distStep & DistanceStep::kTotalMask;
+      const uint32_t direct = ExtraBits(bits, distTotal, (distStep >> DistanceStep::kDirectShift) & 31);
+      consume(distTotal);
+      uint32_t distance = (distStep >> DistanceStep::kBaseShift) + direct;
+      if (distStep & DistanceStep::kLowFlag) {
+        // The high bits came straight from the stream, the low 4 bits come
+        // from the low-distance code (or its repeat).
+        distance = (distance << 4) + 1;
         if (lowRepeats > 0) {
           lowRepeats--;
           distance += lowValue;
@@ -230,16 +295,13 @@ bool LzDecoder::DecodeLzRun() {
             lowValue = low;
           }
         }
-      } else if (distSlot.bits > 0) {
-        distance += readBits(distSlot.bits);
       }
       // Without branches: the distance is too random to predict.
       length += (distance >= kLongDistance1) + (distance >= kLongDistance2);
       pushDistance(distance);
       match(length, distance);
     } else if (symbol >= kSymShortFirst) {
-      const Slot& slot = kShortSlots[symbol - kSymShortFirst];
-      const uint32_t distance = slot.base + 1 + readBits(slot.bits);
+      const uint32_t distance = base + extra;
       pushDistance(distance);
       match(kShortLength, distance);
     } else if (symbol >= kSymRepFirst) {
@@ -263,8 +325,14 @@ bool LzDecoder::DecodeLzRun() {
           break;
       }
       dist0 = distance;
-      const Slot& slot = kLengthSlots[decode(repLenTable_)];
-      match(slot.base + kMinRepLength + readBits(slot.bits), distance);
+      uint32_t lengthStep = repLenSteps_[bits >> 52];
+      if (__builtin_expect(lengthStep == 0, 0)) {
+        lengthStep = RepLengthStepFor(LookUpSymbol(repLenTable_, static_cast<uint32_t>(bits >> 48)));
+      }
+      const uint32_t lengthTotal = (lengthStep >> MainStep::kTotalShift) & 31;
+      const uint32_t lengthExtra = ExtraBits(bits, lengthTotal, (lengthStep >> MainStep::kExtraShift) & 7);
+      consume(lengthTotal);
+      match((lengthStep >> MainStep::kBaseShift) + lengthExtra, distance);
     } else if (symbol == kSymRepeatLast) {
       if (lastLength != 0) match(lastLength, lastDist);
     } else if (symbol == kSymBlockEnd) {
@@ -292,6 +360,7 @@ bool LzDecoder::DecodeLzRun() {
       start(input_.BitPosition());
       readBorder = readBorder_;
     }
+    step = mainSteps_[bits >> 52];
   } while (static_cast<int32_t>(bitPosition() >> 3) <= readBorder && pos - flushed <= kWindowSize - kFlushMargin);
   save();
   return true;

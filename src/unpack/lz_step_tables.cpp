@@ -1,0 +1,57 @@
+#include "unpack/lz_step_tables.h"
+
+namespace vnk {
+
+using namespace lz;
+
+namespace {
+
+uint32_t SlotStep(uint32_t symbol, uint32_t codeLength, uint32_t extra, uint32_t base) {
+  return symbol | (codeLength + extra) << MainStep::kTotalShift | extra << MainStep::kExtraShift |
+         base << MainStep::kBaseShift;
+}
+
+// Every prefix that the quick table decodes gets the entry of its symbol;
+// longer codes keep 0.
+void BuildSteps(const PrefixTable& table, uint32_t* steps, uint32_t (*stepFor)(DecodedSymbol)) {
+  for (uint32_t prefix = 0; prefix < (1u << PrefixTable::kQuickBits); prefix++) {
+    const uint32_t quick = table.quick[prefix];
+    const uint32_t length = quick >> PrefixTable::kQuickLengthShift;
+    steps[prefix] = length ? stepFor({quick & PrefixTable::kQuickSymbolMask, length}) : 0;
+  }
+}
+
+}  // namespace
+
+uint32_t MainStepFor(DecodedSymbol decoded) {
+  const uint32_t symbol = decoded.symbol;
+  if (symbol >= kSymLongFirst) {
+    const Slot& slot = kLengthSlots[symbol - kSymLongFirst];
+    return SlotStep(symbol, decoded.length, slot.bits, slot.base + kMinLongLength);
+  }
+  if (symbol >= kSymShortFirst) {
+    const Slot& slot = kShortSlots[symbol - kSymShortFirst];
+    return SlotStep(symbol, decoded.length, slot.bits, slot.base + 1);
+  }
+  return SlotStep(symbol, decoded.length, 0, 0);
+}
+
+uint32_t RepLengthStepFor(DecodedSymbol decoded) {
+  const Slot& slot = kLengthSlots[decoded.symbol];
+  return SlotStep(decoded.symbol, decoded.length, slot.bits, slot.base + kMinRepLength);
+}
+
+uint32_t DistanceStepFor(DecodedSymbol decoded) {
+  const Slot& slot = kDistanceSlots.slot[decoded.symbol];
+  const bool low = decoded.symbol >= kFirstLowDistSlot;
+  const uint32_t direct = low ? slot.bits - 4u : slot.bits;
+  const uint32_t base = low ? slot.base >> 4 : slot.base + 1;
+  return (decoded.length + direct) | direct << DistanceStep::kDirectShift | (low ? DistanceStep::kLowFlag : 0) |
+         base << DistanceStep::kBaseShift;
+}
+
+void BuildMainSteps(const PrefixTable& table, uint32_t* steps) { BuildSteps(table, steps, MainStepFor); }
+void BuildDistanceSteps(const PrefixTable& table, uint32_t* steps) { BuildSteps(table, steps, DistanceStepFor); }
+void BuildRepLengthSteps(const PrefixTable& table, uint32_t* steps) { BuildSteps(table, steps, RepLengthStepFor); }
+
+}  // namespace vnk
