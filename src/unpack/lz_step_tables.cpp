@@ -7,7 +7,7 @@ using namespace lz;
 namespace {
 
 uint32_t SlotStep(uint32_t symbol, uint32_t codeLength, uint32_t extra, uint32_t base) {
-  return symbol | (codeLength + extra) << MainStep::kTotalShift | extra << MainStep::kExtraShift |
+  return (codeLength + extra) | symbol << MainStep::kSymbolShift | extra << MainStep::kExtraShift |
          base << MainStep::kBaseShift;
 }
 

@@ -25,10 +25,14 @@ namespace vnk {
 // slot (base includes the minimum length). Short matches: the distance slot
 // (base includes the 1 every distance adds). Other symbols: no extra bits.
 struct MainStep {
+  static constexpr uint32_t kTotalMask = 0x1F;  // code length + extra bits
+  static constexpr uint32_t kSymbolShift = 5;   // 9 bits
   static constexpr uint32_t kSymbolMask = 0x1FF;
-  static constexpr uint32_t kTotalShift = 9;  // code length + extra bits, 5 bits
-  static constexpr uint32_t kExtraShift = 14; // 3 bits
-  static constexpr uint32_t kBaseShift = 17;  // 8 bits
+  static constexpr uint32_t kExtraShift = 14;   // 3 bits
+  static constexpr uint32_t kBaseShift = 17;    // 8 bits
+  // Literals have no extra bits and no base: their entries, and only
+  // theirs, are below this, so one comparison of the entry tells them.
+  static constexpr uint32_t kFirstNonLiteral = 256u << kSymbolShift;
 };
 
 // Distance symbols. The direct bits are all extra bits of slots below

@@ -177,13 +177,10 @@ __attribute__((always_inline)) inline bool LzDecoder::RunLzSteps() {
   const uint8_t* const in = input_.buffer;
   uint8_t* const window = window_;
   uint32_t pos = decodePos_;
-  // The recent distances as four scalars: an array indexed by the repeat
-  // number would live in memory.
-  uint32_t dist0 = recentDists_[0], dist1 = recentDists_[1], dist2 = recentDists_[2], dist3 = recentDists_[3];
-  uint32_t lastDist = prevMatchDist_;
-  uint32_t lastLength = prevMatchLen_;
-  uint32_t lowValue = lowBitsValue_;
-  uint32_t lowRepeats = lowBitsRepeats_;
+  // What only matches use (recent distances, the last match, the low
+  // distance bits) stays in the object: loaded when a match needs it, it
+  // leaves the registers to what every step uses.
+  uint32_t* const dists = recentDists_;
   int32_t readBorder = readBorder_;
   const uint32_t flushed = flushedPos_;
 
@@ -224,26 +221,18 @@ __attribute__((always_inline)) inline bool LzDecoder::RunLzSteps() {
   auto save = [&] {
     input_.SetBitPosition(bitPosition());
     decodePos_ = pos;
-    recentDists_[0] = dist0;
-    recentDists_[1] = dist1;
-    recentDists_[2] = dist2;
-    recentDists_[3] = dist3;
-    prevMatchDist_ = lastDist;
-    prevMatchLen_ = lastLength;
-    lowBitsValue_ = lowValue;
-    lowBitsRepeats_ = lowRepeats;
   };
   auto match = [&](uint32_t length, uint32_t distance) {
-    lastDist = distance;
-    lastLength = length;
+    prevMatchDist_ = distance;
+    prevMatchLen_ = length;
     CopyMatch(window, pos, length, distance);
     pos += length;
   };
   auto pushDistance = [&](uint32_t distance) {
-    dist3 = dist2;
-    dist2 = dist1;
-    dist1 = dist0;
-    dist0 = distance;
+    dists[3] = dists[2];
+    dists[2] = dists[1];
+    dists[1] = dists[0];
+    dists[0] = distance;
   };
 
   // Every step starts with at least 12 bits in the buffer, so the first
@@ -254,20 +243,21 @@ __attribute__((always_inline)) inline bool LzDecoder::RunLzSteps() {
   do {
     refill();
     if (__builtin_expect(step == 0, 0)) step = MainStepFor(LookUpSymbol(mainTable_, static_cast<uint32_t>(bits >> 48)));
-    const uint32_t symbol = step & MainStep::kSymbolMask;
-    const uint32_t total = (step >> MainStep::kTotalShift) & 31;
+    const uint32_t total = step & MainStep::kTotalMask;
     const uint32_t extra = ExtraBits(bits, total, (step >> MainStep::kExtraShift) & 7);
     consume(total);
-    const uint32_t base = step >> MainStep::kBaseShift;
     // A literal takes no more bits, so the next entry can be looked up
     // before the branch on the symbol is resolved.
     const uint32_t following = mainSteps_[bits >> 52];
-    if (symbol < 256) {
-      window[pos & kWindowMask] = static_cast<uint8_t>(symbol);
+    if (step < MainStep::kFirstNonLiteral) {
+      window[pos & kWindowMask] = static_cast<uint8_t>(step >> MainStep::kSymbolShift);
       pos++;
       step = following;
       continue;  // to the loop's checks
-    } else if (symbol >= kSymLongFirst) {
+    }
+    const uint32_t symbol = (step >> MainStep::kSymbolShift) & MainStep::kSymbolMask;
+    const uint32_t base = step >> MainStep::kBaseShift;
+    if (symbol >= kSymLongFirst) {
       uint32_t length = base + extra;
       uint32_t distStep = distSteps_[bits >> 52];
       refill();
@@ -282,17 +272,17 @@ __attribute__((always_inline)) inline bool LzDecoder::RunLzSteps() {
         // The high bits came straight from the stream, the low 4 bits come
         // from the low-distance code (or its repeat).
         distance = (distance << 4) + 1;
-        if (lowRepeats > 0) {
-          lowRepeats--;
-          distance += lowValue;
+        if (lowBitsRepeats_ > 0) {
+          lowBitsRepeats_--;
+          distance += lowBitsValue_;
         } else {
           const uint32_t low = decode(lowDistTable_);
           if (low == kLowDistRepeat) {
-            lowRepeats = kLowDistRepeatCount;
-            distance += lowValue;
+            lowBitsRepeats_ = kLowDistRepeatCount;
+            distance += lowBitsValue_;
           } else {
             distance += low;
-            lowValue = low;
+            lowBitsValue_ = low;
           }
         }
       }
@@ -305,36 +295,24 @@ __attribute__((always_inline)) inline bool LzDecoder::RunLzSteps() {
       pushDistance(distance);
       match(kShortLength, distance);
     } else if (symbol >= kSymRepFirst) {
-      // Repeat k moves recent distance k to the front.
-      uint32_t distance = dist0;
-      switch (symbol - kSymRepFirst) {
-        case 3:
-          distance = dist3;
-          dist3 = dist2;
-          dist2 = dist1;
-          dist1 = dist0;
-          break;
-        case 2:
-          distance = dist2;
-          dist2 = dist1;
-          dist1 = dist0;
-          break;
-        case 1:
-          distance = dist1;
-          dist1 = dist0;
-          break;
-      }
-      dist0 = distance;
+      // Repeat k moves recent distance k to the front, without branches.
+      const uint32_t k = symbol - kSymRepFirst;
+      const uint32_t distance = dists[k];
+      const uint32_t d0 = dists[0], d1 = dists[1], d2 = dists[2];
+      dists[3] = k >= 3 ? d2 : dists[3];
+      dists[2] = k >= 2 ? d1 : d2;
+      dists[1] = k >= 1 ? d0 : d1;
+      dists[0] = distance;
       uint32_t lengthStep = repLenSteps_[bits >> 52];
       if (__builtin_expect(lengthStep == 0, 0)) {
         lengthStep = RepLengthStepFor(LookUpSymbol(repLenTable_, static_cast<uint32_t>(bits >> 48)));
       }
-      const uint32_t lengthTotal = (lengthStep >> MainStep::kTotalShift) & 31;
+      const uint32_t lengthTotal = lengthStep & MainStep::kTotalMask;
       const uint32_t lengthExtra = ExtraBits(bits, lengthTotal, (lengthStep >> MainStep::kExtraShift) & 7);
       consume(lengthTotal);
       match((lengthStep >> MainStep::kBaseShift) + lengthExtra, distance);
     } else if (symbol == kSymRepeatLast) {
-      if (lastLength != 0) match(lastLength, lastDist);
+      if (prevMatchLen_ != 0) match(prevMatchLen_, prevMatchDist_);
     } else if (symbol == kSymBlockEnd) {
       if (readBits(1)) {
         // New tables follow and the item goes on.
@@ -343,8 +321,6 @@ __attribute__((always_inline)) inline bool LzDecoder::RunLzSteps() {
         if (!ReadCodeTables()) return false;
         if (blockKind_ != BlockKind::Lz) return true;
         start(input_.BitPosition());
-        lowValue = lowBitsValue_;
-        lowRepeats = lowBitsRepeats_;
         readBorder = readBorder_;
       } else {
         // The item ends; the second bit says whether the next solid item
