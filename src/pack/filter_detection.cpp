@@ -181,10 +181,12 @@ bool FindBitmapPixels(const uint8_t* data, size_t size, FilterRegion& region) {
   const int32_t height = static_cast<int32_t>(Load32(data + 22));
   if (Load16(data + 26) != 1 || Load16(data + 28) != 24 || Load32(data + 30) != 0) return false;
   if (width <= 0 || height == 0 || pixels >= size) return false;
-  // Rows are padded to four bytes. A block holds two rows at least, or the
-  // pixels above could not be used.
+  // Rows are padded to four bytes. The filter decodes one colour after the
+  // other, so it can only look up at a pixel of the same colour: rows must be
+  // whole pixels (widths that are multiples of 4, or rows without padding).
+  // A block holds two rows at least, or the pixels above could not be used.
   const uint64_t rowBytes = (static_cast<uint64_t>(width) * 3 + 3) & ~uint64_t{3};
-  if (2 * rowBytes > MaxBlockLength(StandardFilter::Rgb)) return false;
+  if (rowBytes % 3 != 0 || 2 * rowBytes > MaxBlockLength(StandardFilter::Rgb)) return false;
   region.kind = FilterBlock();
   region.kind.type = StandardFilter::Rgb;
   region.kind.reg0 = static_cast<uint32_t>(rowBytes + 3);

@@ -37,7 +37,7 @@ constexpr ForcedKind kForcedKinds[] = {
     {"upper", StandardFilter::UpperCase, ""},
     {"delta", StandardFilter::Delta, ":N (N bytes per record, 1 to 256)"},
     {"audio", StandardFilter::Audio, ":N (N bytes per sample frame, 1 to 256)"},
-    {"rgb", StandardFilter::Rgb, ":ROWBYTES[:POSR] (ROWBYTES 3 to 114688, POSR 0 to 2)"},
+    {"rgb", StandardFilter::Rgb, ":ROWBYTES[:POSR] (ROWBYTES a multiple of 3 from 3 to 114687, POSR 0 to 2)"},
 };
 
 // The parameters after "NAME:" of a forced filter.
@@ -51,7 +51,9 @@ bool TakeParameters(const std::string& text, size_t from, FilterSettings& settin
       break;
     case StandardFilter::Rgb: {
       uint32_t rowBytes = 0;
-      if (!TakeNumber(text, from, 3, MaxBlockLength(StandardFilter::Rgb), rowBytes)) return false;
+      // Each colour is decoded whole before the next, so the pixel above must
+      // be of the same colour: rows are whole pixels.
+      if (!TakeNumber(text, from, 3, MaxBlockLength(StandardFilter::Rgb), rowBytes) || rowBytes % 3 != 0) return false;
       if (from < text.size() && !TakeNumber(text, from, 0, 2, forced.reg1)) return false;
       forced.reg0 = rowBytes + 3;  // the register holds the row bytes plus 3
       settings.forcedUnit = rowBytes;
