@@ -212,13 +212,16 @@ uint32_t DeltaStride(const uint8_t* data, size_t size) {
   uint32_t plain[256] = {};
   for (size_t i = 0; i < size; i++) plain[data[i]]++;
   const double plainBits = Entropy(plain, size);
+  // Multiples of a record's width do about as well as the width itself: a
+  // longer stride must be clearly better.
+  constexpr double kLongerStrideGain = 0.05;
   uint32_t best = 0;
   double bestBits = plainBits;
   for (uint32_t stride = 1; stride <= kMaxStride; stride++) {
     uint32_t counts[256] = {};
     for (size_t i = stride; i < size; i++) counts[static_cast<uint8_t>(data[i] - data[i - stride])]++;
     const double bits = Entropy(counts, size - stride);
-    if (bits < bestBits) {
+    if (bits < bestBits - (best ? kLongerStrideGain : 0)) {
       bestBits = bits;
       best = stride;
     }
