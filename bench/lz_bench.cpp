@@ -177,7 +177,8 @@ void BenchCorpus(const char* path) {
     const bool filtered = run >= 5;
     vnk::pack::LzCompressor compressor(*vnk::pack::FindLzLevel(kLevels[level]),
                                        filtered ? autoFilters : vnk::pack::FilterSettings());
-    const double seconds = Seconds([&] { stored[run] = !compressor.PackItem(data.data(), data.size(), false, ours[run]); });
+    const double seconds =
+        Seconds([&] { stored[run] = !compressor.PackItem(data.data(), data.size(), false, ours[run]); });
     const std::string name =
         std::string("vnk -m ") + kLevels[level] + (filtered ? " +filters" : "") + (stored[run] ? " (stored)" : "");
     const double size = stored[run] ? data.size() : ours[run].size();
@@ -212,7 +213,9 @@ void BenchCorpus(const char* path) {
     int run;
     const char* name;
     double inflateSeconds;
-  } ourRows[] = {{2, "vnk (normal)", inflate6}, {4, "vnk (best)", inflate9}, {kFilteredBest, "vnk (best +filters)", inflate9}};
+  } ourRows[] = {{2, "vnk (normal)", inflate6},
+                 {4, "vnk (best)", inflate9},
+                 {kFilteredBest, "vnk (best +filters)", inflate9}};
   for (const auto& row : ourRows) {
     const std::string name = row.name;
     if (stored[row.run]) {

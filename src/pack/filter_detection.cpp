@@ -113,7 +113,9 @@ std::vector<FilterRegion> ScanWindows(const uint8_t* data, size_t size) {
     // Past the end, a plain window closes the last region.
     const WindowClass window = at < size ? Classify(data + at, std::min(kWindow, size - at), image) : WindowClass();
     if (!(window == current)) {
-      if (current.kind != WindowKind::Plain) regions.push_back(RegionOf(current, currentStart, std::min(at, size) - currentStart));
+      if (current.kind != WindowKind::Plain) {
+        regions.push_back(RegionOf(current, currentStart, std::min(at, size) - currentStart));
+      }
       current = window;
       currentStart = at;
     }

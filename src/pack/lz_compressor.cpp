@@ -81,7 +81,10 @@ struct LzCompressor::Snapshot {
 };
 
 LzCompressor::LzCompressor(const LzLevel& level, const FilterSettings& filters)
-    : level_(level), filters_(filters), finder_(level.hashBits, level.depth, level.niceLength), buffer_(kWindowSize + kPieceSize) {}
+    : level_(level),
+      filters_(filters),
+      finder_(level.hashBits, level.depth, level.niceLength),
+      buffer_(kWindowSize + kPieceSize) {}
 
 void LzCompressor::ResetStream() {
   // Positions run on: the history before `oldest_` is simply out of reach,
@@ -102,14 +105,21 @@ void LzCompressor::PlanFilters(const uint8_t* data, size_t size, FilteredItem& f
   const std::vector<FilterBlock> plan = PlanFilterBlocks(filters_, data, size);
   if (plan.empty()) return;
   filtered = FilterItem(data, size, plan);
-  for (const FilteredBlock& block : filtered.blocks) blocks_.push_back({end_ + static_cast<uint32_t>(block.start), block.use});
+  for (const FilteredBlock& block : filtered.blocks) {
+    blocks_.push_back({end_ + static_cast<uint32_t>(block.start), block.use});
+  }
 }
 
 bool LzCompressor::PackItem(const uint8_t* data, size_t size, bool continuesSolid, std::vector<uint8_t>& packed) {
   const size_t originalSize = size;
   if (!continuesSolid || end_ > kPositionLimit - kPieceSize) ResetStream();
+  // The decoder's filter table runs on through a solid stream, even where
+  // the compressor starts its history afresh.
   if (!continuesSolid) records_.Reset();
   const Snapshot before{parseState_, headerState_, records_, prices_, end_, oldest_};
+  // From here on the item is what the decoder's window will hold; only the
+  // final comparison is with the item's own size (escaped capitals make the
+  // window's bytes more than the item's).
   FilteredItem filtered;
   PlanFilters(data, size, filtered);
   if (!blocks_.empty()) {
@@ -220,7 +230,9 @@ void LzCompressor::PushFilterRecords(uint32_t pos, uint32_t length) {
   while (nextBlock_ < blocks_.size() && blocks_[nextBlock_].start < pos + std::max<uint32_t>(length, 1)) {
     const PendingBlock& block = blocks_[nextBlock_++];
     chunk_.push_back({TokenKind::Filter, 0, 0});
-    for (uint8_t byte : records_.Record(block.use, block.start - pos)) chunk_.push_back({TokenKind::RecordByte, 0, byte});
+    for (uint8_t byte : records_.Record(block.use, block.start - pos)) {
+      chunk_.push_back({TokenKind::RecordByte, 0, byte});
+    }
   }
 }
 

@@ -173,7 +173,9 @@ pack::FilterSettings Forced(const char* spec) {
 
 // Text with a capital every few letters, for the upper-case filter.
 std::string WithCapitals(std::string text) {
-  for (size_t i = 0; i < text.size(); i += 5) text[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
+  for (size_t i = 0; i < text.size(); i += 5) {
+    text[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
+  }
   return text;
 }
 
@@ -184,8 +186,11 @@ TEST_F(LzCompressorTest, ForcedFiltersRoundTripAcrossSolidItems) {
   std::mt19937 random(9);
   std::string noise(100000, '\0');
   for (char& c : noise) c = static_cast<char>(random());
-  const std::vector<std::string> entries = {WithCapitals(MixedData(300000, 6)), noise, WithCapitals(MixedData(100000, 7)),
-                                            std::string(3, 'x'), WithCapitals(MixedData(130000, 8))};
+  // The third entry has the stored one's length: its blocks' length must
+  // not count as sent.
+  const std::vector<std::string> entries = {WithCapitals(MixedData(300000, 6)), noise,
+                                            WithCapitals(MixedData(100000, 7)), std::string(3, 'x'),
+                                            WithCapitals(MixedData(130000, 8))};
   for (const char* spec : {"x86", "x86jump", "delta:3", "rgb:9:1", "audio:4", "upper"}) {
     for (const char* level : {"fastest", "best"}) {
       SCOPED_TRACE(std::string(level) + " " + spec);
