@@ -210,7 +210,9 @@ uint32_t DeltaStride(const uint8_t* data, size_t size) {
   // The bytes must carry some information, and a stride's differences must
   // take at most three quarters of it and save a bit per byte at least.
   constexpr uint32_t kMaxStride = 16;
-  if (size < 4 * kMaxStride) return 0;
+  // Fewer bytes give statistics too rough to tell records from noise.
+  constexpr size_t kMinSize = 4096;
+  if (size < kMinSize) return 0;
   uint32_t plain[256] = {};
   for (size_t i = 0; i < size; i++) plain[data[i]]++;
   const double plainBits = Entropy(plain, size);

@@ -200,7 +200,7 @@ Data Records(size_t count, uint32_t width) {
 
 TEST(FilterDetectionTest, DeltaStride) {
   for (uint32_t width : {1u, 3u, 8u, 12u}) {
-    const Data records = Records(2000, width);
+    const Data records = Records(4096, width);
     EXPECT_EQ(pack::DeltaStride(records.data(), records.size()), width) << width;
   }
   const std::string text = "a plain English sentence, repeated with small changes; nothing in fixed records. ";
