@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "pack/block_writer.h"
 #include "pack/filter_detection.h"
 
 namespace vnk {
@@ -14,15 +15,9 @@ namespace {
 
 using Data = std::vector<uint8_t>;
 
-void Put16(Data& d, uint32_t v) {
-  d.push_back(static_cast<uint8_t>(v));
-  d.push_back(static_cast<uint8_t>(v >> 8));
-}
-void Put32(Data& d, uint32_t v) {
-  Put16(d, v & 0xFFFF);
-  Put16(d, v >> 16);
-}
-void PutText(Data& d, const char* text) { d.insert(d.end(), text, text + std::char_traits<char>::length(text)); }
+void Put16(Data& d, uint32_t v) { pack::PutUInt16(d, static_cast<uint16_t>(v)); }
+void Put32(Data& d, uint32_t v) { pack::PutUInt32(d, v); }
+void PutText(Data& d, const char* text) { pack::PutBytes(d, text, std::char_traits<char>::length(text)); }
 
 // A WAV file: the format chunk (with `extra` bytes after an odd-sized
 // unknown chunk before it), then `samples` bytes of data, of which the
