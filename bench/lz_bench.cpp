@@ -4,7 +4,9 @@
 //   vnkbench CORPUS...
 //
 // For each corpus: the packed size and compression speed of every level
-// beside zlib level 9 and xz level 6, then the decode throughput (MB/s of
+// beside zlib level 9 and xz level 6, and of two levels with the filters
+// chosen by content (on the binary corpus: the x86 filter), then the decode
+// throughput (MB/s of
 // output, best of several runs) of our decoder on our streams and of zlib's
 // inflate and libdeflate on theirs, and the ratio ours / zlib in the same
 // run. Times are processor time of the process. Our decoder reads through
@@ -26,6 +28,7 @@
 
 #include "archive/archive_reader.h"
 #include "pack/block_writer.h"
+#include "pack/filter_settings.h"
 #include "pack/lz_compressor.h"
 #include "unpack/lz_decoder.h"
 #include "unpack/unpack_io.h"
@@ -162,13 +165,23 @@ void BenchCorpus(const char* path) {
   const double xzSeconds = Seconds([&] { xz = XzSize(data); });
   Row("xz -6", xz, xz / zlibSize, MegabytesPerSecond(data.size(), xzSeconds));
 
-  Bytes ours[5];
-  bool stored[5] = {};
-  for (int level = 0; level < 5; level++) {
-    vnk::pack::LzCompressor compressor(*vnk::pack::FindLzLevel(kLevels[level]));
-    const double seconds = Seconds([&] { stored[level] = !compressor.PackItem(data.data(), data.size(), false, ours[level]); });
-    const std::string name = std::string("vnk -m ") + kLevels[level] + (stored[level] ? " (stored)" : "");
-    const double size = stored[level] ? data.size() : ours[level].size();
+  // Levels 0-4 without filters, then normal and best with them.
+  constexpr int kRuns = 7;
+  constexpr int kFilteredBest = 6;
+  Bytes ours[kRuns];
+  bool stored[kRuns] = {};
+  vnk::pack::FilterSettings autoFilters;
+  autoFilters.mode = vnk::pack::FilterMode::Auto;
+  for (int run = 0; run < kRuns; run++) {
+    const int level = run < 5 ? run : 2 * (run - 4);
+    const bool filtered = run >= 5;
+    vnk::pack::LzCompressor compressor(*vnk::pack::FindLzLevel(kLevels[level]),
+                                       filtered ? autoFilters : vnk::pack::FilterSettings());
+    const double seconds =
+        Seconds([&] { stored[run] = !compressor.PackItem(data.data(), data.size(), false, ours[run]); });
+    const std::string name =
+        std::string("vnk -m ") + kLevels[level] + (filtered ? " +filters" : "") + (stored[run] ? " (stored)" : "");
+    const double size = stored[run] ? data.size() : ours[run].size();
     Row(name.c_str(), size, size / zlibSize, MegabytesPerSecond(data.size(), seconds));
   }
 
@@ -197,16 +210,19 @@ void BenchCorpus(const char* path) {
   decodeRow("libdeflate (-6)", libdeflate6, inflate6);
   decodeRow("libdeflate (-12)", libdeflate12, inflate9);
   const struct {
-    int level;
+    int run;
+    const char* name;
     double inflateSeconds;
-  } ourRows[] = {{2, inflate6}, {4, inflate9}};
+  } ourRows[] = {{2, "vnk (normal)", inflate6},
+                 {4, "vnk (best)", inflate9},
+                 {kFilteredBest, "vnk (best +filters)", inflate9}};
   for (const auto& row : ourRows) {
-    const std::string name = std::string("vnk (") + kLevels[row.level] + ")";
-    if (stored[row.level]) {
+    const std::string name = row.name;
+    if (stored[row.run]) {
       std::printf("| %-26s | %9s | %10s |\n", name.c_str(), "stored", "-");
       continue;
     }
-    OurDecoder decoder(ours[row.level], data.size(), std::string(path) + ".vnkbench");
+    OurDecoder decoder(ours[row.run], data.size(), std::string(path) + ".vnkbench");
     const double seconds = BestSeconds(kDecodeRuns, [&] { decoder.Decode(out); });
     if (out != data) std::printf("| %-26s | DECODED OUTPUT DIFFERS |\n", name.c_str());
     decodeRow(name.c_str(), seconds, row.inflateSeconds);

@@ -205,6 +205,12 @@ void CodeTokens(const LzToken* tokens, size_t count, LzCoderState& state, LzSymb
         CodeLong(token, far ? lowPlan[farIndex++] : LowCoding::Symbol, sink);
         break;
       }
+      case TokenKind::Filter:
+        sink.Symbol(LzTable::Main, kSymFilter);
+        break;
+      case TokenKind::RecordByte:
+        sink.Bits(token.value, 8);
+        break;
     }
     state.Apply(token);
   }

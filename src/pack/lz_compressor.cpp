@@ -74,13 +74,17 @@ const LzLevel* FindLzLevel(const char* name) {
 struct LzCompressor::Snapshot {
   LzCoderState parseState;
   LzHeaderState headerState;
+  FilterRecordWriter records;
   LzPrices prices;
   uint32_t end;
   uint32_t oldest;
 };
 
-LzCompressor::LzCompressor(const LzLevel& level)
-    : level_(level), finder_(level.hashBits, level.depth, level.niceLength), buffer_(kWindowSize + kPieceSize) {}
+LzCompressor::LzCompressor(const LzLevel& level, const FilterSettings& filters)
+    : level_(level),
+      filters_(filters),
+      finder_(level.hashBits, level.depth, level.niceLength),
+      buffer_(kWindowSize + kPieceSize) {}
 
 void LzCompressor::ResetStream() {
   // Positions run on: the history before `oldest_` is simply out of reach,
@@ -95,9 +99,33 @@ void LzCompressor::ResetStream() {
   headerState_ = LzHeaderState();
 }
 
+void LzCompressor::PlanFilters(const uint8_t* data, size_t size, FilteredItem& filtered) {
+  blocks_.clear();
+  nextBlock_ = 0;
+  const std::vector<FilterBlock> plan = PlanFilterBlocks(filters_, data, size);
+  if (plan.empty()) return;
+  filtered = FilterItem(data, size, plan);
+  for (const FilteredBlock& block : filtered.blocks) {
+    blocks_.push_back({end_ + static_cast<uint32_t>(block.start), block.use});
+  }
+}
+
 bool LzCompressor::PackItem(const uint8_t* data, size_t size, bool continuesSolid, std::vector<uint8_t>& packed) {
+  const size_t originalSize = size;
   if (!continuesSolid || end_ > kPositionLimit - kPieceSize) ResetStream();
-  const Snapshot before{parseState_, headerState_, prices_, end_, oldest_};
+  // The decoder's filter table runs on through a solid stream, even where
+  // the compressor starts its history afresh.
+  if (!continuesSolid) records_.Reset();
+  const Snapshot before{parseState_, headerState_, records_, prices_, end_, oldest_};
+  // From here on the item is what the decoder's window will hold; only the
+  // final comparison is with the item's own size (escaped capitals make the
+  // window's bytes more than the item's).
+  FilteredItem filtered;
+  PlanFilters(data, size, filtered);
+  if (!blocks_.empty()) {
+    data = filtered.bytes.data();
+    size = filtered.bytes.size();
+  }
   out_ = LzBitWriter();
   unflushed_ = 0;  // the decoder writes its whole window at the end of every item
   chunk_.clear();
@@ -118,13 +146,14 @@ bool LzCompressor::PackItem(const uint8_t* data, size_t size, bool continuesSoli
     FinishChunk();
     WriteBlockOut(BlockEnd::ItemEnd);
     packed = out_.Finish();
-    if (packed.size() < size) return true;
+    if (packed.size() < originalSize) return true;
   }
 
   // Not smaller: forget the item as if it had never been seen. The history
   // before it survives unless the item pushed it out of the buffer.
   parseState_ = before.parseState;
   headerState_ = before.headerState;
+  records_ = before.records;
   prices_ = before.prices;
   end_ = parsed_ = inserted_ = before.end;
   oldest_ = std::max(before.oldest, base_);
@@ -194,11 +223,33 @@ void LzCompressor::PushMatch(uint32_t pos, LzMatch match, int repIndex) {
   }
 }
 
+// A block's record goes out before the token that reaches the block's start:
+// the start then lies less than 260 bytes ahead, never beyond the unwritten
+// part of the window, which the decoder would take for a wrapped block.
+void LzCompressor::PushFilterRecords(uint32_t pos, uint32_t length) {
+  while (nextBlock_ < blocks_.size() && blocks_[nextBlock_].start < pos + std::max<uint32_t>(length, 1)) {
+    const PendingBlock& block = blocks_[nextBlock_++];
+    chunk_.push_back({TokenKind::Filter, 0, 0});
+    for (uint8_t byte : records_.Record(block.use, block.start - pos)) {
+      chunk_.push_back({TokenKind::RecordByte, 0, byte});
+    }
+  }
+}
+
+// What the decoder keeps unwritten after a flush at `pos`: a filtered block
+// that is not complete yet holds back everything from its start.
+uint32_t LzCompressor::HeldBack(uint32_t pos) const {
+  if (nextBlock_ == 0) return 0;
+  const PendingBlock& last = blocks_[nextBlock_ - 1];
+  return last.start < pos && pos - last.start < last.use.blockLength ? pos - last.start : 0;
+}
+
 void LzCompressor::PushToken(uint32_t pos, LzToken token) {
+  PushFilterRecords(pos, token.length);
   // The decoder flushes before a step when fewer than 260 bytes of its
   // window are free. Only a 260-byte match right at that border can fill it
   // completely; it goes out one byte shorter, and the byte as a literal.
-  if (unflushed_ > kWindowSize - kFlushMargin) unflushed_ = 0;
+  if (unflushed_ > kWindowSize - kFlushMargin) unflushed_ = HeldBack(pos);
   if (token.length == kFlushMargin && unflushed_ == kWindowSize - kFlushMargin) {
     token.length--;
     PushToken(pos, token);

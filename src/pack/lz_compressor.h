@@ -10,6 +10,12 @@
 // own statistics, and its header codes the lengths relative to the previous
 // block's when that is shorter.
 //
+// With filters, an item is first turned into what the decoder's window will
+// hold: each filtered block replaced by its forward transform. That is what
+// the parsers see and what matches refer to. The record of a block goes out
+// just before the token that reaches the block's start, so the block starts
+// less than 260 bytes after the decoder's position when it reads the record.
+//
 // The compressor mirrors the decoder's state (recent distances, last match,
 // previous lengths) so that every token codes as the parser priced it, and it
 // keeps a match of 260 bytes from filling the decoder's window exactly: a
@@ -19,6 +25,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "pack/filter_record_writer.h"
+#include "pack/filter_settings.h"
 #include "pack/lz_bit_writer.h"
 #include "pack/lz_block_coder.h"
 #include "pack/lz_match_finder.h"
@@ -43,7 +51,7 @@ const LzLevel* FindLzLevel(const char* name);
 
 class LzCompressor {
  public:
-  explicit LzCompressor(const LzLevel& level);
+  explicit LzCompressor(const LzLevel& level, const FilterSettings& filters = FilterSettings());
 
   // Packs one item; `continuesSolid`: the decoder will decode it on from the
   // state the previous packed item left. Returns false, with the compressor's
@@ -67,11 +75,16 @@ class LzCompressor {
   void PushToken(uint32_t pos, LzToken token);
   void SkipPositions(uint32_t from, uint32_t to);
 
+  void PlanFilters(const uint8_t* data, size_t size, FilteredItem& filtered);
+  void PushFilterRecords(uint32_t pos, uint32_t length);
+  uint32_t HeldBack(uint32_t pos) const;
+
   bool LooksIncompressible(size_t done) const;
   void FinishChunk();
   void WriteBlockOut(BlockEnd end);
 
   const LzLevel& level_;
+  const FilterSettings filters_;
   LzMatchFinder finder_;
   LzPrices prices_;
 
@@ -87,6 +100,16 @@ class LzCompressor {
   LzCoderState blockState_;   // at the start of the current block
   LzHeaderState headerState_;
   uint32_t unflushed_ = 0;    // bytes the decoder holds unwritten
+
+  // The filtered blocks of the item (history positions) and the first one
+  // whose record has not gone out yet.
+  struct PendingBlock {
+    uint32_t start;
+    FilterUse use;
+  };
+  std::vector<PendingBlock> blocks_;
+  size_t nextBlock_ = 0;
+  FilterRecordWriter records_;
 
   std::vector<LzToken> chunk_;
   std::vector<LzToken> block_;

@@ -1,6 +1,7 @@
 // The LZ packing methods 0x31 ("fastest") to 0x35 ("best"): entries packed
 // with the LZ compressor at one level, stored instead when packing does not
-// make them smaller.
+// make them smaller. Filters are chosen by content unless the caller says
+// otherwise.
 #pragma once
 #include "pack/lz_compressor.h"
 #include "pack/packing_method.h"
@@ -9,7 +10,13 @@ namespace vnk::pack {
 
 class LzMethod : public PackingMethod {
  public:
-  explicit LzMethod(const LzLevel& level) : level_(level), compressor_(level) {}
+  explicit LzMethod(const LzLevel& level, const FilterSettings& filters = AutoFilters())
+      : level_(level), compressor_(level, filters) {}
+  static FilterSettings AutoFilters() {
+    FilterSettings settings;
+    settings.mode = FilterMode::Auto;
+    return settings;
+  }
   PackedData Pack(const uint8_t* data, size_t size, bool continuesSolid) override;
 
  private:

@@ -14,6 +14,11 @@ enum class TokenKind : uint8_t {
   Rep,      // value: index 0-3 into the recent distances; length 2-257
   Short,    // value: distance 1-256; length 2
   Long,     // value: distance; length 3-260 as copied (the coder takes off the adjustments)
+  // A filter record: main symbol 257, then the record's bytes, one
+  // RecordByte token each (value: the byte). Both have length 0: they
+  // decode to nothing.
+  Filter,
+  RecordByte,
 };
 
 struct LzToken {
@@ -32,6 +37,8 @@ struct LzCoderState {
   void Apply(const LzToken& token) {
     switch (token.kind) {
       case TokenKind::Literal:
+      case TokenKind::Filter:
+      case TokenKind::RecordByte:
         return;
       case TokenKind::Rep: {
         const uint32_t k = token.value;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "pack/block_writer.h"
+#include "pack/filter_settings.h"
 
 namespace vnk::pack {
 
@@ -35,7 +36,10 @@ class StoredMethod : public PackingMethod {
 
 // The method named on the command line ("store", an LZ level from "fastest"
 // to "best", "ppm", "ppm=ORDER" or "ppm=ORDER:MB", or "auto"), or null for an
-// unknown name.
+// unknown name. `filters` apply to the LZ levels; the others choose their own.
 std::unique_ptr<PackingMethod> MakePackingMethod(const std::string& name);
+std::unique_ptr<PackingMethod> MakePackingMethod(const std::string& name, const FilterSettings& filters);
+// Whether `name` is one of the LZ levels, which take filter settings.
+bool IsLzMethod(const std::string& name);
 
 }  // namespace vnk::pack

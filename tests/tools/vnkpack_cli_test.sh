@@ -45,7 +45,7 @@ head -c 2048 /dev/zero | tr '\0' 'M' >module.exe
 "$vnkpack" --help | grep -q "create ARCHIVE PATH" || fail "vnkpack --help"
 "$vnkpack" create --help >help.txt || fail "vnkpack create --help exit code"
 for option in --sfx --texts --comment-file --comment-utf16 --solid --volume-size --old-volume-names \
-  --utf8-names -m -f -q KIND; do
+  --utf8-names -m --filters --filter -f -q KIND; do
   grep -qF -- "$option" help.txt || fail "create --help does not describe $option"
 done
 rm -f help.txt
@@ -57,6 +57,15 @@ expect_refusal "zero size" "bad volume size" create --volume-size 0 a.vnk in
 expect_refusal "size without value" "needs a value" create a.vnk in --volume-size
 expect_refusal "unknown option" "unknown option" create --fast a.vnk in
 expect_refusal "unknown method" "unknown method" create -m lzx a.vnk in
+expect_refusal "bad filter mode" "bad filter mode" create -m normal --filters=some a.vnk in
+expect_refusal "unknown filter" "unknown filter" create -m normal --filter mp3 a.vnk in
+expect_refusal "filter without its parameter" "delta:N" create -m normal --filter delta a.vnk in
+expect_refusal "filter parameter out of range" "1 to 256" create -m normal --filter audio:0 a.vnk in
+expect_refusal "rows of partial pixels" "multiple of 3" create -m normal --filter rgb:1000 a.vnk in
+expect_refusal "filter with a parameter it lacks" "no parameters" create -m normal --filter x86:2 a.vnk in
+expect_refusal "filter without a value" "needs a value" create -m normal a.vnk in --filter
+expect_refusal "filters twice" "once" create -m normal --filters none --filter x86 a.vnk in
+expect_refusal "filters without LZ" "need an LZ method" create --filter x86 a.vnk in
 expect_refusal "texts without sfx" "--texts needs --sfx" create --texts texts.txt a.vnk in
 expect_refusal "no paths" "at least one" create a.vnk
 expect_refusal "unknown command" "unknown command" pack a.vnk in

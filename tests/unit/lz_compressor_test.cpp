@@ -3,6 +3,7 @@
 #include <random>
 
 #include "lz_fixtures.h"
+#include "pack/filter_settings.h"
 #include "pack/lz_compressor.h"
 #include "unpack/lz_format.h"
 
@@ -45,8 +46,9 @@ class LzCompressorTest : public ::testing::Test {
  protected:
   // Packs the entries in order with one compressor (solid when asked) and
   // decodes the packed ones in order with one decoder.
-  void RoundTrip(const char* levelName, const std::vector<std::string>& entries, bool solid) {
-    pack::LzCompressor compressor(*pack::FindLzLevel(levelName));
+  void RoundTrip(const char* levelName, const std::vector<std::string>& entries, bool solid,
+                 const pack::FilterSettings& filters = {}) {
+    pack::LzCompressor compressor(*pack::FindLzLevel(levelName), filters);
     std::vector<LzItem> items;
     std::vector<size_t> packedIndex;
     bool first = true;
@@ -154,6 +156,59 @@ TEST_F(LzCompressorTest, LargeIncompressibleEntryIsGivenUpEarly) {
   for (char& c : noise) c = static_cast<char>(random());
   const std::string text = MixedData(200000, 6);
   RoundTrip("normal", {text, noise, text}, true);
+}
+
+}  // namespace
+}  // namespace vnk
+
+namespace vnk {
+namespace {
+
+pack::FilterSettings Forced(const char* spec) {
+  pack::FilterSettings settings;
+  std::string error;
+  EXPECT_TRUE(pack::ParseForcedFilter(spec, settings, error)) << error;
+  return settings;
+}
+
+// Text with a capital every few letters, for the upper-case filter.
+std::string WithCapitals(std::string text) {
+  for (size_t i = 0; i < text.size(); i += 5) {
+    text[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
+  }
+  return text;
+}
+
+// Every filter forced on every item of a solid stream: the records' table
+// runs on from item to item, also past a stored item in the middle, whose
+// records the decoder never sees.
+TEST_F(LzCompressorTest, ForcedFiltersRoundTripAcrossSolidItems) {
+  std::mt19937 random(9);
+  std::string noise(100000, '\0');
+  for (char& c : noise) c = static_cast<char>(random());
+  // The third entry has the stored one's length: its blocks' length must
+  // not count as sent.
+  const std::vector<std::string> entries = {WithCapitals(MixedData(300000, 6)), noise,
+                                            WithCapitals(MixedData(100000, 7)), std::string(3, 'x'),
+                                            WithCapitals(MixedData(130000, 8))};
+  for (const char* spec : {"x86", "x86jump", "delta:3", "rgb:9:1", "audio:4", "upper"}) {
+    for (const char* level : {"fastest", "best"}) {
+      SCOPED_TRACE(std::string(level) + " " + spec);
+      RoundTrip(level, entries, true, Forced(spec));
+      RoundTrip(level, {entries[4]}, false, Forced(spec));
+    }
+  }
+}
+
+// Filtered blocks cover the whole item, so the decoder's window flushes
+// in the middle of one: it writes up to the block and holds the block back
+// until it is complete.
+TEST_F(LzCompressorTest, WindowFlushInsideAFilteredBlock) {
+  const std::vector<std::string> entries = {RepetitiveData(lz::kWindowSize + 300000, 10), MixedData(200000, 11)};
+  for (const char* spec : {"x86", "delta:2"}) {
+    SCOPED_TRACE(spec);
+    RoundTrip("fastest", entries, true, Forced(spec));
+  }
 }
 
 }  // namespace

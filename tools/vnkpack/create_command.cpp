@@ -110,7 +110,7 @@ bool WriteArchive(const CreateOptions& options, const std::vector<InputFile>& in
   std::string firstName = options.volumeSize ? pack::FirstVolumeName(options.archive, archiveOptions.naming)
                                              : options.archive;
   pack::FileVolumes sink(firstName, archiveOptions.naming, options.force);
-  auto method = pack::MakePackingMethod(options.method);
+  auto method = pack::MakePackingMethod(options.method, options.filters);
   pack::ArchiveWriter writer(sink, *method, std::move(archiveOptions));
   if (!writer.Begin()) {
     error = writer.Error();

@@ -82,10 +82,37 @@ bool TakeEncryptionVersion(const std::vector<std::string>& args, size_t& i, Crea
   return error.empty();
 }
 
+// --filters auto|none and --filter SPEC, each also with "=" before the
+// value. Returns false when args[i] is neither.
+bool TakeFilterOption(const std::vector<std::string>& args, size_t& i, CreateOptions& options, std::string& error) {
+  const std::string& word = args[i];
+  const std::string name = word.substr(0, word.find('='));
+  if (name != "--filters" && name != "--filter") return false;
+  std::string value;
+  if (name.size() < word.size()) {
+    value = word.substr(name.size() + 1);
+  } else if (i + 1 < args.size()) {
+    value = args[++i];
+  } else {
+    error = name + " needs a value";
+    return true;
+  }
+  if (options.filtersGiven) {
+    error = "give --filters or --filter once";
+  } else if (name == "--filters") {
+    pack::ParseFilterMode(value, options.filters, error);
+  } else {
+    pack::ParseForcedFilter(value, options.filters, error);
+  }
+  options.filtersGiven = true;
+  return true;
+}
+
 // Takes the option at args[i] (and its value); false with `error` set when
 // it is unknown or lacks a value.
 bool TakeOption(std::vector<std::string>& args, size_t& i, CreateOptions& options, std::string& error) {
   if (TakePassword(args, i, options, error)) return error.empty();
+  if (TakeFilterOption(args, i, options, error)) return error.empty();
   if (args[i] == "--enc-version") return TakeEncryptionVersion(args, i, options, error);
   const std::string& word = args[i];
   for (const SwitchOption& option : kSwitches) {
@@ -121,6 +148,8 @@ bool CheckCombination(const CreateOptions& options, std::string& error) {
     error = "give the archive name and at least one file or folder";
   } else if (!pack::MakePackingMethod(options.method)) {
     error = "unknown method \"" + options.method + "\" (available: store, fastest, fast, normal, good, best)";
+  } else if (options.filtersGiven && !pack::IsLzMethod(options.method)) {
+    error = "--filters and --filter need an LZ method (-m fastest, fast, normal, good or best)";
   } else if (!options.textsFile.empty() && options.sfxModule.empty()) {
     error = "--texts needs --sfx: replacement texts only go into a self-extractor";
   } else if (options.commentUtf16 && options.commentFile.empty()) {
@@ -228,6 +257,21 @@ void PrintCreateHelp(std::FILE* out) {
       "                        or LZ from fastest, fast, normal, good to best\n"
       "                        (smaller and slower); an entry that does not get\n"
       "                        smaller is stored\n"
+      "  --filters auto|none   filters of the LZ methods (default auto): before\n"
+      "                        packing, x86 code (executables, libraries, code in\n"
+      "                        other files) has its call targets made absolute,\n"
+      "                        and the samples of WAV files, the pixels of\n"
+      "                        24-bit BMP files and other fixed-width records are\n"
+      "                        turned into differences, where the content shows\n"
+      "                        that this packs smaller; extraction undoes it\n"
+      "  --filter FILTER       apply one filter to the whole of every entry instead:\n"
+      "                        x86 (calls), x86jump (calls and jumps), delta:N\n"
+      "                        (records of N bytes, 1 to 256), rgb:ROWBYTES[:POSR]\n"
+      "                        (24-bit pixels in rows of ROWBYTES bytes, a multiple\n"
+      "                        of 3 up to 114687; the three bytes of a pixel start\n"
+      "                        POSR bytes, 0 to 2, into the entry), audio:N (sample\n"
+      "                        frames of N bytes, 1 to 256) or upper (capitals\n"
+      "                        escaped)\n"
       "  --ctime               also store each file's inode change time as its creation\n"
       "                        time (POSIX systems keep no creation time)\n"
       "  --atime               also store each file's access time\n"

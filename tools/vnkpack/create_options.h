@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "pack/filter_settings.h"
 #include "support/strings.h"
 
 namespace vnk::vnkpack {
@@ -26,6 +27,10 @@ struct CreateOptions {
   bool oldVolumeNames = false;
   bool utf8Names = false;
   std::string method = "store";
+  // Filters of the LZ levels: chosen by content unless --filters or --filter
+  // says otherwise; filtersGiven when either was used.
+  pack::FilterSettings filters = AutoFilters();
+  bool filtersGiven = false;
   bool storeCreationTime = false;
   bool storeAccessTime = false;
   bool force = false;
@@ -37,6 +42,13 @@ struct CreateOptions {
   int passwordArgument = -1;  // the index in `args` of the word that held it
   int encryptionVersion = 0;  // 0: not given, 36
   bool encryptHeaders = false;
+
+ private:
+  static pack::FilterSettings AutoFilters() {
+    pack::FilterSettings settings;
+    settings.mode = pack::FilterMode::Auto;
+    return settings;
+  }
 };
 
 enum class ParseOutcome { Run, ShowHelp, Invalid };
