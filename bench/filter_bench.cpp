@@ -162,9 +162,12 @@ Workload Prepare(const char* name, StandardFilter type, const Bytes& data, size_
   return work;
 }
 
-// Runs every block of `work` through `program` on `vm` as a window flush
-// does, and returns the best MB/s of kRuns passes.
-double Throughput(FilterVm& vm, FilterProgram& program, const Workload& work) {
+// Runs every block of `work` on `vm` as a window flush does, through the
+// program of `code` decoded as a filter record's code is, and returns the
+// best MB/s of kRuns passes.
+double Throughput(FilterVm& vm, const Bytes& code, const Workload& work) {
+  FilterProgram program;
+  vnk::LoadProgram(code.data(), static_cast<uint32_t>(code.size()), program);
   double best = 1e9;
   uint8_t global[FilterVm::kGlobalFixedSize];
   for (int run = 0; run < kRuns; run++) {
@@ -186,20 +189,6 @@ double Throughput(FilterVm& vm, FilterProgram& program, const Workload& work) {
     best = std::min(best, ProcessSeconds() - start);
   }
   return work.bytes / 1e6 / best;
-}
-
-double StandardThroughput(FilterVm& vm, const Workload& work) {
-  const Bytes& code = vnk::pack::StandardFilterCode(work.type);
-  FilterProgram program;
-  vnk::LoadProgram(code.data(), static_cast<uint32_t>(code.size()), program);
-  return Throughput(vm, program, work);
-}
-
-double InterpretedThroughput(FilterVm& vm, const vnk::testing::VmAssembler& assembler, const Workload& work) {
-  const Bytes code = assembler.Code();
-  FilterProgram program;
-  vnk::LoadProgram(code.data(), static_cast<uint32_t>(code.size()), program);
-  return Throughput(vm, program, work);
 }
 
 }  // namespace
@@ -235,11 +224,11 @@ int main(int argc, char** argv) {
   };
   std::printf("| %-40s | %9s | %10s |\n", "filter", "MB/s", "block");
   std::printf("|%s|%s|%s|\n", "------------------------------------------", "-----------", "------------");
-  for (const Workload& w : work) row(w.name, StandardThroughput(vm, w), w);
+  for (const Workload& w : work) row(w.name, Throughput(vm, vnk::pack::StandardFilterCode(w.type), w), w);
   const Workload x86 = Prepare("x86 call", StandardFilter::X86Call, binary, kInterpretedBytes);
   const Workload delta = Prepare("delta", StandardFilter::Delta, audio, kInterpretedBytes);
-  row("x86 call, interpreted program", InterpretedThroughput(vm, vnk::testing::X86Program(false), x86), x86);
-  row("delta (4 channels), interpreted program", InterpretedThroughput(vm, vnk::testing::DeltaProgram(), delta),
+  row("x86 call, interpreted program", Throughput(vm, vnk::testing::X86Program(false).Code(), x86), x86);
+  row("delta (4 channels), interpreted program", Throughput(vm, vnk::testing::DeltaProgram().Code(), delta),
       delta);
   return 0;
 }

@@ -51,13 +51,15 @@ Data Bitmap(uint32_t width, uint32_t height) {
   return data;
 }
 
-// 16-bit stereo samples: two tones with a little noise.
-Data StereoAudio(uint32_t frames) {
+// 16-bit samples of `channels` interleaved channels: a tone each, a slow
+// swell and some noise.
+Data Audio16(uint32_t frames, uint32_t channels) {
   std::mt19937 random(3);
   Data data;
   for (uint32_t i = 0; i < frames; i++) {
-    for (double frequency : {440.0, 660.0}) {
-      const int16_t sample = static_cast<int16_t>(9000 * std::sin(i * frequency / 44100 * 6.283) + random() % 64);
+    for (uint32_t c = 0; c < channels; c++) {
+      const int16_t sample = static_cast<int16_t>(7000 * std::sin(i * (300.0 + 170 * c) / 44100 * 6.283) +
+                                                  3000 * std::sin(i / (40.0 + c)) + random() % 256);
       data.push_back(static_cast<uint8_t>(sample));
       data.push_back(static_cast<uint8_t>(sample >> 8));
     }
@@ -115,7 +117,7 @@ TEST_F(FilterStandardTest, EachForwardTransformIsUndoneByTheMachine) {
   const Data system = X86Code();
   const Data exe(system.begin(), system.begin() + 0x30000);
   const Data bitmap = Bitmap(200, 150);  // 90,000 bytes
-  const Data audio = StereoAudio(25000);
+  const Data audio = Audio16(25000, 2);
   const Data text = Text();
   const uint32_t rowBytes = 200 * 3;
   const RoundTrip cases[] = {
@@ -223,21 +225,6 @@ Data ItaniumCode(uint32_t bundles) {
   return data;
 }
 
-// 16-bit samples of `channels` interleaved channels: tones with noise.
-Data Audio16(uint32_t frames, uint32_t channels) {
-  std::mt19937 random(5);
-  Data data;
-  for (uint32_t i = 0; i < frames; i++) {
-    for (uint32_t c = 0; c < channels; c++) {
-      const int16_t sample = static_cast<int16_t>(7000 * std::sin(i * (300.0 + 170 * c) / 44100 * 6.283) +
-                                                  3000 * std::sin(i / (40.0 + c)) + random() % 256);
-      data.push_back(static_cast<uint8_t>(sample));
-      data.push_back(static_cast<uint8_t>(sample >> 8));
-    }
-  }
-  return data;
-}
-
 // The same blocks through the built-in routine and through the interpreted
 // program: two independent codings of one filter must agree.
 TEST_F(FilterStandardTest, InterpretedProgramsMatchTheBuiltInRoutines) {
@@ -245,7 +232,7 @@ TEST_F(FilterStandardTest, InterpretedProgramsMatchTheBuiltInRoutines) {
   const Data exe(system.begin() + 0x1000, system.begin() + 0x11000);
   const Data itanium = ItaniumCode(4000);
   const Data itaniumUnaligned(itanium.begin(), itanium.begin() + 1000 * 16 + 9);
-  const Data deltaInput = StereoAudio(8000);
+  const Data deltaInput = Audio16(8000, 2);
   const Data wideBitmap = Bitmap(200, 150);
   const Data narrowBitmap = Bitmap(37, 61);
   const Data stereo = Audio16(25000, 2);
