@@ -10,6 +10,8 @@
 // state than the seven registers hold use scratch words in the global area
 // after the record's parameters.
 #pragma once
+#include <utility>
+
 #include "unpack/filter_vm.h"
 #include "vm_assembler.h"
 
@@ -31,6 +33,27 @@ inline void Absolute(VmAssembler& a, AsmOperand r) {
   a.Jump(kVmJumpIfNotSign, positive);
   a.Emit(kVmNegate, r);
   a.Bind(positive);
+}
+
+// Filters that write their output after the block: the output starts at
+// the block's end and is as long as the block, and a block without room for
+// it is left alone.
+inline void CopyFilterStart(VmAssembler& a, VmAssembler::Label end) {
+  a.Emit(kVmMove, At(kOutputAddress), R(4));
+  a.Emit(kVmCompare, R(4), I(kMaxCopyBlock));
+  a.Jump(kVmJumpIfAboveOrEqual, end);
+}
+
+// r3 = the address of the 32-bit word holding bit 41 r1 + `bit` of the bundle
+// at r2, r4 = the field's shift in that word.
+inline void SlotField(VmAssembler& a, uint32_t bit) {
+  a.Emit(kVmMove, R(3), R(1));
+  a.Emit(kVmMultiply, R(3), I(41));
+  a.Emit(kVmAdd, R(3), I(bit));
+  a.Emit(kVmMove, R(4), R(3));
+  a.Emit(kVmAnd, R(4), I(7));
+  a.Emit(kVmShiftRight, R(3), I(3));
+  a.Emit(kVmAdd, R(3), R(2));
 }
 
 }  // namespace programs
@@ -125,13 +148,7 @@ inline VmAssembler ItaniumProgram() {
   a.Emit(kVmTest, R(3), R(0));
   a.Jump(kVmJumpIfZero, nextSlot);
   // The opcode field at bit 41k + 5 + 37.
-  a.Emit(kVmMove, R(3), R(1));
-  a.Emit(kVmMultiply, R(3), I(41));
-  a.Emit(kVmAdd, R(3), I(5 + 37));
-  a.Emit(kVmMove, R(4), R(3));
-  a.Emit(kVmAnd, R(4), I(7));
-  a.Emit(kVmShiftRight, R(3), I(3));
-  a.Emit(kVmAdd, R(3), R(2));
+  programs::SlotField(a, 5 + 37);
   a.Emit(kVmMove, R(3), M(3));
   a.Emit(kVmShiftRight, R(3), R(4));
   a.Emit(kVmAnd, R(3), I(15));
@@ -139,13 +156,7 @@ inline VmAssembler ItaniumProgram() {
   a.Jump(kVmJumpIfNotZero, nextSlot);
   // The target field at bit 41k + 5 + 13: r3 its word's address, r4 its
   // shift; the word takes the difference between old and new field.
-  a.Emit(kVmMove, R(3), R(1));
-  a.Emit(kVmMultiply, R(3), I(41));
-  a.Emit(kVmAdd, R(3), I(5 + 13));
-  a.Emit(kVmMove, R(4), R(3));
-  a.Emit(kVmAnd, R(4), I(7));
-  a.Emit(kVmShiftRight, R(3), I(3));
-  a.Emit(kVmAdd, R(3), R(2));
+  programs::SlotField(a, 5 + 13);
   a.Emit(kVmPush, R(0));
   a.Emit(kVmPush, R(1));
   a.Emit(kVmMove, R(0), M(3));
@@ -176,9 +187,7 @@ inline VmAssembler ItaniumProgram() {
 inline VmAssembler DeltaProgram() {
   VmAssembler a;
   auto channel = a.NewLabel(), inner = a.NewLabel(), nextChannel = a.NewLabel(), end = a.NewLabel();
-  a.Emit(kVmMove, At(programs::kOutputAddress), R(4));
-  a.Emit(kVmCompare, R(4), I(programs::kMaxCopyBlock));
-  a.Jump(kVmJumpIfAboveOrEqual, end);
+  programs::CopyFilterStart(a, end);
   a.Emit(kVmMove, R(1), I(0));  // source
   a.Emit(kVmMove, R(2), I(0));  // channel
   a.Emit(kVmMove, R(6), R(4));
@@ -218,9 +227,7 @@ inline VmAssembler RgbProgram() {
   VmAssembler a;
   auto nextColourStart = a.NewLabel(), pixel = a.NewLabel(), noUp = a.NewLabel(), notPrev = a.NewLabel(),
        store = a.NewLabel(), nextColour = a.NewLabel(), addGreen = a.NewLabel(), end = a.NewLabel();
-  a.Emit(kVmMove, At(programs::kOutputAddress), R(4));
-  a.Emit(kVmCompare, R(4), I(programs::kMaxCopyBlock));
-  a.Jump(kVmJumpIfAboveOrEqual, end);
+  programs::CopyFilterStart(a, end);
   a.Emit(kVmSubtract, R(0), I(3));
   a.Emit(kVmMove, width, R(0));
   a.Emit(kVmMove, posR, R(1));
@@ -310,9 +317,7 @@ inline VmAssembler AudioProgram() {
   auto channelStart = a.NewLabel(), clear = a.NewLabel(), sample = a.NewLabel(), difPairs = a.NewLabel(),
        adapted = a.NewLabel(), findBest = a.NewLabel(), notBetter = a.NewLabel(), clearDif = a.NewLabel(),
        increase = a.NewLabel(), nextChannel = a.NewLabel(), end = a.NewLabel();
-  a.Emit(kVmMove, At(programs::kOutputAddress), R(4));
-  a.Emit(kVmCompare, R(4), I(programs::kMaxCopyBlock));
-  a.Jump(kVmJumpIfAboveOrEqual, end);
+  programs::CopyFilterStart(a, end);
   a.Emit(kVmMove, channels, R(0));
   a.Emit(kVmMove, channel, I(0));
   a.Emit(kVmMove, R(1), I(0));  // source
