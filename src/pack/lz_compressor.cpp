@@ -15,7 +15,7 @@ namespace {
 constexpr LzLevel kLevels[] = {
     {"fastest", 0x31, 16, 1, 16, LzParser::Greedy},
     {"fast", 0x32, 17, 3, 24, LzParser::Lazy},
-    {"normal", 0x33, 17, 5, 24, LzParser::Lazy},
+    {"normal", 0x33, 20, 4, 24, LzParser::Lazy},
     {"good", 0x34, 19, 24, 128, LzParser::Optimal},
     {"best", 0x35, 20, 96, 260, LzParser::Optimal},
 };

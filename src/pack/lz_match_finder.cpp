@@ -20,6 +20,12 @@ uint32_t Load32(const uint8_t* p) {
 
 uint32_t Hash3(const uint8_t* p) { return ((Load32(p) & 0xFFFFFF) * 2654435761u) >> (32 - kHash3Bits); }
 
+// The tables of a 4 MiB window are far larger than the caches, and the time
+// goes into waiting for them, not into comparing. Insertions at consecutive
+// positions do not depend on each other, so each fetches the head entry a
+// few positions on, which is in the cache by the time it is needed.
+constexpr uint32_t kInsertLead = 4;
+
 }  // namespace
 
 LzMatchFinder::LzMatchFinder(uint32_t hashBits, uint32_t depth, uint32_t niceLength)
@@ -40,6 +46,7 @@ uint32_t LzMatchFinder::Hash4(const uint8_t* p) const { return (Load32(p) * 2654
 void LzMatchFinder::Insert(const uint8_t* base, uint32_t pos, uint32_t available) {
   if (available < 4) return;
   const uint8_t* p = base + pos;
+  if (available >= kInsertLead + 4) __builtin_prefetch(&head4_[Hash4(p + kInsertLead)], 1);
   const uint32_t h = Hash4(p);
   chain_[pos & kChainMask] = head4_[h];
   head4_[h] = pos + 1;
@@ -73,6 +80,10 @@ uint32_t LzMatchFinder::FindMatches(const uint8_t* base, uint32_t pos, uint32_t 
   const uint32_t e3 = head3_[Hash3(p)];
   if (valid(e3) && pos - (e3 - 1) < lz::kLongDistance1) consider(e3 - 1);
 
+  // The next search or insertion is at pos + 1 (the lazy parser's second
+  // look, or the first position inside a match): its head entry comes in
+  // while this chain is walked.
+  if (available >= 5) __builtin_prefetch(&head4_[Hash4(p + 1)], 1);
   const uint32_t h = Hash4(p);
   uint32_t entry = head4_[h];
   uint32_t previous = pos + 1;
@@ -84,6 +95,15 @@ uint32_t LzMatchFinder::FindMatches(const uint8_t* base, uint32_t pos, uint32_t 
     if (base[candidate + best] == p[best] && Load32(base + candidate) == Load32(p)) consider(candidate);
     previous = entry;
     entry = chain_[candidate & kChainMask];
+  }
+  // By now that head entry is here: fetch what the search at pos + 1
+  // reads first, the bytes and the chain link of its newest candidate.
+  if (available >= 5) {
+    const uint32_t next = head4_[Hash4(p + 1)];
+    if (valid(next)) {
+      __builtin_prefetch(base + next - 1);
+      __builtin_prefetch(&chain_[(next - 1) & kChainMask]);
+    }
   }
 
   Insert(base, pos, available);

@@ -67,21 +67,23 @@ void SetField(uint8_t* bundle, uint32_t bit, uint32_t width, uint32_t value) {
   Store32(bundle + bit / 8, (word & ~mask) | ((value << (bit % 8)) & mask));
 }
 
-uint32_t Distance(uint32_t a, uint32_t b) { return a > b ? a - b : b - a; }
+int32_t Distance(int32_t a, int32_t b) { return a > b ? a - b : b - a; }
 
 // The colour predicted for out[i] from the pixel to its left (`prev`), the one
-// above and the one above left.
+// above and the one above left: the one nearest to prev + up − upLeft, a sum
+// that may be negative.
 uint32_t RgbPredicted(const uint8_t* out, uint32_t i, int64_t width, uint32_t prev, uint32_t readLimit) {
   const int64_t u = static_cast<int64_t>(i) - width;
   if (u < 3 || u >= readLimit) return prev;
-  const uint32_t up = out[u];
-  const uint32_t upLeft = out[u - 3];
-  const uint32_t predicted = prev + up - upLeft;
-  const uint32_t pa = Distance(predicted, prev);
-  const uint32_t pb = Distance(predicted, up);
-  const uint32_t pc = Distance(predicted, upLeft);
+  const int32_t up = out[u];
+  const int32_t upLeft = out[u - 3];
+  const int32_t left = static_cast<int32_t>(prev);
+  const int32_t predicted = left + up - upLeft;
+  const int32_t pa = Distance(predicted, left);
+  const int32_t pb = Distance(predicted, up);
+  const int32_t pc = Distance(predicted, upLeft);
   if (pa <= pb && pa <= pc) return prev;
-  return pb <= pc ? up : upLeft;
+  return static_cast<uint32_t>(pb <= pc ? up : upLeft);
 }
 
 int64_t RgbWidth(uint32_t widthReg) { return static_cast<int64_t>(static_cast<int32_t>(widthReg)) - 3; }

@@ -1,8 +1,8 @@
 // The standard filters: the writer's code bytes are recognised, each forward
 // transform is undone by the machine's run of its inverse on real-looking
-// data, the documented cases give their bytes, and three of the filters,
-// written as programs for the machine and interpreted, give the same output
-// as the built-in routines.
+// data, the documented cases give their bytes, and every filter, written
+// again as a program for the machine and interpreted, gives the same output
+// as its built-in routine.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +11,7 @@
 
 #include "pack/filter_program_bytes.h"
 #include "unpack/filter_standard.h"
-#include "vm_assembler.h"
+#include "vm_standard_programs.h"
 #include "vm_test_machine.h"
 
 namespace vnk {
@@ -51,13 +51,15 @@ Data Bitmap(uint32_t width, uint32_t height) {
   return data;
 }
 
-// 16-bit stereo samples: two tones with a little noise.
-Data StereoAudio(uint32_t frames) {
+// 16-bit samples of `channels` interleaved channels: a tone each, a slow
+// swell and some noise.
+Data Audio16(uint32_t frames, uint32_t channels) {
   std::mt19937 random(3);
   Data data;
   for (uint32_t i = 0; i < frames; i++) {
-    for (double frequency : {440.0, 660.0}) {
-      const int16_t sample = static_cast<int16_t>(9000 * std::sin(i * frequency / 44100 * 6.283) + random() % 64);
+    for (uint32_t c = 0; c < channels; c++) {
+      const int16_t sample = static_cast<int16_t>(7000 * std::sin(i * (300.0 + 170 * c) / 44100 * 6.283) +
+                                                  3000 * std::sin(i / (40.0 + c)) + random() % 256);
       data.push_back(static_cast<uint8_t>(sample));
       data.push_back(static_cast<uint8_t>(sample >> 8));
     }
@@ -115,7 +117,7 @@ TEST_F(FilterStandardTest, EachForwardTransformIsUndoneByTheMachine) {
   const Data system = X86Code();
   const Data exe(system.begin(), system.begin() + 0x30000);
   const Data bitmap = Bitmap(200, 150);  // 90,000 bytes
-  const Data audio = StereoAudio(25000);
+  const Data audio = Audio16(25000, 2);
   const Data text = Text();
   const uint32_t rowBytes = 200 * 3;
   const RoundTrip cases[] = {
@@ -177,6 +179,10 @@ TEST_F(FilterStandardTest, DocumentedCasesGiveTheirBytes) {
   EXPECT_EQ(RunStandard(StandardFilter::X86Call, block, {}), block);
   EXPECT_EQ(RunStandard(StandardFilter::Delta, {0xFF, 0xFE, 0xFD, 0xFC}, {2}), (Data{0x01, 0x03, 0x03, 0x07}));
   EXPECT_EQ(RunStandard(StandardFilter::UpperCase, {2, 0x61, 'b', 2, 2}, {}), (Data{0x41, 'b', 2}));
+  // Two pixels a row, red only: the last pixel has left 20, up 10, up-left
+  // 200; 20 + 10 − 200 is below zero and nearest to up.
+  EXPECT_EQ(RunStandard(StandardFilter::Rgb, {56, 190, 246, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {2 * 3 + 3, 0}),
+            (Data{200, 0, 0, 10, 0, 0, 20, 0, 0, 10, 0, 0}));
 }
 
 // Blocks too short to scan, and parameters from a hostile record, stay inside
@@ -195,117 +201,28 @@ TEST_F(FilterStandardTest, ShortBlocksAndHostileParametersStayInside) {
   EXPECT_EQ(RunStandard(StandardFilter::Delta, large, {1}), Data(0x1E000, 0));
 }
 
-// The x86 call filter as a program for the machine.
-VmAssembler X86Program(bool jumps) {
-  VmAssembler a;
-  auto loop = a.NewLabel(), found = a.NewLabel(), positive = a.NewLabel(), next = a.NewLabel(),
-       end = a.NewLabel();
-  a.Emit(kVmMove, R(2), I(0));  // i
-  a.Emit(kVmCompare, R(4), I(5));
-  a.Jump(kVmJumpIfBelow, end);
-  a.Emit(kVmMove, R(5), R(4));
-  a.Emit(kVmSubtract, R(5), I(4));
-  a.Bind(loop);
-  a.Emit(kVmCompare, R(2), R(5));
-  a.Jump(kVmJumpIfAboveOrEqual, end);
-  a.Emit(kVmMoveZeroExtended, R(1), M(2));
-  a.Emit(kVmIncrement, R(2));
-  a.Emit(kVmCompare, R(1), I(0xE8));
-  a.Jump(kVmJumpIfZero, found);
-  if (jumps) {
-    a.Emit(kVmCompare, R(1), I(0xE9));
-    a.Jump(kVmJumpIfZero, found);
+// Itanium code: bundles of every template, the branch templates with
+// branch slots whose opcode field is 5 (their targets change) and slots
+// whose field is something else (left alone).
+Data ItaniumCode(uint32_t bundles) {
+  std::mt19937 random(4);
+  Data data(16 * bundles);
+  for (uint8_t& b : data) b = static_cast<uint8_t>(random());
+  for (uint32_t i = 0; i < bundles; i++) {
+    uint8_t* bundle = &data[16 * i];
+    bundle[0] = static_cast<uint8_t>((bundle[0] & 0xE0) | (random() % 3 == 0 ? random() % 16 : 16 + random() % 16));
+    for (uint32_t slot = 0; slot < 3; slot++) {
+      if (random() % 4 == 0) continue;
+      const uint32_t bit = 41 * slot + 5 + 37;  // the slot's opcode field
+      const uint32_t opcode = 5u << (bit % 8);
+      const uint32_t mask = 15u << (bit % 8);
+      for (uint32_t k = 0; k < 2; k++) {
+        const uint32_t m = (mask >> (8 * k)) & 0xFF, v = (opcode >> (8 * k)) & 0xFF;
+        bundle[bit / 8 + k] = static_cast<uint8_t>((bundle[bit / 8 + k] & ~m) | v);
+      }
+    }
   }
-  a.Jump(kVmJump, loop);
-  a.Bind(found);
-  a.Emit(kVmMove, R(0), M(2));
-  a.Emit(kVmMove, R(3), R(2));
-  a.Emit(kVmAdd, R(3), R(6));  // the operand's position in the item
-  a.Emit(kVmTest, R(0), R(0));
-  a.Jump(kVmJumpIfNotSign, positive);
-  a.Emit(kVmMove, R(1), R(0));
-  a.Emit(kVmAdd, R(1), R(3));
-  a.Jump(kVmJumpIfSign, next);
-  a.Emit(kVmAdd, R(0), I(0x1000000));
-  a.Emit(kVmMove, M(2), R(0));
-  a.Jump(kVmJump, next);
-  a.Bind(positive);
-  a.Emit(kVmCompare, R(0), I(0x1000000));
-  a.Jump(kVmJumpIfAboveOrEqual, next);
-  a.Emit(kVmSubtract, R(0), R(3));
-  a.Emit(kVmMove, M(2), R(0));
-  a.Bind(next);
-  a.Emit(kVmAdd, R(2), I(4));
-  a.Jump(kVmJump, loop);
-  a.Bind(end);
-  a.Emit(kVmReturn);
-  return a;
-}
-
-VmAssembler DeltaProgram() {
-  VmAssembler a;
-  auto channel = a.NewLabel(), inner = a.NewLabel(), nextChannel = a.NewLabel(), end = a.NewLabel();
-  a.Emit(kVmMove, At(FilterVm::kGlobalAddress + FilterVm::kGlobalOutputAddress), R(4));
-  a.Emit(kVmCompare, R(4), I(0x1E000));
-  a.Jump(kVmJumpIfAboveOrEqual, end);
-  a.Emit(kVmMove, R(1), I(0));  // source
-  a.Emit(kVmMove, R(2), I(0));  // channel
-  a.Emit(kVmMove, R(6), R(4));
-  a.Emit(kVmAdd, R(6), R(4));  // end of the output
-  a.Bind(channel);
-  a.Emit(kVmCompare, R(2), R(0));
-  a.Jump(kVmJumpIfAboveOrEqual, end);
-  a.Emit(kVmCompare, R(2), R(4));
-  a.Jump(kVmJumpIfAboveOrEqual, end);
-  a.Emit(kVmMove, R(3), R(2));
-  a.Emit(kVmAdd, R(3), R(4));
-  a.Emit(kVmMove, R(5), I(0));
-  a.Bind(inner);
-  a.Emit(kVmCompare, R(3), R(6));
-  a.Jump(kVmJumpIfAboveOrEqual, nextChannel);
-  a.EmitByte(kVmSubtract, R(5), M(1));
-  a.EmitByte(kVmMove, M(3), R(5));
-  a.Emit(kVmIncrement, R(1));
-  a.Emit(kVmAdd, R(3), R(0));
-  a.Jump(kVmJump, inner);
-  a.Bind(nextChannel);
-  a.Emit(kVmIncrement, R(2));
-  a.Jump(kVmJump, channel);
-  a.Bind(end);
-  a.Emit(kVmReturn);
-  return a;
-}
-
-VmAssembler UpperCaseProgram() {
-  VmAssembler a;
-  auto loop = a.NewLabel(), store = a.NewLabel(), done = a.NewLabel(), end = a.NewLabel();
-  a.Emit(kVmCompare, R(4), I(0x1E000));
-  a.Jump(kVmJumpIfAboveOrEqual, end);
-  a.Emit(kVmMove, R(1), I(0));
-  a.Emit(kVmMove, R(2), R(4));
-  a.Bind(loop);
-  a.Emit(kVmCompare, R(1), R(4));
-  a.Jump(kVmJumpIfAboveOrEqual, done);
-  a.Emit(kVmMoveZeroExtended, R(0), M(1));
-  a.Emit(kVmIncrement, R(1));
-  a.Emit(kVmCompare, R(0), I(2));
-  a.Jump(kVmJumpIfNotZero, store);
-  a.Emit(kVmMoveZeroExtended, R(0), M(1));
-  a.Emit(kVmIncrement, R(1));
-  a.Emit(kVmCompare, R(0), I(2));
-  a.Jump(kVmJumpIfZero, store);
-  a.Emit(kVmSubtract, R(0), I(32));
-  a.Bind(store);
-  a.EmitByte(kVmMove, M(2), R(0));
-  a.Emit(kVmIncrement, R(2));
-  a.Jump(kVmJump, loop);
-  a.Bind(done);
-  a.Emit(kVmSubtract, R(2), R(4));
-  a.Emit(kVmMove, At(FilterVm::kGlobalAddress + FilterVm::kGlobalBlockLength), R(2));
-  a.Emit(kVmMove, At(FilterVm::kGlobalAddress + FilterVm::kGlobalOutputAddress), R(4));
-  a.Bind(end);
-  a.Emit(kVmReturn);
-  return a;
+  return data;
 }
 
 // The same blocks through the built-in routine and through the interpreted
@@ -313,9 +230,17 @@ VmAssembler UpperCaseProgram() {
 TEST_F(FilterStandardTest, InterpretedProgramsMatchTheBuiltInRoutines) {
   const Data system = X86Code();
   const Data exe(system.begin() + 0x1000, system.begin() + 0x11000);
-  Data deltaInput = StereoAudio(8000);
+  const Data itanium = ItaniumCode(4000);
+  const Data itaniumUnaligned(itanium.begin(), itanium.begin() + 1000 * 16 + 9);
+  const Data deltaInput = Audio16(8000, 2);
+  const Data wideBitmap = Bitmap(200, 150);
+  const Data narrowBitmap = Bitmap(37, 61);
+  const Data stereo = Audio16(25000, 2);
+  const Data mono = Audio16(30000, 1);
+  const Data sixChannels = Audio16(4000, 6);
   Data text = Text();
   text.push_back(2);  // an escape as the last byte reads the byte after the block
+  const auto x86 = [](uint32_t offset) { return std::vector<uint32_t>{0, 0, 0, 0, 0, 0, offset}; };
   struct Case {
     const char* name;
     StandardFilter type;
@@ -323,19 +248,33 @@ TEST_F(FilterStandardTest, InterpretedProgramsMatchTheBuiltInRoutines) {
     const Data& block;
     std::vector<uint32_t> regs;
   } cases[] = {
-      {"x86 call", StandardFilter::X86Call, X86Program(false), exe, {0, 0, 0, 0, 0, 0, 0x400}},
-      {"x86 call and jump", StandardFilter::X86CallJump, X86Program(true), exe, {0, 0, 0, 0, 0, 0, 0}},
+      {"x86 call", StandardFilter::X86Call, X86Program(false), exe, x86(0x400)},
+      {"x86 call and jump", StandardFilter::X86CallJump, X86Program(true), exe, x86(0)},
+      {"itanium", StandardFilter::Itanium, ItaniumProgram(), itanium, x86(0)},
+      {"itanium further in the item", StandardFilter::Itanium, ItaniumProgram(), itanium, x86(0x123458)},
+      {"itanium, partial last bundle", StandardFilter::Itanium, ItaniumProgram(), itaniumUnaligned, x86(0x40)},
       {"delta 4", StandardFilter::Delta, DeltaProgram(), deltaInput, {4}},
       {"delta 3", StandardFilter::Delta, DeltaProgram(), deltaInput, {3}},
+      {"rgb 200 wide", StandardFilter::Rgb, RgbProgram(), wideBitmap, {200 * 3 + 3, 0}},
+      {"rgb 200 wide, posR 1", StandardFilter::Rgb, RgbProgram(), wideBitmap, {200 * 3 + 3, 1}},
+      {"rgb 37 wide, posR 2", StandardFilter::Rgb, RgbProgram(), narrowBitmap, {37 * 3 + 3, 2}},
+      {"rgb 1 wide", StandardFilter::Rgb, RgbProgram(), narrowBitmap, {3 + 3, 0}},
+      {"audio 16-bit stereo", StandardFilter::Audio, AudioProgram(), stereo, {4}},
+      {"audio 16-bit mono", StandardFilter::Audio, AudioProgram(), mono, {2}},
+      {"audio 16-bit, six channels", StandardFilter::Audio, AudioProgram(), sixChannels, {12}},
+      {"audio as one channel", StandardFilter::Audio, AudioProgram(), stereo, {1}},
       {"upper case", StandardFilter::UpperCase, UpperCaseProgram(), text, {}},
   };
   for (const Case& c : cases) {
     const Data builtIn = RunStandard(c.type, c.block, c.regs);
     EXPECT_TRUE(machine_.succeeded);
+    EXPECT_NE(builtIn, c.block) << c.name << ": the filter changed nothing";
     const Data interpreted = RunProgram(c.program, c.block, c.regs);
     EXPECT_TRUE(machine_.succeeded) << c.name;
     EXPECT_EQ(interpreted.size(), builtIn.size()) << c.name;
-    EXPECT_TRUE(interpreted == builtIn) << c.name;
+    size_t first = 0;
+    while (first < builtIn.size() && first < interpreted.size() && builtIn[first] == interpreted[first]) first++;
+    EXPECT_TRUE(interpreted == builtIn) << c.name << ": first difference at byte " << first;
   }
 }
 
