@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "pack/packing_method.h"
+#include "pack/ppm_method.h"
 #include "password_input.h"
 #include "support/memory.h"
 
@@ -82,11 +83,25 @@ bool TakeEncryptionVersion(const std::vector<std::string>& args, size_t& i, Crea
   return error.empty();
 }
 
+constexpr char kPpmRanges[] = "ORDER 2 to 64, MB 1 to 256";
+
+bool IsPpmMethod(const std::string& method) { return method == "ppm" || method.compare(0, 4, "ppm=") == 0; }
+
+// --ppm or --ppm=ORDER[:MB], the same as -m ppm[=ORDER[:MB]].
+bool TakePpmOption(const std::string& word, CreateOptions& options, std::string& error) {
+  if (word != "--ppm" && word.compare(0, 6, "--ppm=") != 0) return false;
+  options.method = word.substr(2);
+  pack::PpmSettings settings;
+  if (!pack::ParsePpmSettings(options.method, settings)) error = "bad " + word + " (" + kPpmRanges + ")";
+  return true;
+}
+
 // Takes the option at args[i] (and its value); false with `error` set when
 // it is unknown or lacks a value.
 bool TakeOption(std::vector<std::string>& args, size_t& i, CreateOptions& options, std::string& error) {
   if (TakePassword(args, i, options, error)) return error.empty();
   if (args[i] == "--enc-version") return TakeEncryptionVersion(args, i, options, error);
+  if (TakePpmOption(args[i], options, error)) return error.empty();
   const std::string& word = args[i];
   for (const SwitchOption& option : kSwitches) {
     if (Matches(option.name, option.alias, word)) {
@@ -120,7 +135,10 @@ bool CheckCombination(const CreateOptions& options, std::string& error) {
   if (options.archive.empty() || options.paths.empty()) {
     error = "give the archive name and at least one file or folder";
   } else if (!pack::MakePackingMethod(options.method)) {
-    error = "unknown method \"" + options.method + "\" (available: store, fastest, fast, normal, good, best)";
+    error = IsPpmMethod(options.method)
+                ? "bad method \"" + options.method + "\" (ppm, ppm=ORDER or ppm=ORDER:MB with " + kPpmRanges + ")"
+                : "unknown method \"" + options.method +
+                      "\" (available: store, fastest, fast, normal, good, best, ppm, auto)";
   } else if (!options.textsFile.empty() && options.sfxModule.empty()) {
     error = "--texts needs --sfx: replacement texts only go into a self-extractor";
   } else if (options.commentUtf16 && options.commentFile.empty()) {
@@ -225,9 +243,15 @@ void PrintCreateHelp(std::FILE* out) {
       "  --enc-version 29|36   the encryption version (default 36); 29 derives keys\n"
       "                        the way older readers expect\n"
       "  -m, --method METHOD   packing method: store (no compression, the default),\n"
-      "                        or LZ from fastest, fast, normal, good to best\n"
-      "                        (smaller and slower); an entry that does not get\n"
-      "                        smaller is stored\n"
+      "                        LZ from fastest, fast, normal, good to best (smaller\n"
+      "                        and slower), ppm[=ORDER[:MB]] (as --ppm), or auto (PPM\n"
+      "                        for entries that look like text, LZ best for the\n"
+      "                        rest, chosen once per solid run); an entry that does\n"
+      "                        not get smaller is stored\n"
+      "  --ppm[=ORDER[:MB]]    pack with the PPM context model, best for text: ORDER\n"
+      "                        2 to 64 (default 8; 2 to 16, then 19, 22, ... 64;\n"
+      "                        others are rounded down), MB the model's memory, 1 to\n"
+      "                        256 MiB (default 48), which extraction needs as well\n"
       "  --ctime               also store each file's inode change time as its creation\n"
       "                        time (POSIX systems keep no creation time)\n"
       "  --atime               also store each file's access time\n"
