@@ -38,10 +38,10 @@ inline uint32_t BinaryMean(uint32_t p) { return (p + (1u << (kPeriodBits - 2))) 
 inline uint32_t HighFlag(uint32_t symbol) { return symbol >= 64 ? 8 : 0; }
 
 // The column group of a binary context by the symbol count of its suffix.
+// 0 for one symbol, 2 for two, 4 for 3 to 11, 6 for more; without branches,
+// which would often be mispredicted here.
 inline uint32_t BinaryColumn(uint32_t suffixStates) {
-  if (suffixStates <= 1) return 0;
-  if (suffixStates == 2) return 2;
-  return suffixStates <= 11 ? 4 : 6;
+  return 2 * ((suffixStates > 1) + (suffixStates > 2) + (suffixStates > 11));
 }
 
 // The SEE row by the number of unmasked symbols d (1 to 255): rows 0 to 2 for
