@@ -16,9 +16,9 @@ TEST(PpmSettingsTest, ParsesOrderAndMemoryWithinTheirRanges) {
     bool valid;
     uint32_t order, memoryMiB;  // when valid
   } cases[] = {
-      {"ppm", true, 8, 48},  // the defaults
-      {"ppm=2", true, 2, 48},
-      {"ppm=64", true, 64, 48},
+      {"ppm", true, 8, 16},  // the defaults
+      {"ppm=2", true, 2, 16},
+      {"ppm=64", true, 64, 16},
       {"ppm=6:32", true, 6, 32},
       {"ppm=16:1", true, 16, 1},
       {"ppm=64:256", true, 64, 256},

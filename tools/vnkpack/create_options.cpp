@@ -251,7 +251,7 @@ void PrintCreateHelp(std::FILE* out) {
       "  --ppm[=ORDER[:MB]]    pack with the PPM context model, best for text: ORDER\n"
       "                        2 to 64 (default 8; 2 to 16, then 19, 22, ... 64;\n"
       "                        others are rounded down), MB the model's memory, 1 to\n"
-      "                        256 MiB (default 48), which extraction needs as well\n"
+      "                        256 MiB (default 16), which extraction needs as well\n"
       "  --ctime               also store each file's inode change time as its creation\n"
       "                        time (POSIX systems keep no creation time)\n"
       "  --atime               also store each file's access time\n"
