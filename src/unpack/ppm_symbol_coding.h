@@ -53,6 +53,9 @@ void PpmModel::CodeBinary(Coder& coder, ppm::Context context) {
   // that follows it is needed next: its fetch overlaps the suffix's.
   allocator_.Prefetch(single.Next());
   uint16_t& probability = BinaryProbability(context);
+  // Below the top order LearnSymbol looks for the symbol in the suffix,
+  // which BinaryProbability has just read.
+  if (orderDrop_ != 0) allocator_.Prefetch(Ctx(context.Suffix()).States());
   if (coder.BinaryTakes(probability, single.Symbol())) {
     coder.Code(0, probability);
     BinaryHit(probability, single);
@@ -103,6 +106,9 @@ bool PpmModel::CodeMasked(Coder& coder, ppm::Context context) {
   allocator_.Prefetch(context.States());
   uint32_t scale;
   See& see = ChooseSee(context, unmasked, scale);
+  // LearnSymbol looks for the symbol in the suffix next, which the SEE choice
+  // has just read.
+  allocator_.Prefetch(Ctx(context.Suffix()).States());
   ppm::State candidates[256];
   uint32_t found = 0, hi = 0;
   ppm::State state = StateAt(context.States());
