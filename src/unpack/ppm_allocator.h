@@ -82,6 +82,9 @@ class PpmAllocator {
   uint8_t* heap_ = nullptr;
   uint32_t heapSize_ = 0;
   PpmRef sizeLists_[kSizeClasses] = {};
+  // Bit i set when sizeLists_[i] holds a block: once the gap is used up the
+  // rare allocation finds the next larger list that does in one step.
+  uint64_t nonEmptyLists_ = 0;
   PpmRef gapLow_ = 0;
   PpmRef gapHigh_ = 0;
   uint8_t mergeCountdown_ = 0;
