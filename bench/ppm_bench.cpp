@@ -1,12 +1,15 @@
 // vnkppmbench: PPM blocks beside bzip2 -9 (libbz2) and xz level 6 (liblzma)
 // on the same file in one run: compressed size, and decompression throughput
-// in MB/s of output (best of three). PPM is packed by the writer's PPM method
-// and decoded by the model with its range decoder, as the extractor does.
-//   vnkppmbench FILE [ORDER MB]
+// in MB/s of output (best of three, processor time of this process, so that
+// other work on the machine counts as little as it can). PPM is packed by the
+// writer's PPM encoder and decoded by the model with its range decoder, as
+// the extractor does.
+//   vnkppmbench FILE [ORDER MB]   (default: vnkpack --ppm's order and memory)
 #include <bzlib.h>
 #include <lzma.h>
 
-#include <chrono>
+#include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -14,12 +17,12 @@
 #include <vector>
 
 #include "pack/ppm_encoder.h"
+#include "pack/ppm_method.h"
 #include "unpack/ppm_decoder.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-using Clock = std::chrono::steady_clock;
 
 class MemoryInput : public vnk::PpmByteInput {
  public:
@@ -35,9 +38,9 @@ template <class F>
 double BestMBps(size_t bytes, F run) {
   double best = 1e30;
   for (int i = 0; i < 3; i++) {
-    const auto start = Clock::now();
+    const std::clock_t start = std::clock();
     run();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    best = std::min(best, static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC);
   }
   return bytes / best / 1e6;
 }
@@ -55,8 +58,9 @@ int main(int argc, char** argv) {
   }
   std::ifstream in(argv[1], std::ios::binary);
   const Bytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const uint32_t order = argc > 3 ? static_cast<uint32_t>(std::stoul(argv[2])) : 8;
-  const uint32_t memory = argc > 3 ? static_cast<uint32_t>(std::stoul(argv[3])) : 48;
+  const vnk::pack::PpmSettings defaults;
+  const uint32_t order = argc > 3 ? static_cast<uint32_t>(std::stoul(argv[2])) : defaults.order;
+  const uint32_t memory = argc > 3 ? static_cast<uint32_t>(std::stoul(argv[3])) : defaults.memoryMiB;
   std::printf("%s: %zu bytes\n%-22s %12s %8s %10s\n", argv[1], data.size(), "codec", "packed", "bits/B", "decode MB/s");
 
   Bytes ppm;
@@ -95,7 +99,10 @@ int main(int argc, char** argv) {
   const double xzSpeed = BestMBps(data.size(), [&] {
     uint64_t limit = UINT64_MAX;
     size_t inPos = 0, outPos = 0;
-    lzma_stream_buffer_decode(&limit, 0, nullptr, xz.data(), &inPos, xzSize, out.data(), &outPos, out.size());
+    if (lzma_stream_buffer_decode(&limit, 0, nullptr, xz.data(), &inPos, xzSize, out.data(), &outPos, out.size()) !=
+        LZMA_OK) {
+      std::printf("  xz decoding failed\n");
+    }
   });
   Report("xz -6", data.size(), xzSize, xzSpeed);
   std::printf("ppm/bzip2: size %.3f, decode speed %.2f\n", double(ppm.size()) / bzSize, ppmSpeed / bzSpeed);

@@ -2,10 +2,11 @@
 // header that starts a new model (its order field, and bit 0x40 for an escape
 // byte taken from the second input byte), with a heap of 1 to 4 MiB so that
 // long outputs make the model restart; the rest is the range coder's data and
-// whatever follows it (commands, further block headers). The item is decoded
-// by the real decoder through the real data path, then a solid item of the
-// rest alone, which goes on with the same model. The model must stay inside
-// its heap and tables, the decoder inside its window and buffers.
+// whatever follows it (commands, filter records, further block headers). The
+// item is decoded by the real decoder through the real data path, then a
+// solid item of the rest alone, which goes on with the same model. The model
+// must stay inside its heap and tables, the decoder inside its window and
+// buffers.
 //
 // Unpacked size: 64 KiB, or 3 MiB when the first byte's top bit is set.
 #include <cstdint>

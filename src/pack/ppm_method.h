@@ -20,9 +20,13 @@
 
 namespace vnk::pack {
 
+// The defaults suit text. Order 8 packs clearly better than 6 and nearly as
+// well as 10, which decodes slower. A model of 16 MiB packed 32 MiB of text
+// as small as one of 48 MiB, while it decodes a third faster (less memory to
+// wait for) and asks the extracting machine for less.
 struct PpmSettings {
   uint32_t order = 8;
-  uint32_t memoryMiB = 48;
+  uint32_t memoryMiB = 16;
 };
 
 // "ppm", "ppm=ORDER" or "ppm=ORDER:MB" into settings; false when the text is

@@ -35,9 +35,9 @@ constexpr uint8_t kMergeInterval = 255;
 // Size classes: 1-4 units one apart, then 6-12 two apart, 15-24 three apart,
 // and 28-128 four apart; a request takes the smallest class that holds it.
 struct PpmAllocator::SizeTables {
-  uint8_t unitsOf[kSizeClasses];
-  uint8_t indexOf[kMaxUnits];
-  SizeTables() {
+  uint8_t unitsOf[kSizeClasses] = {};
+  uint8_t indexOf[kMaxUnits] = {};
+  constexpr SizeTables() {
     uint32_t units = 0, i = 0;
     for (uint32_t step = 1; step <= 4; step++) {
       for (uint32_t k = 0; k < (step == 4 ? 26u : 4u); k++) unitsOf[i++] = static_cast<uint8_t>(units += step);
@@ -50,8 +50,8 @@ struct PpmAllocator::SizeTables {
 };
 
 const PpmAllocator::SizeTables& PpmAllocator::Tables() {
-  static const SizeTables tables;
-  return tables;
+  static constexpr SizeTables kTables;
+  return kTables;
 }
 
 void PpmAllocator::Start(uint32_t heapSize) {
@@ -74,6 +74,7 @@ void PpmAllocator::Release() {
 
 void PpmAllocator::Reset() {
   std::memset(sizeLists_, 0, sizeof sizeLists_);
+  nonEmptyLists_ = 0;
   textPos = 0;
   // The upper seven eighths of the heap, in whole units, hold the units.
   const uint32_t unitsSize = kUnitSize * (heapSize_ / 8 / kUnitSize * 7);
@@ -85,11 +86,13 @@ void PpmAllocator::Reset() {
 void PpmAllocator::Push(uint32_t index, PpmRef block) {
   Store32(At(block), sizeLists_[index]);
   sizeLists_[index] = block;
+  nonEmptyLists_ |= uint64_t{1} << index;
 }
 
 PpmRef PpmAllocator::Pop(uint32_t index) {
   const PpmRef block = sizeLists_[index];
   sizeLists_[index] = Load32(At(block));
+  if (sizeLists_[index] == 0) nonEmptyLists_ &= ~(uint64_t{1} << index);
   return block;
 }
 
@@ -118,10 +121,12 @@ PpmRef PpmAllocator::AllocRare(uint32_t index) {
     MergeFreeBlocks();
     if (sizeLists_[index]) return Pop(index);
   }
-  for (uint32_t larger = index + 1; larger < kSizeClasses; larger++) {
-    if (!sizeLists_[larger]) continue;
-    const PpmRef block = Pop(larger);
-    FreeTail(block + t.unitsOf[index] * kUnitSize, t.unitsOf[larger] - t.unitsOf[index]);
+  // The smallest larger class with a free block.
+  const uint64_t larger = nonEmptyLists_ >> (index + 1) << (index + 1);
+  if (larger) {
+    const uint32_t j = static_cast<uint32_t>(__builtin_ctzll(larger));
+    const PpmRef block = Pop(j);
+    FreeTail(block + t.unitsOf[index] * kUnitSize, t.unitsOf[j] - t.unitsOf[index]);
     return block;
   }
   mergeCountdown_--;

@@ -54,6 +54,12 @@ class PpmAllocator {
   void FreeUnits(PpmRef block, uint32_t units);
 
   uint8_t* At(PpmRef ref) const { return heap_ + ref; }
+  // Asks the processor to fetch the record at `ref` ahead of its use. Any
+  // reference will do, even a damaged one: a prefetch never faults, and the
+  // address is formed as an integer, never as a pointer outside the heap.
+  void Prefetch(PpmRef ref) const {
+    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(heap_) + ref));
+  }
 
   // The text area: [0, textPos) holds symbols, and it may grow to textLimit,
   // which is also the lowest byte of the units area (the two move together
@@ -76,6 +82,9 @@ class PpmAllocator {
   uint8_t* heap_ = nullptr;
   uint32_t heapSize_ = 0;
   PpmRef sizeLists_[kSizeClasses] = {};
+  // Bit i set when sizeLists_[i] holds a block: once the gap is used up the
+  // rare allocation finds the next larger list that does in one step.
+  uint64_t nonEmptyLists_ = 0;
   PpmRef gapLow_ = 0;
   PpmRef gapHigh_ = 0;
   uint8_t mergeCountdown_ = 0;

@@ -12,17 +12,16 @@ class DecodingCoder {
  public:
   explicit DecodingCoder(RangeDecoder& range) : range_(range) {}
   bool BinaryTakes(uint32_t probability, uint8_t) {
-    count_ = range_.Count14();
-    return count_ < probability;
+    range_.Scale14();
+    return range_.CountBelow(probability);
   }
-  bool Scale(uint32_t total) { return range_.Count(total, count_); }
-  bool Takes(uint8_t, uint32_t high) const { return high > count_; }
+  bool Scale(uint32_t total) { return range_.Scale(total); }
+  bool Takes(uint8_t, uint32_t high) const { return range_.CountBelow(high); }
   void Code(uint32_t low, uint32_t high) { range_.Decode(low, high); }
   void Normalise() { range_.Normalise(); }
 
  private:
   RangeDecoder& range_;
-  uint32_t count_ = 0;
 };
 
 }  // namespace

@@ -15,6 +15,9 @@ void PpmModel::LearnSymbol() {
   const State found = StateAt(lastState_);
   const StateValue fs = StateValue::Of(found);
   const Context context = Ctx(current_);
+  // Where the symbol's next context exists already, it becomes the current
+  // one when the work below is done.
+  allocator_.Prefetch(fs.Next());
 
   // The symbol gains weight in the context one order lower too.
   State lower{nullptr};

@@ -8,61 +8,6 @@ namespace vnk {
 
 using namespace ppm;
 
-namespace {
-
-// The escape estimate a context gets with its second symbol, by how sure its
-// binary model was of the first (probability >> 10).
-constexpr uint8_t kEscapeTable[16] = {25, 14, 9, 7, 5, 5, 4, 4, 4, 3, 3, 3, 2, 2, 2, 2};
-// Initial escape probabilities of binary contexts, by the column group.
-constexpr uint16_t kBinaryEscapeStart[8] = {0x3CDD, 0x1F3F, 0x59BF, 0x48F3, 0x64A1, 0x5ABC, 0x6632, 0x6051};
-// Adaptation speed of binary probabilities: they move by about 1/128 of the
-// distance to the bound at each use.
-constexpr uint32_t kInterval = 128;
-constexpr uint32_t kPeriodBits = 7;
-// Runs of hits in binary contexts are counted from this order on.
-constexpr uint32_t kHitRunOrders = 12;
-
-uint32_t BinaryMean(uint32_t p) { return (p + (1u << (kPeriodBits - 2))) >> kPeriodBits; }
-
-// 8 for the symbols 64 to 255, which mark text apart from binary data.
-uint32_t HighFlag(uint32_t symbol) { return symbol >= 64 ? 8 : 0; }
-
-// The column group of a binary context by the symbol count of its suffix.
-uint32_t BinaryColumn(uint32_t suffixStates) {
-  if (suffixStates <= 1) return 0;
-  if (suffixStates == 2) return 2;
-  return suffixStates <= 11 ? 4 : 6;
-}
-
-// The SEE row by the number of unmasked symbols d (1 to 255): rows 0 to 2 for
-// d = 1 to 3, then row 3 + v for the next v + 1 values of d.
-struct SeeRows {
-  uint8_t of[256];
-  SeeRows() {
-    uint32_t d = 0;
-    for (; d < 3; d++) of[d] = static_cast<uint8_t>(d);
-    for (uint32_t v = 0; d < 256; v++) {
-      for (uint32_t k = 0; k <= v && d < 256; k++) of[d++] = static_cast<uint8_t>(3 + v);
-    }
-  }
-};
-const SeeRows kSeeRows;
-
-}  // namespace
-
-uint32_t PpmModel::See::Mean() {
-  const uint32_t r = summ >> shift;
-  summ = static_cast<uint16_t>(summ - r);
-  return r + (r == 0);
-}
-
-void PpmModel::See::Update() {
-  if (shift < kPeriodBits && --count == 0) {
-    summ = static_cast<uint16_t>(summ * 2);
-    count = static_cast<uint8_t>(3 << shift++);
-  }
-}
-
 void PpmModel::Start(uint32_t heapSize, uint32_t order) {
   allocator_.Start(heapSize);
   currentStamp_ = 1;
@@ -110,102 +55,6 @@ void PpmModel::ResetModel() {
 void PpmModel::Restart() {
   ResetModel();
   currentStamp_ = 0;
-}
-
-uint16_t& PpmModel::BinaryProbability(Context context) {
-  const State single = context.Single();
-  prevHighFlag_ = static_cast<uint8_t>(HighFlag(StateAt(lastState_).Symbol()));
-  const uint32_t column = lastWasFirst_ + BinaryColumn(Ctx(context.Suffix()).StateCount()) + prevHighFlag_ +
-                          2 * HighFlag(single.Symbol()) + (hitRun_ < 0 ? 32 : 0);
-  return binFreq_[single.Freq() - 1][column];
-}
-
-void PpmModel::BinaryHit(uint16_t& probability, State single) {
-  lastState_ = RefOf(single);
-  if (single.Freq() < 128) single.SetFreq(single.Freq() + 1);
-  probability = static_cast<uint16_t>(probability + kInterval - BinaryMean(probability));
-  lastWasFirst_ = 1;
-  hitRun_++;
-}
-
-void PpmModel::BinaryMiss(uint16_t& probability, State single) {
-  probability = static_cast<uint16_t>(probability - BinaryMean(probability));
-  newCtxEscape_ = kEscapeTable[probability >> 10];
-  maskedCount_ = 1;
-  maskStamp_[single.Symbol()] = currentStamp_;
-  lastWasFirst_ = 0;
-  lastState_ = 0;
-}
-
-void PpmModel::FirstHit(Context context, State first, uint32_t scale) {
-  lastWasFirst_ = 2 * first.Freq() > scale;
-  hitRun_ += lastWasFirst_;
-  lastState_ = RefOf(first);
-  first.SetFreq(first.Freq() + 4);
-  context.AddTotalFreq(4);
-  if (first.Freq() > kMaxFreq) HalveFreqs(context);
-}
-
-// The states stay sorted by freq: a state that passes the one before it
-// changes place with it.
-void PpmModel::LaterHit(Context context, State found) {
-  found.SetFreq(found.Freq() + 4);
-  context.AddTotalFreq(4);
-  const State before = found + -1;
-  if (found.Freq() > before.Freq()) {
-    SwapStates(found, before);
-    lastState_ = RefOf(before);
-    if (before.Freq() > kMaxFreq) HalveFreqs(context);
-  } else {
-    lastState_ = RefOf(found);
-  }
-}
-
-void PpmModel::ContextEscape(Context context) {
-  prevHighFlag_ = static_cast<uint8_t>(HighFlag(StateAt(lastState_).Symbol()));
-  State state = StateAt(context.States());
-  const uint32_t stateCount = context.StateCount();
-  for (uint32_t i = 0; i < stateCount; i++, state = state + 1) maskStamp_[state.Symbol()] = currentStamp_;
-  maskedCount_ = stateCount;
-  lastState_ = 0;
-}
-
-PpmModel::See& PpmModel::ChooseSee(Context context, uint32_t unmasked, uint32_t& scale) {
-  const uint32_t stateCount = context.StateCount();
-  if (stateCount == 256) {
-    scale = 1;
-    return dummySee_;
-  }
-  const int32_t suffixExtra = static_cast<int32_t>(Ctx(context.Suffix()).StateCount()) - static_cast<int32_t>(stateCount);
-  const uint32_t column = (static_cast<int32_t>(unmasked) < suffixExtra) + 2 * (context.TotalFreq() < 11 * stateCount) +
-                          4 * (maskedCount_ > unmasked) + prevHighFlag_;
-  See& see = seeTable_[kSeeRows.of[unmasked - 1]][column];
-  scale = see.Mean();
-  return see;
-}
-
-void PpmModel::MaskedHit(Context context, State found, See& see) {
-  see.Update();
-  lastState_ = RefOf(found);
-  found.SetFreq(found.Freq() + 4);
-  context.AddTotalFreq(4);
-  if (found.Freq() > kMaxFreq) HalveFreqs(context);
-  currentStamp_++;
-  hitRun_ = hitRunStart_;
-}
-
-void PpmModel::AfterSymbol() {
-  const PpmRef next = StateAt(lastState_).Next();
-  if (orderDrop_ == 0 && next > allocator_.textPos) {
-    // At the highest order the symbol's next context exists already.
-    current_ = top_ = next;
-    return;
-  }
-  LearnSymbol();
-  if (currentStamp_ == 0) {
-    currentStamp_ = 1;
-    std::memset(maskStamp_, 0, sizeof maskStamp_);
-  }
 }
 
 State PpmModel::FindSymbol(Context context, uint8_t symbol) const {
@@ -260,7 +109,7 @@ void PpmModel::HalveFreqs(Context context) {
         freq -= freq >> 1;
         escFreq >>= 1;
       } while (escFreq > 1);
-      only.bytes[1] = static_cast<uint8_t>(freq);
+      only.freq = static_cast<uint8_t>(freq);
       allocator_.FreeUnits(context.States(), (oldCount + 1) >> 1);
       only.To(context.Single());
       lastState_ = RefOf(context.Single());

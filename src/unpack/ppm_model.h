@@ -73,7 +73,7 @@ class PpmModel {
   template <class Coder>
   bool CodeMasked(Coder& coder, ppm::Context context);
 
-  // The model updates those steps share (ppm_model.cpp).
+  // The model updates those steps share (inline, ppm_symbol_updates.h).
   uint16_t& BinaryProbability(ppm::Context context);
   void BinaryHit(uint16_t& probability, ppm::State single);
   void BinaryMiss(uint16_t& probability, ppm::State single);

@@ -47,18 +47,22 @@ struct State {
   bool operator!=(State o) const { return p != o.p; }
 };
 
-// Copies a state's 6 bytes.
+// A state's fields, copied out of the heap. They are read and written one by
+// one: a copy through a 6-byte buffer would make the processor wait for its
+// pieces to be stored before it could load them as one value.
 struct StateValue {
-  uint8_t bytes[kStateSize];
-  static StateValue Of(State s) {
-    StateValue v;
-    std::memcpy(v.bytes, s.p, kStateSize);
-    return v;
+  uint8_t symbol;
+  uint8_t freq;
+  PpmRef next;
+  static StateValue Of(State s) { return {s.Symbol(), static_cast<uint8_t>(s.Freq()), s.Next()}; }
+  void To(State s) const {
+    s.p[0] = symbol;
+    s.p[1] = freq;
+    s.SetNext(next);
   }
-  void To(State s) const { std::memcpy(s.p, bytes, kStateSize); }
-  uint8_t Symbol() const { return bytes[0]; }
-  uint32_t Freq() const { return bytes[1]; }
-  PpmRef Next() const { return Load32(bytes + 2); }
+  uint8_t Symbol() const { return symbol; }
+  uint32_t Freq() const { return freq; }
+  PpmRef Next() const { return next; }
 };
 
 inline void SwapStates(State a, State b) {

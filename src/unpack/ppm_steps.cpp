@@ -5,7 +5,8 @@
 // unless a block header sets another), introduces a command instead:
 //   escape 0        a new block header follows (LZ or PPM)
 //   escape 2        the item ends
-//   escape 3        a filter record follows in the PPM symbols
+//   escape 3        a filter record follows in the PPM symbols (its bytes
+//                   are symbols; filter_queue.h reads and queues it)
 //   escape 4 b1-b4  a match of b4 + 32 bytes at distance b1:b2:b3 + 2
 //   escape 5 b      a run: b + 4 copies of the last byte
 //   escape other    the escape value itself, as a literal
@@ -31,6 +32,20 @@ enum PpmCommand : int {
 constexpr uint32_t kMatchMinLength = 32;
 constexpr uint32_t kMatchMinDistance = 2;
 constexpr uint32_t kRunMinLength = 4;
+
+// A filter record inside a PPM block: each of its bytes is one symbol of the
+// model, and a symbol the model cannot decode fails the record.
+bool ReadPpmFilterRecord(PpmDecoder& ppm, FilterQueue& filters, uint32_t decodePos, uint32_t flushedPos) {
+  class Source final : public FilterRecordSource {
+   public:
+    explicit Source(PpmDecoder& ppm) : ppm_(ppm) {}
+    int NextByte(RecordByte) override { return ppm_.DecodeByte(); }
+
+   private:
+    PpmDecoder& ppm_;
+  } source(ppm);
+  return filters.ReadFilterRecord(source, decodePos, flushedPos);
+}
 
 }  // namespace
 
@@ -74,8 +89,7 @@ bool LzDecoder::DecodePpmRun() {
       case kItemEnd:
         return false;
       case kFilterRecord:
-        // Filter records in PPM blocks are not decoded by this build.
-        STOP_DAMAGED_ITEM_IF(true);
+        STOP_DAMAGED_ITEM_IF(!ReadPpmFilterRecord(ppm_, filters_, decodePos_ & kWindowMask, flushedPos_ & kWindowMask));
         break;
       case kMatch: {
         int b[4];

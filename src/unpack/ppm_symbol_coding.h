@@ -14,15 +14,9 @@
 // symbol it was given. The model updates are the same calls either way.
 #pragma once
 #include "unpack/ppm_model.h"
+#include "unpack/ppm_symbol_updates.h"
 
 namespace vnk {
-
-namespace ppm {
-// Probabilities of binary contexts are out of 2^14.
-constexpr uint32_t kBinScale = 1u << 14;
-// A state whose freq passes this has all freqs of its context halved.
-constexpr uint32_t kMaxFreq = 124;
-}  // namespace ppm
 
 template <class Coder>
 int PpmModel::CodeSymbol(Coder& coder) {
@@ -55,7 +49,13 @@ int PpmModel::CodeSymbol(Coder& coder) {
 template <class Coder>
 void PpmModel::CodeBinary(Coder& coder, ppm::Context context) {
   const ppm::State single = context.Single();
+  // Most often the symbol is the one this context knows, and the context
+  // that follows it is needed next: its fetch overlaps the suffix's.
+  allocator_.Prefetch(single.Next());
   uint16_t& probability = BinaryProbability(context);
+  // Below the top order LearnSymbol looks for the symbol in the suffix,
+  // which BinaryProbability has just read.
+  if (orderDrop_ != 0) allocator_.Prefetch(Ctx(context.Suffix()).States());
   if (coder.BinaryTakes(probability, single.Symbol())) {
     coder.Code(0, probability);
     BinaryHit(probability, single);
@@ -67,9 +67,13 @@ void PpmModel::CodeBinary(Coder& coder, ppm::Context context) {
 
 template <class Coder>
 bool PpmModel::CodeInContext(Coder& coder, ppm::Context context) {
+  // The suffix is read next after an escape, and by LearnSymbol when the
+  // model is below its top order.
+  if (orderDrop_ != 0) allocator_.Prefetch(context.Suffix());
   const uint32_t scale = context.TotalFreq();
   if (!coder.Scale(scale)) return false;
   ppm::State state = StateAt(context.States());
+  allocator_.Prefetch(state.Next());  // the likeliest symbol's next context
   uint32_t hi = state.Freq();
   if (coder.Takes(state.Symbol(), hi)) {
     coder.Code(0, hi);
@@ -98,15 +102,23 @@ bool PpmModel::CodeMasked(Coder& coder, ppm::Context context) {
   const uint32_t stateCount = context.StateCount();
   if (stateCount > 256 || maskedCount_ >= stateCount) return false;
   const uint32_t unmasked = stateCount - maskedCount_;
+  // The states are fetched while the SEE choice reads the suffix.
+  allocator_.Prefetch(context.States());
   uint32_t scale;
   See& see = ChooseSee(context, unmasked, scale);
+  // LearnSymbol looks for the symbol in the suffix next, which the SEE choice
+  // has just read.
+  allocator_.Prefetch(Ctx(context.Suffix()).States());
   ppm::State candidates[256];
   uint32_t found = 0, hi = 0;
   ppm::State state = StateAt(context.States());
+  // Without branches on the mask, which no predictor could foresee: every
+  // state is written to the next place, which only an unmasked one keeps.
   for (uint32_t i = 0; i < stateCount && found < unmasked; i++, state = state + 1) {
-    if (maskStamp_[state.Symbol()] == currentStamp_) continue;
-    hi += state.Freq();
-    candidates[found++] = state;
+    const uint32_t open = maskStamp_[state.Symbol()] != currentStamp_;
+    candidates[found] = state;
+    found += open;
+    hi += state.Freq() & (0 - open);
   }
   if (found != unmasked) return false;
   scale += hi;

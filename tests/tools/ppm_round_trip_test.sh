@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# PPM entries of the real vnkpack (-m ppm=ORDER:MB and -m auto), solid and
-# not, extracted by the real vnkx and tested with vnkx -t: text, binary and
+# PPM entries of the real vnkpack (--ppm=ORDER:MB, its alias -m ppm=ORDER:MB,
+# and -m auto), solid and not, extracted by the real vnkx and tested with vnkx -t: text, binary and
 # random files, orders 2, 8 and 64, a 1 MiB model that restarts many times
 # within one file, long repeats that the match commands code; and a damaged
-# PPM entry, which vnkx reports as corrupt.
+# PPM entry, which vnkx reports as corrupt; bad PPM settings, which vnkpack
+# refuses.
 #   ppm_round_trip_test.sh PATH-TO-VNKPACK PATH-TO-VNKX
 source "$(dirname "${BASH_SOURCE[0]}")/round_trip_lib.sh" "$1" "$2"
 
@@ -30,6 +31,19 @@ for method in ppm=2:16 ppm=8:1 ppm=64:64 auto; do
     rm -rf "out-$name"
   done
 done
+
+# The option's own spelling; bad settings: a message naming the ranges, exit
+# code 2, no archive.
+"$vnkpack" create -q --ppm=6:32 spelled.vnk tree/text.txt || fail "--ppm=6:32: vnkpack"
+"$vnkx" -t -q spelled.vnk >/dev/null 2>&1 || fail "--ppm=6:32: vnkx -t"
+for bad in --ppm=1 --ppm=65 --ppm=8:0 --ppm=8:257 --ppm=8: --ppm=x "-m ppm=99"; do
+  # shellcheck disable=SC2086  # "-m ppm=99" is two words
+  "$vnkpack" create -q $bad bad.vnk tree/text.txt 2>err.log
+  code=$?
+  { [ "$code" -eq 2 ] && grep -q "ORDER 2 to 64, MB 1 to 256" err.log && [ ! -e bad.vnk ]; } ||
+    fail "$bad: exit code $code, $(cat err.log)"
+done
+"$vnkpack" create --help | grep -q -- "--ppm\[=ORDER\[:MB\]\]" || fail "--help does not name --ppm"
 
 # The repeat is coded by match commands: the archive of it is little more
 # than one copy.

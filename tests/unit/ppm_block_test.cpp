@@ -1,10 +1,13 @@
 // PPM blocks inside the decoder's stream, made by hand with the encoder: the
-// commands after the escape byte, block switches between LZ and PPM inside one
-// item, solid items that go on with the model and the window, and damaged or
-// truncated blocks, which end the item.
+// commands after the escape byte, filter records among the symbols, block
+// switches between LZ and PPM inside one item, solid items that go on with
+// the model and the window, and damaged or truncated blocks, which end the
+// item.
 #include <gtest/gtest.h>
 
+#include "filter_record_builder.h"
 #include "lz_fixtures.h"
+#include "pack/filter_program_bytes.h"
 #include "pack/ppm_encoder.h"
 #include "ppm_corpora.h"
 #include "unpack/ppm_decoder.h"
@@ -30,8 +33,16 @@ class MixedStream {
   void Ppm(const std::string& text) {
     for (char c : text) Ppm({static_cast<uint8_t>(c)});
   }
-  void Ppm(std::initializer_list<int> symbols) {
+  void Ppm(std::initializer_list<int> symbols) { Ppm(std::vector<int>(symbols)); }
+  void Ppm(const std::vector<int>& symbols) {
     for (int s : symbols) ASSERT_TRUE(ppm_.EncodeByte(static_cast<uint8_t>(s)));
+  }
+  // Data bytes, with the escape byte coded as escape 1.
+  void PpmLiterals(const std::vector<uint8_t>& data, int escape) {
+    for (uint8_t b : data) {
+      Ppm({b});
+      if (b == escape) Ppm({1});
+    }
   }
   // Ends the range coder's data and moves the block into the stream.
   void EndPpm() {
@@ -74,6 +85,18 @@ class PpmBlockTest : public ::testing::Test {
   TestFolder folder_;
 };
 
+// Escape 3 and the record's bytes, as PPM symbols.
+std::vector<int> FilterCommand(const HandFilterRecord& record) {
+  std::vector<int> symbols = {kEscape, 3};
+  for (uint8_t b : record.Bytes()) symbols.push_back(b);
+  return symbols;
+}
+
+std::vector<int> Join(std::vector<int> a, const std::vector<int>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
 struct CommandCase {
   const char* name;
   std::vector<int> symbols;  // after "ab"; each a byte or a command
@@ -89,7 +112,11 @@ TEST_F(PpmBlockTest, EscapeCommandsDoWhatTheyName) {
       // distance 0:0:2 + 2 = 4, length 0 + 32
       {"escape 4 is a match", {'c', 'd', E, 4, 0, 0, 2, 0}, "abcdabcdabcdabcdabcdabcdabcdabcdabcd"},
       {"escape 5 is a run of the last byte", {E, 5, 6}, "ab" + std::string(10, 'b')},
-      {"escape 3 without a filter ends the item", {'c', E, 3, 'd'}, "abc"},
+      // The filter number names no filter defined so far.
+      {"escape 3 with an unusable record ends the item",
+       Join({'c'}, Join(FilterCommand({5, 0, false, 10, {}, pack::StandardFilterCode(StandardFilter::Delta), {}}),
+                        {'d'})),
+       "abc"},
   };
   for (const CommandCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -100,6 +127,40 @@ TEST_F(PpmBlockTest, EscapeCommandsDoWhatTheyName) {
     s.Ppm({E, 2});
     s.EndPpm();
     EXPECT_EQ(Decode(s.Finish(), 1000), c.expected);
+  }
+}
+
+// A filter record among the PPM symbols queues its filter like one in an LZ
+// block: the block it names, coded between plain bytes (and with escape bytes
+// in it), is written restored.
+TEST_F(PpmBlockTest, FilterRecordsRestoreTheirBlocks) {
+  std::vector<uint8_t> plain(6000);
+  for (size_t i = 0; i < plain.size(); i++) plain[i] = static_cast<uint8_t>(i * i / 13 + (i % 40 == 0 ? 0xE8 : 0));
+  struct Case {
+    const char* name;
+    StandardFilter type;
+    std::vector<std::pair<uint32_t, uint32_t>> regs;
+    std::vector<uint8_t> coded;
+  };
+  std::vector<uint8_t> delta(plain.size()), x86 = plain;
+  DeltaEncode(plain.data(), delta.data(), static_cast<uint32_t>(plain.size()), 2);
+  X86Transform(x86.data(), static_cast<uint32_t>(x86.size()), 2, false, true);  // the block starts after "ab"
+  const Case cases[] = {
+      {"delta, two channels", StandardFilter::Delta, {{0, 2}}, delta},
+      {"x86 calls", StandardFilter::X86Call, {}, x86},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MixedStream s;
+    s.PpmHeader(6, kEscape);
+    s.Ppm("ab");
+    s.Ppm(FilterCommand({1, 0, false, static_cast<int64_t>(plain.size()), c.regs, pack::StandardFilterCode(c.type), {}}));
+    s.PpmLiterals(c.coded, kEscape);
+    s.Ppm("xy");
+    s.Ppm({kEscape, 2});
+    s.EndPpm();
+    const std::string expected = "ab" + std::string(plain.begin(), plain.end()) + "xy";
+    EXPECT_TRUE(Decode(s.Finish(), expected.size()) == expected);
   }
 }
 

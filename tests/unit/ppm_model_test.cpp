@@ -3,6 +3,8 @@
 // restart, and the block header's fields.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -144,8 +146,9 @@ TEST(PpmModelTest, EscapeFlagSetsTheEscapeByteAndItsAbsenceKeepsIt) {
 TEST(PpmModelTest, GarbageDecodesWithoutLeavingTheModel) {
   const std::string noise = PpmNoise(20000, 11);
   for (const uint32_t order : {2u, 8u, 64u}) {
-    std::vector<uint8_t> packed = {static_cast<uint8_t>(0x80 | 0x20 | (order <= 16 ? order - 1 : 31)), 0};
-    packed.insert(packed.end(), noise.begin(), noise.end());
+    std::vector<uint8_t> packed(2 + noise.size());
+    packed[0] = static_cast<uint8_t>(0x80 | 0x20 | (order <= 16 ? order - 1 : 31));
+    std::copy(noise.begin(), noise.end(), packed.begin() + 2);
     const std::string out = Decode(packed, 200000);
     EXPECT_LE(out.size(), 200000u);
   }

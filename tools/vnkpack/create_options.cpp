@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "pack/packing_method.h"
+#include "pack/ppm_method.h"
 #include "password_input.h"
 #include "support/memory.h"
 
@@ -108,12 +109,26 @@ bool TakeFilterOption(const std::vector<std::string>& args, size_t& i, CreateOpt
   return true;
 }
 
+constexpr char kPpmRanges[] = "ORDER 2 to 64, MB 1 to 256";
+
+bool IsPpmMethod(const std::string& method) { return method == "ppm" || method.compare(0, 4, "ppm=") == 0; }
+
+// --ppm or --ppm=ORDER[:MB], the same as -m ppm[=ORDER[:MB]].
+bool TakePpmOption(const std::string& word, CreateOptions& options, std::string& error) {
+  if (word != "--ppm" && word.compare(0, 6, "--ppm=") != 0) return false;
+  options.method = word.substr(2);
+  pack::PpmSettings settings;
+  if (!pack::ParsePpmSettings(options.method, settings)) error = "bad " + word + " (" + kPpmRanges + ")";
+  return true;
+}
+
 // Takes the option at args[i] (and its value); false with `error` set when
 // it is unknown or lacks a value.
 bool TakeOption(std::vector<std::string>& args, size_t& i, CreateOptions& options, std::string& error) {
   if (TakePassword(args, i, options, error)) return error.empty();
   if (TakeFilterOption(args, i, options, error)) return error.empty();
   if (args[i] == "--enc-version") return TakeEncryptionVersion(args, i, options, error);
+  if (TakePpmOption(args[i], options, error)) return error.empty();
   const std::string& word = args[i];
   for (const SwitchOption& option : kSwitches) {
     if (Matches(option.name, option.alias, word)) {
@@ -147,7 +162,10 @@ bool CheckCombination(const CreateOptions& options, std::string& error) {
   if (options.archive.empty() || options.paths.empty()) {
     error = "give the archive name and at least one file or folder";
   } else if (!pack::MakePackingMethod(options.method)) {
-    error = "unknown method \"" + options.method + "\" (available: store, fastest, fast, normal, good, best)";
+    error = IsPpmMethod(options.method)
+                ? "bad method \"" + options.method + "\" (ppm, ppm=ORDER or ppm=ORDER:MB with " + kPpmRanges + ")"
+                : "unknown method \"" + options.method +
+                      "\" (available: store, fastest, fast, normal, good, best, ppm, auto)";
   } else if (options.filtersGiven && !pack::IsLzMethod(options.method)) {
     error = "--filters and --filter need an LZ method (-m fastest, fast, normal, good or best)";
   } else if (!options.textsFile.empty() && options.sfxModule.empty()) {
@@ -254,9 +272,15 @@ void PrintCreateHelp(std::FILE* out) {
       "  --enc-version 29|36   the encryption version (default 36); 29 derives keys\n"
       "                        the way older readers expect\n"
       "  -m, --method METHOD   packing method: store (no compression, the default),\n"
-      "                        or LZ from fastest, fast, normal, good to best\n"
-      "                        (smaller and slower); an entry that does not get\n"
-      "                        smaller is stored\n"
+      "                        LZ from fastest, fast, normal, good to best (smaller\n"
+      "                        and slower), ppm[=ORDER[:MB]] (as --ppm), or auto (PPM\n"
+      "                        for entries that look like text, LZ best for the\n"
+      "                        rest, chosen once per solid run); an entry that does\n"
+      "                        not get smaller is stored\n"
+      "  --ppm[=ORDER[:MB]]    pack with the PPM context model, best for text: ORDER\n"
+      "                        2 to 64 (default 8; 2 to 16, then 19, 22, ... 64;\n"
+      "                        others are rounded down), MB the model's memory, 1 to\n"
+      "                        256 MiB (default 16), which extraction needs as well\n"
       "  --filters auto|none   filters of the LZ methods (default auto): before\n"
       "                        packing, x86 code (executables, libraries, code in\n"
       "                        other files) has its call targets made absolute,\n"

@@ -1,0 +1,81 @@
+// The writer's PPM choices: the settings of "ppm=ORDER:MB" and the text test
+// that "-m auto" packs with PPM.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "pack/ppm_auto_method.h"
+#include "pack/ppm_method.h"
+
+namespace vnk::pack {
+namespace {
+
+TEST(PpmSettingsTest, ParsesOrderAndMemoryWithinTheirRanges) {
+  struct Case {
+    const char* text;
+    bool valid;
+    uint32_t order, memoryMiB;  // when valid
+  } cases[] = {
+      {"ppm", true, 8, 16},  // the defaults
+      {"ppm=2", true, 2, 16},
+      {"ppm=64", true, 64, 16},
+      {"ppm=6:32", true, 6, 32},
+      {"ppm=16:1", true, 16, 1},
+      {"ppm=64:256", true, 64, 256},
+      {"ppm=08:064", true, 8, 64},
+      {"ppm=1", false, 0, 0},
+      {"ppm=65", false, 0, 0},
+      {"ppm=8:0", false, 0, 0},
+      {"ppm=8:257", false, 0, 0},
+      {"ppm=", false, 0, 0},
+      {"ppm=:32", false, 0, 0},
+      {"ppm=8:", false, 0, 0},
+      {"ppm=8:32:1", false, 0, 0},
+      {"ppm=-8", false, 0, 0},
+      {"ppm=+8", false, 0, 0},
+      {"ppm= 8", false, 0, 0},
+      {"ppm=4294967304", false, 0, 0},  // 2^32 + 8
+      {"ppm8", false, 0, 0},
+      {"PPM", false, 0, 0},
+      {"ppmd", false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    PpmSettings settings;
+    ASSERT_EQ(ParsePpmSettings(c.text, settings), c.valid);
+    if (!c.valid) continue;
+    EXPECT_EQ(settings.order, c.order);
+    EXPECT_EQ(settings.memoryMiB, c.memoryMiB);
+  }
+}
+
+TEST(PpmSettingsTest, LooksLikeTextJudgesTheFirst64KiB) {
+  const std::string prose = "Plain text,\twith tabs,\r\nlines and a form feed\f. ";
+  std::string manyProse;
+  while (manyProse.size() < 70000) manyProse += prose;
+  // One control byte in 32 is still text; one more is not.
+  std::string controls32(64, 'a'), controls31(62, 'a');
+  controls32[5] = controls32[40] = '\x1b';
+  controls31[5] = controls31[40] = '\x1b';
+  struct Case {
+    const char* name;
+    std::string data;
+    bool text;
+  } cases[] = {
+      {"prose", prose, true},
+      {"UTF-8 and code page bytes", "Gr\xc3\xbc\xc3\x9f" "e, \xe9t\xe9 \xa9 2026\n", true},
+      {"empty", "", false},
+      {"a NUL byte", std::string("text\0more", 9), false},
+      {"one control byte in 32", controls32, true},
+      {"one control byte in 31", controls31, false},
+      {"a NUL byte after 64 KiB", manyProse + std::string(1, '\0'), true},
+      {"a NUL byte within 64 KiB", std::string(1000, 'a') + std::string(1, '\0') + manyProse, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(LooksLikeText(reinterpret_cast<const uint8_t*>(c.data.data()), c.data.size()), c.text);
+  }
+}
+
+}  // namespace
+}  // namespace vnk::pack
