@@ -14,6 +14,7 @@
 // PPM block and the LZ blocks around it share one position in the stream.
 #include "unpack/lz_damage.h"
 #include "unpack/lz_decoder.h"
+#include "unpack/window_copy.h"
 
 namespace vnk {
 
@@ -115,12 +116,11 @@ bool LzDecoder::DecodePpmRun() {
   return true;
 }
 
-// Byte by byte, so that a distance shorter than the length repeats the
-// pattern; these matches are rare enough that speed does not matter here.
+// The same copy as an LZ match: a distance shorter than the length repeats
+// the pattern.
 void LzDecoder::CopyPpmMatch(uint32_t length, uint32_t distance) {
-  for (uint32_t i = 0; i < length; i++, decodePos_++) {
-    window_[decodePos_ & kWindowMask] = window_[(decodePos_ - distance) & kWindowMask];
-  }
+  CopyMatch(window_, decodePos_, length, distance);
+  decodePos_ += length;
 }
 
 }  // namespace vnk
