@@ -4,20 +4,14 @@
 
 #include "pack/filter_program_bytes.h"
 #include "pack/lz_bit_writer.h"
+#include "unpack/filter_record_format.h"
 #include "unpack/filter_vm.h"
 
 namespace vnk::pack {
 
 namespace {
 
-// Flags of the first byte.
-constexpr uint8_t kRecordNumber = 0x80;
-constexpr uint8_t kRecordFarStart = 0x40;
-constexpr uint8_t kRecordLength = 0x20;
-constexpr uint8_t kRecordRegisters = 0x10;
-
-// A start this far or further is sent less this amount, with its flag.
-constexpr uint32_t kFarStart = 258;
+using namespace filter_record;
 
 // The variable-length number of records: 2 bits choose 4, 8, 16 or 32 bits.
 // (The reader's fifth form, a negative 8-bit value, is never needed here.)

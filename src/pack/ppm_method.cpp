@@ -5,6 +5,7 @@
 #include <string>
 
 #include "unpack/lz_format.h"
+#include "unpack/ppm_commands.h"
 #include "unpack/ppm_decoder.h"
 
 namespace vnk::pack {
@@ -15,13 +16,11 @@ namespace {
 constexpr uint8_t kPpmUnpackVersion = 29;
 constexpr uint8_t kPpmMethod = 0x35;
 
-// The commands after the escape byte, and their ranges.
-constexpr uint8_t kLiteralEscape = 1;
-constexpr uint8_t kItemEnd = 2;
-constexpr uint8_t kMatch = 4;
-constexpr uint8_t kRun = 5;
-constexpr uint32_t kMatchMin = 32, kMatchMax = 32 + 255;
-constexpr uint32_t kRunMin = 4, kRunMax = 4 + 255;
+using namespace ppm;
+
+// The longest match and run one command gives.
+constexpr uint32_t kMatchMax = kMatchMinLength + 255;
+constexpr uint32_t kRunMax = kRunMinLength + 255;
 constexpr uint32_t kMaxDistance = lz::kWindowSize - kMatchMax;
 
 // A command costs six symbols, the escape among them rare, so some 50 bits; a
@@ -119,12 +118,12 @@ bool PpmMethod::CodeItem(const uint8_t* data, size_t size, uint8_t escape) {
     uint32_t length = RunAt(pos);
     if (length >= kPayingRun) {
       length = std::min({length, kRunMax, room});
-      if (!CodeCommand(escape, {kRun, static_cast<uint8_t>(length - kRunMin)})) return false;
+      if (!CodeCommand(escape, {kRun, static_cast<uint8_t>(length - kRunMinLength)})) return false;
     } else if ((length = MatchAt(pos, distance)) >= kPayingMatch) {
       length = std::min({length, kMatchMax, room});
-      const uint32_t d = distance - 2;
+      const uint32_t d = distance - kMatchMinDistance;
       if (!CodeCommand(escape, {kMatch, static_cast<uint8_t>(d >> 16), static_cast<uint8_t>(d >> 8),
-                                static_cast<uint8_t>(d), static_cast<uint8_t>(length - kMatchMin)})) {
+                                static_cast<uint8_t>(d), static_cast<uint8_t>(length - kMatchMinLength)})) {
         return false;
       }
     } else {

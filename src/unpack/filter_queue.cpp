@@ -4,23 +4,16 @@
 #include <new>
 
 #include "support/memory.h"
+#include "unpack/filter_record_format.h"
 #include "unpack/lz_format.h"
 #include "unpack/vm_bit_input.h"
 
 namespace vnk {
 
+using namespace filter_record;
+
 namespace {
 
-// Record flags in the first byte.
-constexpr uint8_t kRecordNumber = 0x80;     // a filter number follows (else the last one)
-constexpr uint8_t kRecordFarStart = 0x40;   // the block starts 258 bytes further
-constexpr uint8_t kRecordLength = 0x20;     // a block length follows (else the last one of the number)
-constexpr uint8_t kRecordRegisters = 0x10;  // start values of registers follow
-constexpr uint8_t kRecordData = 0x08;       // data for the global area follows
-
-constexpr uint32_t kMaxCodeSize = 0x10000;
-constexpr uint32_t kMaxDataSize = 0x10000;
-constexpr uint32_t kFarStart = 258;
 
 template <typename T>
 T* NewObject() {

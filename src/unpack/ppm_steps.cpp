@@ -14,6 +14,7 @@
 // PPM block and the LZ blocks around it share one position in the stream.
 #include "unpack/lz_damage.h"
 #include "unpack/lz_decoder.h"
+#include "unpack/ppm_commands.h"
 #include "unpack/window_copy.h"
 
 namespace vnk {
@@ -22,17 +23,8 @@ using namespace lz;
 
 namespace {
 
-// The commands after the escape byte.
-enum PpmCommand : int {
-  kNewBlock = 0,
-  kItemEnd = 2,
-  kFilterRecord = 3,
-  kMatch = 4,
-  kRun = 5,
-};
-constexpr uint32_t kMatchMinLength = 32;
-constexpr uint32_t kMatchMinDistance = 2;
-constexpr uint32_t kRunMinLength = 4;
+using namespace ppm;
+
 
 // A filter record inside a PPM block: each of its bytes is one symbol of the
 // model, and a symbol the model cannot decode fails the record.
