@@ -58,7 +58,9 @@ TEST(FileSystemTest, FolderTimesAreSetByNameEvenWhenReadOnly) {
   ASSERT_TRUE(LookupFile(sub.c_str(), nullptr, &data));
   EXPECT_EQ(data.dosTime, 0x38A16000u);
   // The read-only attribute is back (Wine keeps none on folders).
-  if (!testing::RunningUnderWine()) EXPECT_TRUE(FileSystem::GetAttributes(sub.c_str()) & platform::kAttributeReadOnly);
+  if (!testing::RunningUnderWine()) {
+    EXPECT_TRUE(FileSystem::GetAttributes(sub.c_str()) & platform::kAttributeReadOnly);
+  }
   FileSystem::ClearAttributes(sub.c_str());
 }
 

@@ -164,10 +164,10 @@ TEST_F(LzCompressorTest, LargeIncompressibleEntryIsGivenUpEarly) {
 namespace vnk {
 namespace {
 
-pack::FilterSettings Forced(const char* spec) {
+pack::FilterSettings Forced(const char* filter) {
   pack::FilterSettings settings;
   std::string error;
-  EXPECT_TRUE(pack::ParseForcedFilter(spec, settings, error)) << error;
+  EXPECT_TRUE(pack::ParseForcedFilter(filter, settings, error)) << error;
   return settings;
 }
 
@@ -191,11 +191,11 @@ TEST_F(LzCompressorTest, ForcedFiltersRoundTripAcrossSolidItems) {
   const std::vector<std::string> entries = {WithCapitals(MixedData(300000, 6)), noise,
                                             WithCapitals(MixedData(100000, 7)), std::string(3, 'x'),
                                             WithCapitals(MixedData(130000, 8))};
-  for (const char* spec : {"x86", "x86jump", "delta:3", "rgb:9:1", "audio:4", "upper"}) {
+  for (const char* filter : {"x86", "x86jump", "delta:3", "rgb:9:1", "audio:4", "upper"}) {
     for (const char* level : {"fastest", "best"}) {
-      SCOPED_TRACE(std::string(level) + " " + spec);
-      RoundTrip(level, entries, true, Forced(spec));
-      RoundTrip(level, {entries[4]}, false, Forced(spec));
+      SCOPED_TRACE(std::string(level) + " " + filter);
+      RoundTrip(level, entries, true, Forced(filter));
+      RoundTrip(level, {entries[4]}, false, Forced(filter));
     }
   }
 }
@@ -205,9 +205,9 @@ TEST_F(LzCompressorTest, ForcedFiltersRoundTripAcrossSolidItems) {
 // until it is complete.
 TEST_F(LzCompressorTest, WindowFlushInsideAFilteredBlock) {
   const std::vector<std::string> entries = {RepetitiveData(lz::kWindowSize + 300000, 10), MixedData(200000, 11)};
-  for (const char* spec : {"x86", "delta:2"}) {
-    SCOPED_TRACE(spec);
-    RoundTrip("fastest", entries, true, Forced(spec));
+  for (const char* filter : {"x86", "delta:2"}) {
+    SCOPED_TRACE(filter);
+    RoundTrip("fastest", entries, true, Forced(filter));
   }
 }
 

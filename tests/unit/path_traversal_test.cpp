@@ -94,7 +94,9 @@ class PathTraversalTest : public ::testing::TestWithParam<bool> {
     fs::create_directories(root_ / "outside");
     TestFolder::Write(root_ / "outside/keep.txt", "keep");
     TestFolder::Write(root_ / "evil.txt", "original");
-    if (GetParam()) ASSERT_TRUE(FileSystem::ConfineChangesTo(destination_.c_str()));
+    if (GetParam()) {
+      ASSERT_TRUE(FileSystem::ConfineChangesTo(destination_.c_str()));
+    }
     before_ = Snapshot(root_.path(), destination_);
   }
   void TearDown() override {

@@ -83,7 +83,7 @@ bool TakeEncryptionVersion(const std::vector<std::string>& args, size_t& i, Crea
   return error.empty();
 }
 
-// --filters auto|none and --filter SPEC, each also with "=" before the
+// --filters auto|none and --filter FILTER, each also with "=" before the
 // value. Returns false when args[i] is neither.
 bool TakeFilterOption(const std::vector<std::string>& args, size_t& i, CreateOptions& options, std::string& error) {
   const std::string& word = args[i];
