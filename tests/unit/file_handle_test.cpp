@@ -390,7 +390,9 @@ TEST_F(FileHandleTest, TimesAreAppliedAndReadBack) {
   EXPECT_EQ(after.dosTime, modification.AsDosTime());
   EXPECT_EQ(after.accessTime, before.accessTime);  // only the modification time changed
 #ifdef _WIN32
-  if (!testing::RunningUnderWine()) EXPECT_EQ(after.creationTime, before.creationTime);
+  if (!testing::RunningUnderWine()) {
+    EXPECT_EQ(after.creationTime, before.creationTime);
+  }
 #endif
 
   TimeRecord access = modification, creation = modification;
@@ -405,7 +407,9 @@ TEST_F(FileHandleTest, TimesAreAppliedAndReadBack) {
   EXPECT_EQ(third.writeTime, expected);
   EXPECT_EQ(third.accessed.year, 2010);
 #ifdef _WIN32
-  if (!testing::RunningUnderWine()) EXPECT_EQ(third.created.year, 2001);
+  if (!testing::RunningUnderWine()) {
+    EXPECT_EQ(third.created.year, 2001);
+  }
 #endif
 }
 
