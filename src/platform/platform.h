@@ -15,6 +15,12 @@ namespace vnk::platform {
 void* HeapAllocate(size_t size);
 void* HeapReallocate(void* block, size_t size);
 void HeapRelease(void* block);
+// Large blocks (the LZ window, the PPM model's heap): whole pages from the
+// system, zero-filled. On Linux they are aligned and marked for huge pages:
+// decoders that jump all over megabytes then spend far less time in page
+// faults and page walks. `size` is passed again when the block is released.
+void* LargeBlockAllocate(size_t size);
+void LargeBlockRelease(void* block, size_t size);
 
 // The running program's full path, NUL-terminated and cut to `size`.
 bool GetModulePath(char* path, size_t size);

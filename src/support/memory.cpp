@@ -22,6 +22,14 @@ void FreeMemory(void* block) {
   if (block) platform::HeapRelease(block);
 }
 
+void* AllocateLargeOrDie(size_t size) {
+  void* block = platform::LargeBlockAllocate(size);
+  if (!block) ReportMemoryError();
+  return block;
+}
+
+void FreeLarge(void* block, size_t size) { platform::LargeBlockRelease(block, size); }
+
 void WipeMemory(void* block, size_t size) {
   volatile unsigned char* bytes = static_cast<volatile unsigned char*>(block);
   while (size--) *bytes++ = 0;

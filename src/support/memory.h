@@ -10,6 +10,11 @@ void* ReallocateOrDie(void* block, size_t size);
 // Freeing nothing does nothing.
 void FreeMemory(void* block);
 
+// Large zero-filled blocks straight from the system (platform.h); released
+// with the size they were allocated with.
+void* AllocateLargeOrDie(size_t size);
+void FreeLarge(void* block, size_t size);
+
 // Overwrites a buffer that held a secret; the compiler may not drop the stores.
 void WipeMemory(void* block, size_t size);
 

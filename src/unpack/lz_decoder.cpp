@@ -11,14 +11,13 @@ using namespace lz;
 
 LzDecoder::LzDecoder(UnpackIO& io) : io_(io) {}
 
-LzDecoder::~LzDecoder() { FreeMemory(window_); }
+LzDecoder::~LzDecoder() { FreeLarge(window_, kWindowSize); }
 
 void LzDecoder::StartUp() {
   if (!window_) {
-    window_ = static_cast<uint8_t*>(AllocateOrDie(kWindowSize));
     // A damaged stream can copy from before the first decoded byte; zeroes
-    // there keep its output fixed.
-    std::memset(window_, 0, kWindowSize);
+    // there keep its output fixed (large blocks come zero-filled).
+    window_ = static_cast<uint8_t*>(AllocateLargeOrDie(kWindowSize));
   }
   StartItem(false);
 }

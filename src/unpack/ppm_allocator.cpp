@@ -61,14 +61,15 @@ void PpmAllocator::Start(uint32_t heapSize) {
   // One unit more than the units need, never handed out: merging reads the
   // stamp of the block after the highest one, and zeroes there stop it.
   const uint32_t allocation = heapTop + kUnitSize;
-  heap_ = static_cast<uint8_t*>(AllocateOrDie(allocation));
-  std::memset(heap_ + heapTop, 0, kUnitSize);
+  heap_ = static_cast<uint8_t*>(AllocateLargeOrDie(allocation));  // zero-filled
+  heapAllocation_ = allocation;
   heapSize_ = heapSize;
 }
 
 void PpmAllocator::Release() {
-  FreeMemory(heap_);
+  FreeLarge(heap_, heapAllocation_);
   heap_ = nullptr;
+  heapAllocation_ = 0;
   heapSize_ = 0;
 }
 

@@ -81,6 +81,7 @@ class PpmAllocator {
 
   uint8_t* heap_ = nullptr;
   uint32_t heapSize_ = 0;
+  uint32_t heapAllocation_ = 0;  // bytes of heap_, for releasing it
   PpmRef sizeLists_[kSizeClasses] = {};
   // Bit i set when sizeLists_[i] holds a block: once the gap is used up the
   // rare allocation finds the next larger list that does in one step.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cstdint>
+#include <sys/mman.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -17,6 +18,32 @@ namespace vnk::platform {
 void* HeapAllocate(size_t size) { return std::malloc(size ? size : 1); }
 void* HeapReallocate(void* block, size_t size) { return std::realloc(block, size ? size : 1); }
 void HeapRelease(void* block) { std::free(block); }
+
+namespace {
+constexpr size_t kHugePageSize = size_t{2} << 20;
+}
+
+// The mapping is made one huge page larger and trimmed to an aligned start,
+// so that the kernel can back all of it with huge pages.
+void* LargeBlockAllocate(size_t size) {
+  const size_t padded = size + kHugePageSize;
+  void* mapped = mmap(nullptr, padded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) return nullptr;
+  const uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
+  const uintptr_t aligned = (start + kHugePageSize - 1) & ~(kHugePageSize - 1);
+  if (aligned > start) munmap(mapped, aligned - start);
+  const size_t tail = start + padded - (aligned + size);
+  if (tail > 0) munmap(reinterpret_cast<void*>(aligned + size), tail);
+  void* block = reinterpret_cast<void*>(aligned);
+#if defined(MADV_HUGEPAGE)
+  madvise(block, size, MADV_HUGEPAGE);  // a hint: without huge pages the block works all the same
+#endif
+  return block;
+}
+
+void LargeBlockRelease(void* block, size_t size) {
+  if (block) munmap(block, size);
+}
 
 bool GetModulePath(char* path, size_t size) {
   ssize_t length = readlink("/proc/self/exe", path, size - 1);

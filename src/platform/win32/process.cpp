@@ -13,6 +13,14 @@ void* HeapAllocate(size_t size) { return HeapAlloc(GetProcessHeap(), 0, size ? s
 void* HeapReallocate(void* block, size_t size) { return HeapReAlloc(GetProcessHeap(), 0, block, size ? size : 1); }
 void HeapRelease(void* block) { HeapFree(GetProcessHeap(), 0, block); }
 
+void* LargeBlockAllocate(size_t size) {
+  return VirtualAlloc(nullptr, size ? size : 1, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+}
+
+void LargeBlockRelease(void* block, size_t) {
+  if (block) VirtualFree(block, 0, MEM_RELEASE);
+}
+
 bool GetModulePath(char* path, size_t size) {
   DWORD length = GetModuleFileNameA(nullptr, path, static_cast<DWORD>(size));
   if (length == 0 || length >= size) {
