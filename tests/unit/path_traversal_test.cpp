@@ -62,13 +62,14 @@ const Hostile kHostileNames[] = {
     {"a:b:evil.txt", "evil.txt"},
 };
 
+#ifndef _WIN32
+// The engine's "\" separators as the POSIX backend turns them into "/".
 std::string EnginePath(const std::string& path) {
   std::string result = path;
-#ifndef _WIN32
   std::replace(result.begin(), result.end(), '\\', '/');
-#endif
   return result;
 }
+#endif
 
 // Everything under `root` except the destination folder, with sizes.
 std::set<std::string> Snapshot(const std::string& root, const std::string& except) {
