@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <ctime>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -52,11 +53,20 @@ void Report(const char* name, size_t size, size_t packed, double mbps) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: vnkppmbench FILE [ORDER MB]\n");
-    return 2;
+  const bool help = argc == 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"));
+  if (argc < 2 || help) {
+    std::fputs("Usage: vnkppmbench FILE [ORDER MB]\n"
+               "Packs FILE as one PPM block (the writer's default order and memory, or\n"
+               "ORDER and MB) and beside bzip2 -9 and xz -6, and prints the packed sizes\n"
+               "and decode speeds (scripts/bench runs it on the text corpus).\n",
+               help ? stdout : stderr);
+    return help ? 0 : 2;
   }
   std::ifstream in(argv[1], std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "vnkppmbench: cannot read %s\n", argv[1]);
+    return 2;
+  }
   const Bytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const vnk::pack::PpmSettings defaults;
   const uint32_t order = argc > 3 ? static_cast<uint32_t>(std::stoul(argv[2])) : defaults.order;
