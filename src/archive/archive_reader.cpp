@@ -166,10 +166,14 @@ bool ArchiveReader::LoadServiceData(GrowBuffer<uint8_t>* data, FileHandle* file)
   if (header.method == kMethodStored) {
     io.CopyStored(header.unpackedSize);
   } else {
-    LzDecoder decoder(io);
-    decoder.StartUp();
-    decoder.targetSize = header.unpackedSize;
-    decoder.Decode(header.unpackVersion, false);
+    // The decoder object is over 100 KiB with its tables: on the heap, not
+    // on the stack of whatever thread reads the archive.
+    LzDecoder* decoder = new (AllocateOrDie(sizeof(LzDecoder))) LzDecoder(io);
+    decoder->StartUp();
+    decoder->targetSize = header.unpackedSize;
+    decoder->Decode(header.unpackVersion, false);
+    decoder->~LzDecoder();
+    FreeMemory(decoder);
   }
   if (header.dataCrc != ~io.outputCrc) {
     LogError(LoadMessageText(kTextServiceDataCorrupt), header.name);
