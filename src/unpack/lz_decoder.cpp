@@ -113,9 +113,15 @@ void LzDecoder::FlushWindow() {
     }
     PlaceFilterBlock(start & kWindowMask, length);
     const FilterOutput output = filters_.RunPendingChain(i, outputCount_);
-    // The filter's output replaces the block whole, even past the item's
-    // size.
-    if (output.size > 0) io_.WriteUnpacked(filters_.Vm().Memory() + output.address, output.size);
+    // The filter's output replaces the block; it counts whole, but what would
+    // pass the item's size is not written. Valid streams never get there;
+    // without the limit, damaged records with tiny blocks and large outputs
+    // could write far more than the size the archive declares.
+    const int64_t room = targetSize - outputCount_;
+    if (output.size > 0 && room > 0) {
+      const uint32_t written = room < output.size ? static_cast<uint32_t>(room) : output.size;
+      io_.WriteUnpacked(filters_.Vm().Memory() + output.address, written);
+    }
     outputCount_ += output.size;
     start += length;
   }

@@ -115,6 +115,18 @@ TEST_F(FilterDecoderTest, SeveralPendingAndChainedFiltersRunInOrder) {
   EXPECT_EQ(DecodeOne(stream.Finish(), expected.size(), folder_).output, expected);
 }
 
+// A filtered block longer than the item: its output is cut at the item's
+// size like any other output.
+TEST_F(FilterDecoderTest, FilterOutputStopsAtTheItemsSize) {
+  const Data plain = X86Like(2000, 3);
+  Data coded = plain;
+  X86Transform(coded.data(), 2000, 0, false, true);
+  Stream stream;
+  stream.Filter({1, 0, false, 2000, {}, Code(StandardFilter::X86Call), {}}).Literals(coded);
+  const DecodedItem decoded = DecodeOne(stream.Finish(), 1500, folder_);
+  EXPECT_EQ(decoded.output, AsString(Data(plain.begin(), plain.begin() + 1500)));
+}
+
 // The block starts 1,000 bytes before the window's end: the flush that the
 // full window forces finds it incomplete and writes only what precedes it;
 // the final flush copies it, across the window's end, to the machine.
