@@ -31,16 +31,7 @@ done
 
 # Damage in the packed data of a compressed file: the file is reported as
 # corrupt (exit code 3), the other files still extract.
-printf 'first file\n' >one.txt
-text 200000 >two.txt
-"$vnkpack" create -q -m normal damaged.vnk one.txt two.txt || fail "damaged: vnkpack"
-size=$(stat -c %s damaged.vnk)
-printf '\xff\x00\xff\x00' | dd of=damaged.vnk bs=1 seek=$((size - 3000)) conv=notrunc status=none
-"$vnkx" -q -o out-damaged damaged.vnk >/dev/null 2>err.log
-code=$?
-[ "$code" -eq 3 ] || fail "damaged: exit code $code, expected 3"
-grep -q "two.txt" err.log || fail "damaged: two.txt not reported: $(cat err.log)"
-cmp -s one.txt out-damaged/one.txt || fail "damaged: one.txt not extracted"
+damaged_entry_is_reported normal
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failed" >&2

@@ -52,16 +52,7 @@ done
 
 # Damage in a PPM entry: reported as corrupt (exit code 3), the other file
 # still extracts.
-printf 'first file\n' >one.txt
-text 200000 >two.txt
-"$vnkpack" create -q -m ppm damaged.vnk one.txt two.txt || fail "damaged: vnkpack"
-size=$(stat -c %s damaged.vnk)
-printf '\xff\x00\xff\x00' | dd of=damaged.vnk bs=1 seek=$((size - 3000)) conv=notrunc status=none
-"$vnkx" -q -o out-damaged damaged.vnk >/dev/null 2>err.log
-code=$?
-[ "$code" -eq 3 ] || fail "damaged: exit code $code, expected 3"
-grep -q "two.txt" err.log || fail "damaged: two.txt not reported: $(cat err.log)"
-cmp -s one.txt out-damaged/one.txt || fail "damaged: one.txt not extracted"
+damaged_entry_is_reported ppm
 
 [ "$failures" -eq 0 ] || exit 1
 echo "ppm round trips: all passed"
