@@ -3,7 +3,7 @@
 // ordinary window functions, which is sturdier than synthesising X events.
 // Windows are found by their exact title, controls by their id.
 //
-//   vnkdriver wait TITLE [TIMEOUT_MS]           wait until a window titled TITLE exists
+//   vnkdriver wait TITLE [TIMEOUT_MS]           wait until a window titled TITLE is visible
 //   vnkdriver gone TITLE [TIMEOUT_MS]           wait until no such window exists
 //   vnkdriver click TITLE ID [TIMEOUT_MS]       press the button with control id ID
 //   vnkdriver text TITLE ID [TIMEOUT_MS]        print the text of control ID (0: the title)
@@ -44,11 +44,23 @@ std::string TextOf(HWND window) {
   return text;
 }
 
+// A visible window titled `title`, or null.
+HWND FindVisibleWindow(const char* title) {
+  for (HWND window = FindWindowExA(nullptr, nullptr, nullptr, title); window;
+       window = FindWindowExA(nullptr, window, nullptr, title)) {
+    if (IsWindowVisible(window)) return window;
+  }
+  return nullptr;
+}
+
 // The window titled `title`, waited for; null when none appeared in time.
-HWND WaitForWindow(const char* title, DWORD timeoutMs) {
+// A dialog exists, and can be found, while it is still being initialised;
+// it becomes visible only once its texts are in place, so a caller about to
+// read or press something waits with `visibleOnly`.
+HWND WaitForWindow(const char* title, DWORD timeoutMs, bool visibleOnly = false) {
   DWORD start = GetTickCount();
   for (;;) {
-    if (HWND window = FindWindowA(nullptr, title)) return window;
+    if (HWND window = visibleOnly ? FindVisibleWindow(title) : FindWindowA(nullptr, title)) return window;
     if (GetTickCount() - start > timeoutMs) return nullptr;
     Sleep(20);
   }
@@ -225,7 +237,7 @@ int main(int argc, char** argv) {
 
   if (command == "gone") return WaitUntilGone(title, timeoutMs) ? 0 : 1;
   if (command == "waittext" && argc > 4) return WaitForText(title, std::atoi(argv[3]), argv[4], timeoutMs) ? 0 : 1;
-  HWND window = WaitForWindow(title, timeoutMs);
+  HWND window = WaitForWindow(title, timeoutMs, command == "wait");
   if (!window) {
     std::fprintf(stderr, "vnkdriver: no window titled \"%s\"\n", title);
     return 1;
