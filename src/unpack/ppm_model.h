@@ -60,6 +60,12 @@ class PpmModel {
   PpmRef RefOf(ppm::State s) const { return static_cast<PpmRef>(s.p - allocator_.At(0)); }
   // A reference that designates a context: above the text, inside the heap.
   bool IsContext(PpmRef ref) const { return ref > allocator_.textPos && ref <= allocator_.heapTop; }
+  // The states of the context that follows the symbol just found: at the top
+  // order it is the next symbol's context, whose states are then its first
+  // read. Fetching them now overlaps that miss with this symbol's updates.
+  void PrefetchNextStates(PpmRef next) const {
+    if (orderDrop_ == 0 && IsContext(next)) allocator_.Prefetch(Ctx(next).States());
+  }
   int Fail() {
     current_ = 0;
     return -1;

@@ -57,6 +57,7 @@ void PpmModel::CodeBinary(Coder& coder, ppm::Context context) {
   // which BinaryProbability has just read.
   if (orderDrop_ != 0) allocator_.Prefetch(Ctx(context.Suffix()).States());
   if (coder.BinaryTakes(probability, single.Symbol())) {
+    PrefetchNextStates(single.Next());
     coder.Code(0, probability);
     BinaryHit(probability, single);
   } else {
@@ -76,6 +77,7 @@ bool PpmModel::CodeInContext(Coder& coder, ppm::Context context) {
   allocator_.Prefetch(state.Next());  // the likeliest symbol's next context
   uint32_t hi = state.Freq();
   if (coder.Takes(state.Symbol(), hi)) {
+    PrefetchNextStates(state.Next());
     coder.Code(0, hi);
     FirstHit(context, state, scale);
     return true;
