@@ -2,33 +2,18 @@
 
 #include <array>
 
+#include "support/unicode_text.h"
+
 namespace vnk::pack {
 
 namespace {
-
-// Code page 437, bytes 0x80 to 0xFF.
-constexpr std::array<char16_t, 128> kCp437High = {
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE,
-    0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, 0x00FF, 0x00D6,
-    0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA,
-    0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB, 0x2591, 0x2592, 0x2593, 0x2502,
-    0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510, 0x2514,
-    0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550,
-    0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C,
-    0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
-    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320,
-    0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
-};
 
 // A run holds 2 to 129 units: its length byte stores the count less 2 in 7 bits.
 constexpr size_t kMaxRun = 129;
 
 char OemByte(char16_t unit) {
-  if (unit < 0x80) return static_cast<char>(unit);
-  for (size_t i = 0; i < kCp437High.size(); i++) {
-    if (kCp437High[i] == unit) return static_cast<char>(0x80 + i);
-  }
-  return '?';
+  const uint8_t oem = UnicodeToCp437(unit);
+  return oem != 0 || unit == 0 ? static_cast<char>(oem) : '?';
 }
 
 bool IsAscii(const std::u16string& wide) {
@@ -103,32 +88,14 @@ void PutCodePoint(std::u16string& wide, uint32_t c) {
   }
 }
 
-// 0 for a byte that cannot start a sequence.
-size_t Utf8SequenceLength(uint8_t lead) {
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
 }  // namespace
 
 bool Utf8ToUtf16(const std::string& text, std::u16string& wide) {
-  // The smallest code point that needs a sequence of 1 to 4 bytes.
-  static const uint32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
   wide.clear();
   for (size_t i = 0; i < text.size();) {
-    uint8_t lead = static_cast<uint8_t>(text[i]);
-    size_t length = Utf8SequenceLength(lead);
-    if (length == 0 || i + length > text.size()) return false;
-    uint32_t c = length == 1 ? lead : lead & (0xFF >> (length + 1));
-    for (size_t k = 1; k < length; k++) {
-      uint8_t next = static_cast<uint8_t>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      c = c << 6 | (next & 0x3F);
-    }
-    if (c < kMinimum[length - 1] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+    size_t length;
+    const uint32_t c = DecodeUtf8(text.c_str() + i, &length);
+    if (IsUndecodedByte(c)) return false;
     PutCodePoint(wide, c);
     i += length;
   }
@@ -142,21 +109,8 @@ std::string Utf16ToUtf8(const std::u16string& wide) {
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF) {
       c = 0x10000 + ((c - 0xD800) << 10) + (wide[++i] - 0xDC00);
     }
-    if (c < 0x80) {
-      text.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      text.push_back(static_cast<char>(0xC0 | c >> 6));
-      text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      text.push_back(static_cast<char>(0xE0 | c >> 12));
-      text.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
-      text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      text.push_back(static_cast<char>(0xF0 | c >> 18));
-      text.push_back(static_cast<char>(0x80 | (c >> 12 & 0x3F)));
-      text.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
-      text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
+    char bytes[4];
+    text.append(bytes, EncodeUtf8(c, bytes, sizeof bytes));
   }
   return text;
 }

@@ -2,11 +2,9 @@
 #include <cstring>
 
 #include "platform/platform.h"
-#include "platform/posix/unicode_text.h"
+#include "support/unicode_text.h"
 
 namespace vnk::platform {
-
-using namespace posix;
 
 void DescribeAnsiCodePage(uint8_t charLength[256], bool* multiByte, bool* utf8) {
   for (int b = 0; b < 256; b++) {

@@ -11,7 +11,7 @@
 
 #include "platform/platform.h"
 #include "platform/posix/native_name.h"
-#include "platform/posix/unicode_text.h"
+#include "support/unicode_text.h"
 #include "support/strings.h"
 
 namespace vnk::platform {
@@ -40,15 +40,15 @@ bool MatchPattern(const char* pattern, const char* name) {
       if (MatchPattern(pattern, rest)) return true;
       if (!*rest) return false;
       size_t length;
-      posix::DecodeUtf8(rest, &length);
+      DecodeUtf8(rest, &length);
       rest += length;
     }
   }
   if (!*name) return false;
   size_t patternLength, nameLength;
-  uint32_t p = posix::DecodeUtf8(pattern, &patternLength);
-  uint32_t n = posix::DecodeUtf8(name, &nameLength);
-  if (p != '?' && posix::FoldUpper(p) != posix::FoldUpper(n)) return false;
+  uint32_t p = DecodeUtf8(pattern, &patternLength);
+  uint32_t n = DecodeUtf8(name, &nameLength);
+  if (p != '?' && FoldUpper(p) != FoldUpper(n)) return false;
   return MatchPattern(pattern + patternLength, name + nameLength);
 }
 

@@ -17,7 +17,7 @@
 
 #include "platform/platform.h"
 #include "platform/posix/native_name.h"
-#include "platform/posix/unicode_text.h"
+#include "support/unicode_text.h"
 #include "support/strings.h"
 
 namespace vnk::platform {

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "platform/platform.h"
-#include "platform/posix/unicode_text.h"
+#include "support/unicode_text.h"
 #include "support/strings.h"
 
 namespace vnk::platform {
@@ -110,12 +110,12 @@ int CompareNoCaseN(const char* a, const char* b, int count) {
     bool endB = j >= limit || !b[j];
     if (endA || endB) return endA && endB ? 0 : endA ? -1 : 1;
     size_t lengthA, lengthB;
-    uint32_t ca = posix::DecodeUtf8(a + i, &lengthA);
-    uint32_t cb = posix::DecodeUtf8(b + j, &lengthB);
+    uint32_t ca = DecodeUtf8(a + i, &lengthA);
+    uint32_t cb = DecodeUtf8(b + j, &lengthB);
     if (i + lengthA > limit) ca = 0xDC00 + static_cast<unsigned char>(a[i]), lengthA = 1;
     if (j + lengthB > limit) cb = 0xDC00 + static_cast<unsigned char>(b[j]), lengthB = 1;
-    ca = posix::FoldUpper(ca);
-    cb = posix::FoldUpper(cb);
+    ca = FoldUpper(ca);
+    cb = FoldUpper(cb);
     if (ca != cb) return ca < cb ? -1 : 1;
     i += lengthA;
     j += lengthB;

@@ -1,6 +1,6 @@
-#include "platform/posix/unicode_text.h"
+#include "support/unicode_text.h"
 
-namespace vnk::platform::posix {
+namespace vnk {
 
 namespace {
 
@@ -126,4 +126,4 @@ uint8_t UnicodeToCp437(uint32_t c) {
   return 0;
 }
 
-}  // namespace vnk::platform::posix
+}  // namespace vnk
