@@ -4,6 +4,10 @@
 // and its output.
 #include "unpack/filter_standard.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "crypt/crc32.h"
 #include "unpack/filter_vm.h"
 
@@ -144,15 +148,42 @@ StandardFilter StandardFilterType(const uint8_t* code, uint32_t length) {
   return StandardFilter::None;
 }
 
+namespace {
+
+// The index of the first byte in [from, end) that is 0xE8, or 0xE9 with
+// `jumps`; `end` when there is none. Opcodes are about one byte in a hundred
+// of machine code: sixteen bytes are tested at a time where the processor
+// can, so that the search does not cost a branch per byte.
+uint32_t FindX86Opcode(const uint8_t* data, uint32_t from, uint32_t end, bool jumps) {
+  if (from >= end) return end;
+  uint32_t i = from;
+#if defined(__SSE2__)
+  // With jumps, E8 and E9 are the bytes whose top seven bits are those of E8.
+  const __m128i opcode = _mm_set1_epi8(static_cast<char>(0xE8));
+  const __m128i mask = _mm_set1_epi8(static_cast<char>(jumps ? 0xFE : 0xFF));
+  for (; end - i >= 16; i += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    const uint32_t hits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(chunk, mask), opcode)));
+    if (hits) return i + static_cast<uint32_t>(__builtin_ctz(hits));
+  }
+#endif
+  for (; i < end; i++) {
+    if (data[i] == 0xE8 || (jumps && data[i] == 0xE9)) return i;
+  }
+  return end;
+}
+
+}  // namespace
+
+// Each opcode's 4-byte operand is converted, and the search goes on after it.
 void X86Transform(uint8_t* data, uint32_t length, uint32_t offset, bool jumps, bool encode) {
   if (length <= 4) return;
-  for (uint32_t i = 0; i < length - 4;) {
-    const uint8_t b = data[i++];
-    if (b != 0xE8 && !(jumps && b == 0xE9)) continue;
-    const int64_t p = static_cast<int64_t>(i) + offset;
-    const int32_t a = static_cast<int32_t>(Load32(data + i));
-    Store32(data + i, static_cast<uint32_t>(encode ? X86Encode(a, p) : X86Decode(a, p)));
-    i += 4;
+  const uint32_t end = length - 4;
+  for (uint32_t at = FindX86Opcode(data, 0, end, jumps); at < end; at = FindX86Opcode(data, at + 5, end, jumps)) {
+    // Positions count from the operand, one byte past the opcode.
+    const int64_t p = static_cast<int64_t>(at) + 1 + offset;
+    const int32_t a = static_cast<int32_t>(Load32(data + at + 1));
+    Store32(data + at + 1, static_cast<uint32_t>(encode ? X86Encode(a, p) : X86Decode(a, p)));
   }
 }
 

@@ -240,6 +240,21 @@ TEST_F(FilterStandardTest, InterpretedProgramsMatchTheBuiltInRoutines) {
   const Data sixChannels = Audio16(4000, 6);
   Data text = Text();
   text.push_back(2);  // an escape as the last byte reads the byte after the block
+  // Dense calls and jumps: near operands (which the filter changes), far
+  // ones, and operands whose bytes look like opcodes but must not be taken
+  // for them; opcodes also fill the block's last bytes, where no operand
+  // fits. The length is no multiple of 16.
+  std::mt19937 random(7);
+  const uint8_t kOperandTops[] = {0x00, 0xFF, 0xE8, 0xE9, 0x12};
+  Data opcodes;
+  while (opcodes.size() < 2992) {
+    opcodes.push_back(static_cast<uint8_t>(0xE8 + random() % 2));
+    for (int k = 0; k < 3; k++) opcodes.push_back(static_cast<uint8_t>(random() % 4 == 0 ? 0xE8 : random()));
+    opcodes.push_back(kOperandTops[random() % 5]);
+    for (uint32_t k = random() % 4; k > 0; k--) opcodes.push_back(static_cast<uint8_t>(random()));
+  }
+  opcodes.resize(2992);
+  opcodes.insert(opcodes.end(), 9, 0xE8);
   const auto x86 = [](uint32_t offset) { return std::vector<uint32_t>{0, 0, 0, 0, 0, 0, offset}; };
   struct Case {
     const char* name;
@@ -250,6 +265,8 @@ TEST_F(FilterStandardTest, InterpretedProgramsMatchTheBuiltInRoutines) {
   } cases[] = {
       {"x86 call", StandardFilter::X86Call, X86Program(false), exe, x86(0x400)},
       {"x86 call and jump", StandardFilter::X86CallJump, X86Program(true), exe, x86(0)},
+      {"x86 call, dense opcodes", StandardFilter::X86Call, X86Program(false), opcodes, x86(0x7FF0)},
+      {"x86 call and jump, dense opcodes", StandardFilter::X86CallJump, X86Program(true), opcodes, x86(3)},
       {"itanium", StandardFilter::Itanium, ItaniumProgram(), itanium, x86(0)},
       {"itanium further in the item", StandardFilter::Itanium, ItaniumProgram(), itanium, x86(0x123458)},
       {"itanium, partial last bundle", StandardFilter::Itanium, ItaniumProgram(), itaniumUnaligned, x86(0x40)},
