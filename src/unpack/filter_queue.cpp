@@ -123,33 +123,40 @@ bool FilterQueue::QueueFilter(uint8_t first, const uint8_t* body, uint32_t lengt
 }
 
 // The new filter goes after the pending ones, which close up in their order;
-// the list never shrinks, so its slots are reused.
+// the list never shrinks, so its slots are reused. Without empty slots that
+// is an append: scanning the whole list for every record would make a stream
+// of many records (a few bytes each, in PPM blocks even less) take time
+// quadratic in their number.
 PendingFilter* FilterQueue::NewPending(uint32_t number) {
   PendingFilter* filter = NewObject<PendingFilter>();
   filter->program = table_[number];
   filter->useCount = table_[number]->useCount;
+  if (emptyPending_ == 0) {
+    pending_.Push(filter);
+    return filter;
+  }
   uint32_t kept = 0;
   for (uint32_t i = 0; i < pending_.Size(); i++) {
     if (pending_[i]) pending_[kept++] = pending_[i];
   }
-  if (kept < pending_.Size()) {
-    pending_[kept++] = filter;
-    while (kept < pending_.Size()) pending_[kept++] = nullptr;
-  } else {
-    pending_.Push(filter);
-  }
+  pending_[kept++] = filter;
+  emptyPending_ = static_cast<uint32_t>(pending_.Size()) - kept;
+  while (kept < pending_.Size()) pending_[kept++] = nullptr;
   return filter;
 }
 
 void FilterQueue::FreePending(uint32_t index) {
+  if (!pending_[index]) return;
   DeleteObject(pending_[index]);
   pending_[index] = nullptr;
+  emptyPending_++;
 }
 
 void FilterQueue::ClearFilters() {
   for (uint32_t i = 0; i < pending_.Size(); i++) FreePending(i);
   for (uint32_t i = 0; i < table_.Size(); i++) DeleteObject(table_[i]);
   pending_.Clear();
+  emptyPending_ = 0;
   table_.Clear();
   savedLengths_.Clear();
   defaultFilter_ = 0;

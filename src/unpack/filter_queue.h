@@ -85,6 +85,7 @@ class FilterQueue {
   FilterVm vm_;
   GrowBuffer<FilterProgram*> table_;
   GrowBuffer<PendingFilter*> pending_;
+  uint32_t emptyPending_ = 0;  // null entries in pending_
   GrowBuffer<uint32_t> savedLengths_;
   uint32_t defaultFilter_ = 0;
   GrowBuffer<uint8_t> body_;  // the record being read
