@@ -12,13 +12,21 @@ uint32_t SlotStep(uint32_t symbol, uint32_t codeLength, uint32_t extra, uint32_t
 }
 
 // Every prefix that the quick table decodes gets the entry of its symbol;
-// longer codes keep 0.
-void BuildSteps(const PrefixTable& table, uint32_t* steps, uint32_t (*stepFor)(DecodedSymbol)) {
-  for (uint32_t prefix = 0; prefix < (1u << PrefixTable::kQuickBits); prefix++) {
+// longer codes keep 0. A code of n bits fills a run of 2^(12 - n) prefixes
+// in the quick table, so each run's entry is made once.
+template <uint32_t (*stepFor)(DecodedSymbol)>
+void BuildSteps(const PrefixTable& table, uint32_t* steps) {
+  uint32_t prefix = 0;
+  while (prefix < (1u << PrefixTable::kQuickBits)) {
     const uint32_t quick = table.quick[prefix];
     const uint32_t length = quick >> PrefixTable::kQuickLengthShift;
-    steps[prefix] = length ? stepFor({quick & PrefixTable::kQuickSymbolMask, length}) : 0;
+    if (length == 0) break;
+    const uint32_t step = stepFor({quick & PrefixTable::kQuickSymbolMask, length});
+    const uint32_t run = 1u << (PrefixTable::kQuickBits - length);
+    for (uint32_t i = 0; i < run; i++) steps[prefix + i] = step;
+    prefix += run;
   }
+  for (; prefix < (1u << PrefixTable::kQuickBits); prefix++) steps[prefix] = 0;
 }
 
 }  // namespace
@@ -50,8 +58,8 @@ uint32_t DistanceStepFor(DecodedSymbol decoded) {
          base << DistanceStep::kBaseShift;
 }
 
-void BuildMainSteps(const PrefixTable& table, uint32_t* steps) { BuildSteps(table, steps, MainStepFor); }
-void BuildDistanceSteps(const PrefixTable& table, uint32_t* steps) { BuildSteps(table, steps, DistanceStepFor); }
-void BuildRepLengthSteps(const PrefixTable& table, uint32_t* steps) { BuildSteps(table, steps, RepLengthStepFor); }
+void BuildMainSteps(const PrefixTable& table, uint32_t* steps) { BuildSteps<MainStepFor>(table, steps); }
+void BuildDistanceSteps(const PrefixTable& table, uint32_t* steps) { BuildSteps<DistanceStepFor>(table, steps); }
+void BuildRepLengthSteps(const PrefixTable& table, uint32_t* steps) { BuildSteps<RepLengthStepFor>(table, steps); }
 
 }  // namespace vnk

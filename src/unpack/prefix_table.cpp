@@ -30,14 +30,20 @@ void BuildPrefixTable(PrefixTable& table, const uint8_t* lengths, uint32_t count
 
   // The limits never decrease, so the codes of length n are the inputs from
   // limit[n - 1] up to limit[n]: each length fills its range of prefixes.
+  // Where a length has codes, both ends of its range are multiples of its
+  // code's share of the prefixes (a limit capped at 16 bits ends the table,
+  // and no later length has codes), so the range splits into whole runs of
+  // one symbol each.
   constexpr uint32_t kShift = 16 - PrefixTable::kQuickBits;
   uint32_t prefix = 0;
   for (uint32_t length = 1; length <= PrefixTable::kQuickBits; length++) {
     const uint32_t end = (table.limit[length] + (1u << kShift) - 1) >> kShift;  // a capped limit covers the last prefix
-    for (; prefix < end; prefix++) {
+    const uint32_t run = 1u << (PrefixTable::kQuickBits - length);
+    for (; prefix < end; prefix += run) {
       uint32_t index = table.base[length] + (((prefix << kShift) - table.limit[length - 1]) >> (16 - length));
       if (index >= count) index = 0;
-      table.quick[prefix] = static_cast<uint16_t>(table.symbols[index] | (length << PrefixTable::kQuickLengthShift));
+      const uint16_t entry = static_cast<uint16_t>(table.symbols[index] | (length << PrefixTable::kQuickLengthShift));
+      for (uint32_t i = 0; i < run; i++) table.quick[prefix + i] = entry;
     }
   }
   // Longer codes: the limits decide.
