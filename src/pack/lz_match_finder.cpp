@@ -29,13 +29,14 @@ constexpr uint32_t kInsertLead = 4;
 }  // namespace
 
 LzMatchFinder::LzMatchFinder(uint32_t hashBits, uint32_t depth, uint32_t niceLength)
-    : hashBits_(hashBits), depth_(depth), niceLength_(niceLength) {
+    : hashBits_(hashBits), depth_(depth), niceLength_(niceLength), rowShift_(depth <= kRowWays ? 2 : 0) {
+  static_assert(kRowWays == 4, "rows are 1 << 2 entries");
   Reset();
 }
 
 void LzMatchFinder::Reset() {
-  head4_.assign(size_t{1} << hashBits_, 0);
-  chain_.assign(lz::kWindowSize, 0);
+  head4_.assign(size_t{1} << (hashBits_ + rowShift_), 0);
+  chain_.assign(rowShift_ ? 0 : lz::kWindowSize, 0);
   head3_.assign(size_t{1} << kHash3Bits, 0);
   head2_.assign(size_t{1} << 16, 0);
 }
@@ -46,10 +47,14 @@ uint32_t LzMatchFinder::Hash4(const uint8_t* p) const { return (Load32(p) * 2654
 void LzMatchFinder::Insert(const uint8_t* base, uint32_t pos, uint32_t available) {
   if (available < 4) return;
   const uint8_t* p = base + pos;
-  if (available >= kInsertLead + 4) __builtin_prefetch(&head4_[Hash4(p + kInsertLead)], 1);
-  const uint32_t h = Hash4(p);
-  chain_[pos & kChainMask] = head4_[h];
-  head4_[h] = pos + 1;
+  if (available >= kInsertLead + 4) __builtin_prefetch(Heads(Hash4(p + kInsertLead)), 1);
+  uint32_t* heads = Heads(Hash4(p));
+  if (rowShift_) {
+    std::memmove(heads + 1, heads, (kRowWays - 1) * sizeof *heads);
+  } else {
+    chain_[pos & kChainMask] = heads[0];
+  }
+  heads[0] = pos + 1;
   head3_[Hash3(p)] = pos + 1;
   head2_[p[0] | (p[1] << 8)] = pos + 1;
 }
@@ -83,10 +88,17 @@ uint32_t LzMatchFinder::FindMatches(const uint8_t* base, uint32_t pos, uint32_t 
   // The next search or insertion is at pos + 1 (the lazy parser's second
   // look, or the first position inside a match): its head entry comes in
   // while this chain is walked.
-  if (available >= 5) __builtin_prefetch(&head4_[Hash4(p + 1)], 1);
-  const uint32_t h = Hash4(p);
-  uint32_t entry = head4_[h];
+  if (available >= 5) __builtin_prefetch(Heads(Hash4(p + 1)), 1);
+  const uint32_t* heads = Heads(Hash4(p));
+  if (rowShift_) {
+    // The row's candidates are known at once: their bytes come in together.
+    for (uint32_t k = 0; k < depth_; k++) {
+      if (valid(heads[k])) __builtin_prefetch(base + heads[k] - 1);
+    }
+  }
+  uint32_t entry = heads[0];
   uint32_t previous = pos + 1;
+  uint32_t next = 1;  // the row entry after `entry`
   for (uint32_t tries = depth_; tries > 0 && valid(entry) && entry < previous && best < niceLength_ &&
                                 best < available && count < kMaxMatches;
        tries--) {
@@ -94,15 +106,19 @@ uint32_t LzMatchFinder::FindMatches(const uint8_t* base, uint32_t pos, uint32_t 
     // A candidate can only beat `best` if it agrees at that byte.
     if (base[candidate + best] == p[best] && Load32(base + candidate) == Load32(p)) consider(candidate);
     previous = entry;
-    entry = chain_[candidate & kChainMask];
+    if (rowShift_) {
+      entry = next < kRowWays ? heads[next++] : 0;
+    } else {
+      entry = chain_[candidate & kChainMask];
+    }
   }
-  // By now that head entry is here: fetch what the search at pos + 1
-  // reads first, the bytes and the chain link of its newest candidate.
+  // By now that entry is here: fetch what the search at pos + 1 reads
+  // first, the bytes (and the chain link) of its newest candidate.
   if (available >= 5) {
-    const uint32_t next = head4_[Hash4(p + 1)];
-    if (valid(next)) {
-      __builtin_prefetch(base + next - 1);
-      __builtin_prefetch(&chain_[(next - 1) & kChainMask]);
+    const uint32_t newest = Heads(Hash4(p + 1))[0];
+    if (valid(newest)) {
+      __builtin_prefetch(base + newest - 1);
+      if (!rowShift_) __builtin_prefetch(&chain_[(newest - 1) & kChainMask]);
     }
   }
 

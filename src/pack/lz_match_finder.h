@@ -1,8 +1,16 @@
 // Finds earlier occurrences of the bytes at a position within the last 4 MiB:
-// hash chains over 4-byte prefixes for matches of 4 bytes and more, and
-// single-entry tables for the 3-byte matches worth coding (distance below
-// 8 KiB, where length 3 codes) and the 2-byte ones (distance up to 256, the
-// short matches).
+// for matches of 4 bytes and more, the positions that share a hash of their
+// first 4 bytes, newest first; single-entry tables for the 3-byte matches
+// worth coding (distance below 8 KiB, where length 3 codes) and the 2-byte
+// ones (distance up to 256, the short matches).
+//
+// The positions of one hash are kept in one of two ways, chosen by the
+// search depth. Deep searches follow hash chains (a head per hash, and per
+// position a link to the previous one); each link is a cache miss that waits
+// for the one before. Searches of at most kRowWays candidates keep, per
+// hash, a row of the kRowWays newest positions in one cache line, so all
+// candidates arrive with one miss and their bytes are fetched side by side.
+// Both give the same candidates in the same order.
 //
 // Positions are absolute offsets in the compressor's history; the caller
 // gives the history as a pointer `base` such that base[p] is the byte at
@@ -11,6 +19,7 @@
 // back an entry: every candidate is checked against the valid range and its
 // bytes are compared, so a stale entry costs a comparison, never a bad match.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -37,15 +46,19 @@ class LzMatchFinder {
   void Insert(const uint8_t* base, uint32_t pos, uint32_t available);
 
   static constexpr uint32_t kMaxMatches = 64;
+  static constexpr uint32_t kRowWays = 4;
 
  private:
   uint32_t Hash4(const uint8_t* p) const;
+  // The entries of hash `h`: its row, or its chain head.
+  uint32_t* Heads(uint32_t h) { return &head4_[size_t{h} << rowShift_]; }
 
   uint32_t hashBits_;
   uint32_t depth_;
   uint32_t niceLength_;
-  std::vector<uint32_t> head4_;
-  std::vector<uint32_t> chain_;
+  uint32_t rowShift_;              // 2: rows of kRowWays, 0: chains
+  std::vector<uint32_t> head4_;    // rows or chain heads, by hash
+  std::vector<uint32_t> chain_;    // the chains' links, by position (chains only)
   std::vector<uint32_t> head3_;
   std::vector<uint32_t> head2_;
 };
