@@ -1,0 +1,18 @@
+# Cross build for 64-bit Windows with mingw-w64.
+# The posix-threads variant of the compiler is used because GoogleTest needs
+# std::mutex, which the win32-threads variant lacks; the module itself uses no
+# threads, so nothing of winpthread ends up in vnksfx.exe.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
+set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
+set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+
+# Tests run the products under Wine.
+set(CMAKE_CROSSCOMPILING_EMULATOR wine)
