@@ -295,8 +295,14 @@ class RichTextBuilder {
       return;
     }
     if (codePoint < 0x80) {
+      // A reference to white space is white space, and a control character
+      // shows nothing.
       char c = static_cast<char>(codePoint);
-      Text(&c, 1);
+      if (IsSpace(c)) {
+        WhiteSpace(c);
+      } else if (codePoint >= 0x20 && codePoint != 0x7F) {
+        Text(&c, 1);
+      }
       return;
     }
     char16_t wide[3] = {};

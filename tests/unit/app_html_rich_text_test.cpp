@@ -83,6 +83,7 @@ TEST(HtmlRichText, KeepsWhatAReaderNeeds) {
       {"&lt;b&gt; &amp; &quot;q&quot; &#65;&#x42;&#x63", "<b> & \"q\" ABc"},
       {"R&D &foo; &#; &ampx", "R&D &foo; &#; &ampx"},
       {"&#0;&#1114112;", "??"},
+      {"a&#10;&#13;&#9;b&#1;c<pre>d&#10;e</pre>", "a bc\n\nd\ne"},
       // What a browser never shows.
       {"<style>b{color:red}</style>Hi", "Hi"},
       {"<script>if (a<b) x('</b>')</script>Hi <SCRIPT type=x>y</Script >there", "Hi there"},
