@@ -34,15 +34,17 @@ bool IsRichEdit(HWND control) {
 
 // A list's text stands one indent step in per level; an item's bullet or
 // number hangs half a step before it, and the item's further lines line up
-// with its text.
+// with its text. The numbering tab puts the text after a bullet at that
+// same place whatever the bullet's width in the paragraph's font.
 void SetParagraphFormat(HWND area, uint8_t indent, RichParagraph kind) {
-  PARAFORMAT format = {};
+  PARAFORMAT2 format = {};
   format.cbSize = sizeof format;
-  format.dwMask = PFM_NUMBERING | PFM_STARTINDENT | PFM_OFFSET;
+  format.dwMask = PFM_NUMBERING | PFM_STARTINDENT | PFM_OFFSET | PFM_NUMBERINGTAB;
   format.wNumbering = kind == RichParagraph::Bullet ? PFN_BULLET : 0;
   const LONG hang = kind == RichParagraph::Plain ? 0 : kListIndent / 2;
   format.dxStartIndent = indent * kListIndent - hang;
   format.dxOffset = hang;
+  format.wNumberingTab = static_cast<WORD>(hang);
   SendMessageA(area, EM_SETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&format));
 }
 
@@ -65,15 +67,12 @@ void ShowRichRendering(HWND area, const char* html) {
   SendMessageA(area, WM_SETREDRAW, FALSE, 0);
   SendMessageA(area, EM_SETSEL, 0, -1);
   ReplaceSelection(area, "");
-  int indent = -1;
-  RichParagraph kind = RichParagraph::Plain;
+  bool paragraphStart = true;
   for (size_t i = 0; i < rich.runs.Size(); i++) {
     const RichRun& run = rich.runs[i];
-    if (run.indent != indent || run.kind != kind) {
-      indent = run.indent;
-      kind = run.kind;
-      SetParagraphFormat(area, run.indent, run.kind);
-    }
+    // Each paragraph gets its format of its own: one a line break split off
+    // may keep what the control worked out for the one before it.
+    if (paragraphStart) SetParagraphFormat(area, run.indent, run.kind);
     SetCharacterEffects(area, run.effects);
     // Each run is inserted as a string of its own.
     char* start = rich.text.Data() + run.start;
@@ -81,6 +80,7 @@ void ShowRichRendering(HWND area, const char* html) {
     start[run.length] = 0;
     ReplaceSelection(area, start);
     start[run.length] = next;
+    paragraphStart = run.length >= 2 && start[run.length - 1] == '\n';
   }
   // The reader starts at the top.
   SendMessageA(area, EM_SETSEL, 0, 0);
