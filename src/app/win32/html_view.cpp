@@ -97,7 +97,7 @@ bool CreateBrowser(HtmlView& view, HWND window) {
     return false;
   }
   CLSID browserClass;
-  HRESULT result = CLSIDFromString(const_cast<LPOLESTR>(L"Shell.Explorer"), &browserClass);
+  HRESULT result = CLSIDFromString(L"Shell.Explorer", &browserClass);
   if (FAILED(result)) {
     NoteFailure("finding Shell.Explorer", result);
     return false;
