@@ -215,7 +215,8 @@ TEST(StreamNameRule, AttributesBecomeStreamsOnlyWithPlainNames) {
 
 TEST_F(NtfsDataTest, StreamsComeBackWithTheirFiles) {
   SKIP_WITHOUT_STREAMS();
-  std::string binary(3000, '\0');
+  // Small enough for ext4, which keeps all of a file's attributes in one block.
+  std::string binary(1000, '\0');
   for (size_t i = 0; i < binary.size(); i++) binary[i] = static_cast<char>(i * 13 + 7);
   pack::Entry readOnly = testing::FileEntry("docs/ro.txt", "read only");
   readOnly.attributes = pack::kAttributeReadOnly | pack::kAttributeArchive;
