@@ -233,7 +233,9 @@ TEST_F(NtfsDataTest, StreamsComeBackWithTheirFiles) {
   EXPECT_TRUE(ErrorLines().empty());
   EXPECT_EQ(Stream("docs", "folder note"), "on the folder");
   EXPECT_EQ(Stream("docs/f.txt", "one"), "first stream");
-  EXPECT_EQ(Stream("docs/f.txt", "two"), binary);
+  // The ":$DATA" type goes with the name as stored: Windows opens the same
+  // stream under both names, Wine only under the stored one.
+  EXPECT_EQ(Stream("docs/f.txt", KeptAsAttributes() ? "two" : "two:$DATA"), binary);
   EXPECT_EQ(Stream("docs/f.txt", "\xC3\xA9t\xC3\xA9"), "accent");
   EXPECT_EQ(Stream("docs/ro.txt", "r"), "on a read-only file");
   EXPECT_EQ(Stream("a", "s"), "short owner");
@@ -248,6 +250,10 @@ TEST_F(NtfsDataTest, StreamsComeBackWithTheirFiles) {
     EXPECT_EQ(found.modified.ticks, 1234567) << owner;
     EXPECT_EQ((found.attributes & platform::kAttributeReadOnly) != 0, std::string(owner) == "docs/ro.txt") << owner;
   }
+  // Wine keeps the stream as a file "a:s" beside its owner, which
+  // std::filesystem would take for the file s on drive a: and never remove
+  // with the test folder.
+  platform::NameDelete((dest_ + "/a:s").c_str(), nullptr);
 }
 
 // A stream name is outside input appended to a path: none but a plain name
