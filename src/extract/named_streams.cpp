@@ -75,7 +75,8 @@ void WriteNamedStream(ArchiveReader& reader, const char* name, const WideChar* w
   }
   std::memcpy(path + ownerEnd, stream, streamLength * sizeof(WideChar));
   path[ownerEnd + streamLength] = 0;
-  char narrowPath[kNameBufferSize * 3];
+  // The narrow form only names the stream in messages when the wide one is used.
+  char narrowPath[kNameBufferSize];
   const bool haveNarrow = WideToAnsi(path, narrowPath, sizeof narrowPath);
 
   FindData found;
@@ -149,16 +150,17 @@ void RestoreStream(ExtractionSettings& settings, ArchiveReader& reader, const ch
   if (!platform::IsNtPlatform() || store == platform::StreamStore::None) return;
   GrowBuffer<WideChar> stream;
   const size_t stored = ReadStoredStreamName(reader.serviceHeader.subData, stream);
-  // The whole stored name is used, a ":$DATA" type included.
-  if (PlainStreamNameLength(stream.Data(), stored) == 0) {
+  const size_t plainLength = PlainStreamNameLength(stream.Data(), stored);
+  if (plainLength == 0) {
     LogError(LoadMessageText(kTextUnsafeStreamName), name);
     SetExitCode(ExitCode::Warning);
     return;
   }
   if (store == platform::StreamStore::NamedStreams) {
+    // NTFS takes the name as stored, a ":$DATA" type included.
     WriteNamedStream(reader, name, wideName, stream.Data(), stored);
   } else {
-    WriteStreamAttribute(settings, reader, name, wideName, stream.Data(), PlainStreamNameLength(stream.Data(), stored));
+    WriteStreamAttribute(settings, reader, name, wideName, stream.Data(), plainLength);
   }
 }
 
