@@ -90,10 +90,16 @@ bool CreateOutputFile(FileHandle* file, char* name, WideChar* wideName, uint32_t
     if (userDeclined) *userDeclined = true;
     return false;
   }
-  if (file && file->Create(name, wideName)) return true;
+  if (file) {
+    // The file is written beside an existing one, which it replaces only
+    // when it is complete (FileHandle::Commit): a failed extraction never
+    // costs the user the old file.
+    if (file->CreateStaged(name, wideName)) return true;
+    FileSystem::CreatePath(name, wideName, true);
+    return file->CreateStaged(name, wideName);
+  }
   FileSystem::ClearAttributes(name, wideName);
   FileSystem::CreatePath(name, wideName, true);
-  if (file) return file->Create(name, wideName);
   return FileSystem::Delete(name, wideName);
 }
 
