@@ -6,6 +6,7 @@
 
 #include "archive/archive_reader.h"
 #include "extract/text_encoding.h"
+#include "terminal_text.h"
 
 namespace vnk::vnkx {
 
@@ -23,8 +24,10 @@ void ShownName(const FileHeader& header, char* name) {
 }
 
 void PrintEntry(const FileHeader& header) {
-  char name[kNameBufferSize];
-  ShownName(header, name);
+  char stored[kNameBufferSize];
+  ShownName(header, stored);
+  char name[EscapedSize(kNameBufferSize)];
+  EscapeControlCharacters(stored, name, sizeof name);
   const TimeRecord& time = header.modificationTime;
   char size[24];
   if (header.IsDirectory()) {
