@@ -52,17 +52,24 @@ bool ResolveShortNameConflict(const char* name, const WideChar* wideName) {
   if (CompareNoCase(longPart, found.shortName) == 0) return false;
   if (CompareNoCase(NamePart(name), found.shortName) != 0) return false;
 
-  char temporary[kNameBufferSize];
-  if (!FreeTemporaryName(name, temporary)) return false;
   char longPath[kNameBufferSize];
   ReplaceNamePart(name, longPart, longPath);
+  return MoveAwayAndBack(longPath, name);
+}
+
+bool MoveAwayAndBack(const char* longPath, const char* name) {
+  char temporary[kNameBufferSize];
+  if (!FreeTemporaryName(name, temporary)) return false;
   if (!platform::NameMove(longPath, temporary)) return false;
   // While the file is away, `name` is held so that the file gets another alias.
   FileHandle reservation;
   const bool reserved = !FileSystem::Exists(name) && reservation.Create(name);
-  platform::NameMove(temporary, longPath);
+  bool back = platform::NameMove(temporary, longPath);
   if (reserved) reservation.CloseAndDelete();
-  return true;
+  // The user's file never stays under the temporary name: with the
+  // reservation gone from its way, once more.
+  if (!back) back = platform::NameMove(temporary, longPath);
+  return back;
 }
 
 bool CreateOutputFile(FileHandle* file, char* name, WideChar* wideName, uint32_t newTime, uint64_t newSize,

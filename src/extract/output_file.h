@@ -25,4 +25,11 @@ bool CreateOutputFile(FileHandle* file, char* name, WideChar* wideName, uint32_t
 // when that was done.
 bool ResolveShortNameConflict(const char* name, const WideChar* wideName);
 
+// The moves of that repair: the file `longPath` goes to a free temporary name
+// in the folder of `name` ("rtmp" and a number) and back, while an empty file
+// holds `name`. The file always gets its name back when it can: a first move
+// back that fails is tried again without the empty file. True when the file
+// is back under `longPath`.
+bool MoveAwayAndBack(const char* longPath, const char* name);
+
 }  // namespace vnk

@@ -25,6 +25,10 @@
 #include "support/fake_ui.h"
 #include "test_folder.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>  // mkfifo
+#endif
+
 namespace vnk {
 
 void PrintTo(ExitCode code, std::ostream* out);
@@ -312,6 +316,21 @@ TEST_F(ExtractionFaultTest, UnusableNamesAreReported) {
   EXPECT_EQ(errors[1], "Cannot create ???");
   EXPECT_EQ(Output("fine"), "f");
 }
+
+#ifndef _WIN32
+// A pipe that has an entry's name is not written into, nor is it a full
+// disk: the file cannot be created there, and the run goes on.
+TEST_F(ExtractionFaultTest, PipeAtTheOutputNameCannotBeCreated) {
+  ASSERT_EQ(mkfifo((dest_ + "/fifo").c_str(), 0666), 0);
+  gSfxSettings.overwriteAll = true;
+  EXPECT_EQ(ExtractRaw({testing::StoredFileBlock("fifo", "data"), testing::StoredFileBlock("after", "a"),
+                        testing::EndBlock()}),
+            ExitCode::CreateFailed);
+  EXPECT_EQ(ErrorLines(), std::vector<std::string>{"Cannot create fifo"});
+  EXPECT_TRUE(std::filesystem::is_fifo(dest_ + "/fifo"));
+  EXPECT_EQ(Output("after"), "a");
+}
+#endif
 
 // A name with a control character is written under a repaired name: the
 // file is there, so the run ends with a warning, not "cannot create".
