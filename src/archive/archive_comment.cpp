@@ -1,5 +1,6 @@
 #include "archive/archive_comment.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "archive/archive_reader.h"

@@ -140,7 +140,7 @@ bool Extractor::ProcessSelectedEntry(ExtractionSettings& settings, ArchiveReader
     if (entry.extractFile && settings.testOnly) {
       fileCount++;
     } else if (entry.extractFile) {
-      MakeFolder(settings, header);
+      MakeFolder(settings, reader, header);
     }
     entry.extractFile = false;  // folders have no data: the walk skips to the next block
     return true;
@@ -181,7 +181,7 @@ void Extractor::BuildDestinationNames(ExtractionSettings& settings, const char* 
   CopyString(destNameWide + used, entryNameWide, kNameBufferSize - used);
 }
 
-void Extractor::MakeFolder(ExtractionSettings& settings, const FileHeader& header) {
+void Extractor::MakeFolder(ExtractionSettings& settings, ArchiveReader& reader, const FileHeader& header) {
   fileCount++;
   WideChar* wide = destNameWide[0] ? destNameWide : nullptr;
   // The folder's own attributes wait for the end of the run
@@ -191,8 +191,11 @@ void Extractor::MakeFolder(ExtractionSettings& settings, const FileHeader& heade
   if (!made) {
     exists = FileSystem::Exists(destName, wide);
     if (exists && !FileSystem::IsFolderAttribute(FileSystem::GetAttributes(destName, wide))) {
-      // A file stands where the folder goes: the user is asked whether it may go.
-      CreateOutputFile(nullptr, destName, destNameWide, header.modTimeDos, header.unpackedSize64, nullptr);
+      // A file stands where the folder goes: the user is asked whether it may
+      // go, unless it is one of the archive's own files, which never goes.
+      if (!reader.IsArchiveFile(archiveName, destName, wide)) {
+        CreateOutputFile(nullptr, destName, destNameWide, header.modTimeDos, header.unpackedSize64, nullptr);
+      }
       exists = false;
     }
     FileSystem::CreatePath(destName, destNameWide[0] ? destNameWide : nullptr, true);
@@ -258,7 +261,6 @@ bool Extractor::KeepOffArchiveFiles(ArchiveReader& reader, FileHandle& output) {
   SetExitCode(ExitCode::CreateFailed);
   return false;
 }
-
 
 void Extractor::UnpackEntry(ExtractionSettings& settings, ArchiveReader& reader, FileHandle& output,
                             EntryState& entry) {

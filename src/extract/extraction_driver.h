@@ -69,7 +69,7 @@ class Extractor : public UnpackIO {
                             const WideChar* entryNameWide, bool useWide, EntryState& entry);
   void BuildDestinationNames(ExtractionSettings& settings, const char* entryName, const WideChar* entryNameWide,
                              bool useWide);
-  void MakeFolder(ExtractionSettings& settings, const FileHeader& header);
+  void MakeFolder(ExtractionSettings& settings, ArchiveReader& reader, const FileHeader& header);
   // Gives the folders made or met in the run their archived attributes, now
   // that everything inside them has been written.
   void ApplyFolderAttributes();

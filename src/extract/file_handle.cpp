@@ -135,31 +135,31 @@ bool FileHandle::CreateStaged(const char* fileName, const WideChar* wideFileName
   return true;
 }
 
-// A new file named "__vnk_" and eight hex digits ".tmp" in the folder of the
-// given name, made with CREATE_NEW, so nothing that exists is ever opened.
+// A new file named "__vnk_", eight hex digits and ".tmp" in the folder of
+// the given name, made with CREATE_NEW, so nothing that exists is ever opened.
 bool FileHandle::CreateTemporaryBeside(const char* fileName, const WideChar* wideFileName) {
+  constexpr size_t kLeafLength = 18;
   char folder[kNameBufferSize];
   WideChar wideFolder[kNameBufferSize];
   FolderPart(fileName, folder);
   if (wideFileName) FolderPart(wideFileName, wideFolder);
+  if (std::strlen(folder) + kLeafLength >= kNameBufferSize ||
+      (wideFileName && WideLength(wideFolder) + kLeafLength >= kNameBufferSize)) {
+    return false;  // the folder leaves no room for the temporary name
+  }
   for (int attempt = 0; attempt < 64; attempt++) {
-    char leaf[32];
+    char leaf[kLeafLength + 1];
     FormatText(leaf, sizeof leaf, "__vnk_%08x.tmp", NextTemporaryNumber());
     CopyString(stagedName_, folder, sizeof stagedName_);
     AppendString(stagedName_, leaf, sizeof stagedName_);
-    stagedWideName_[0] = 0;
+    const WideChar* stagedWide = nullptr;
     if (wideFileName) {
       size_t used = WideLength(wideFolder);
       CopyString(stagedWideName_, wideFolder, kNameBufferSize);
-      for (const char* p = leaf; *p && used + 1 < kNameBufferSize; p++) stagedWideName_[used++] = *p;
+      for (const char* p = leaf; *p; p++) stagedWideName_[used++] = static_cast<WideChar>(*p);
       stagedWideName_[used] = 0;
+      stagedWide = stagedWideName_;
     }
-    const size_t leafLength = std::strlen(leaf);
-    if (std::strlen(stagedName_) < std::strlen(folder) + leafLength ||
-        (wideFileName && WideLength(stagedWideName_) < WideLength(wideFolder) + leafLength)) {
-      break;  // the folder leaves no room for the temporary name
-    }
-    const WideChar* stagedWide = wideFileName ? stagedWideName_ : nullptr;
     handle = platform::FileCreateNew(stagedName_, stagedWide);
     if (handle != platform::kNoFile) return true;
     // Only a name that is taken is worth another number.

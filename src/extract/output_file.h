@@ -11,9 +11,10 @@ namespace vnk {
 
 class FileHandle;
 
-// With `file`, creates the output file `name` (`wideName` may be null);
-// without one, clears the place for a folder of that name (deleting a file
-// the user agreed to replace). The user may rename the file: the new name is
+// With `file`, creates the output file `name` (`wideName` may be null) in
+// stages (FileHandle::CreateStaged): a file the user agreed to replace stays
+// until the new one is complete and committed. Without one, clears the place
+// for a folder of that name (deleting a file the user agreed to replace). The user may rename the file: the new name is
 // then in `name` and `wideName` is emptied. `userDeclined` (may be null) is
 // set when the user chose to keep the existing file. Cancel in the question
 // ends the process.

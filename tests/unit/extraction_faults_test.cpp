@@ -204,15 +204,17 @@ TEST_F(ExtractionFaultTest, ReplacingAHardLinkLeavesTheOtherNameAlone) {
 }
 
 // Entries named like the archive, or like a volume still to be read: never
-// written over it, whatever the overwrite setting says. The entry after them
-// still extracts, so the volumes were read whole.
+// written over it, nor is it deleted to make room for a folder, whatever the
+// overwrite setting says. The entry after them still extracts, so the
+// volumes were read whole.
 TEST_F(ExtractionFaultTest, EntryIsNeverWrittenOverTheArchive) {
   gSfxSettings.overwriteAll = true;
   const std::string single = dest_ + "/self.vnk";
-  testing::WriteArchive(single, {testing::FileEntry("self.vnk", "not an archive"), testing::FileEntry("after", "a")});
+  testing::WriteArchive(single, {testing::FileEntry("self.vnk", "not an archive"), testing::FolderEntry("self.vnk"),
+                                 testing::FileEntry("after", "a")});
   const std::string before = TestFolder::Contents(single);
   EXPECT_EQ(Extract(single), ExitCode::CreateFailed);
-  EXPECT_EQ(ErrorLines(), std::vector<std::string>{"Cannot create self.vnk"});
+  EXPECT_EQ(ErrorLines(), (std::vector<std::string>{"Cannot create self.vnk", "Cannot create folder self.vnk"}));
   EXPECT_EQ(TestFolder::Contents(single), before);
   EXPECT_EQ(Output("after"), "a");
 
