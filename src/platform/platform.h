@@ -101,8 +101,11 @@ enum class FileKind { Disk, Character, Pipe, Unknown };
 constexpr uint32_t kNoAttributes = 0xFFFFFFFFu;
 constexpr uint32_t kAttributeReadOnly = 0x01;
 constexpr uint32_t kAttributeHidden = 0x02;
+constexpr uint32_t kAttributeSystem = 0x04;
 constexpr uint32_t kAttributeDirectory = 0x10;
 constexpr uint32_t kAttributeArchive = 0x20;
+// Not a file of data: a device, a pipe or a socket (POSIX); a device name.
+constexpr uint32_t kAttributeDevice = 0x40;
 constexpr uint32_t kAttributeReparsePoint = 0x400;
 
 // Every operation below that takes a name takes a narrow name and an optional
@@ -116,6 +119,9 @@ FileId FileOpen(const char* name, const char16_t* wideName, bool forUpdate, bool
 // read-only one is refused); on POSIX a symbolic link in its place is
 // replaced, never followed.
 FileId FileCreate(const char* name, const char16_t* wideName);
+// CREATE_NEW for reading and writing: fails when anything (a link included)
+// already has the name.
+FileId FileCreateNew(const char* name, const char16_t* wideName);
 bool FileClose(FileId file);
 // One read of up to `count` bytes; `done` gets the count read (0 at the end).
 bool FileRead(FileId file, void* buffer, uint32_t count, uint32_t* done);
@@ -131,6 +137,18 @@ bool FileTruncate(FileId file);
 bool FileSetTimes(FileId file, const uint64_t* creation, const uint64_t* access, const uint64_t* modification);
 FileKind FileKindOf(FileId file);
 
+// What makes a file itself, whatever name (or hard link) it is reached by:
+// the volume it is on and its number there.
+struct FileIdentity {
+  uint64_t volume;
+  uint64_t index;
+  bool operator==(const FileIdentity& other) const { return volume == other.volume && index == other.index; }
+};
+bool FileIdentityOf(FileId file, FileIdentity* identity);
+// The identity of what the name leads to (a link is followed); false when
+// nothing is there.
+bool NameIdentityOf(const char* name, const char16_t* wideName, FileIdentity* identity);
+
 uint32_t NameGetAttributes(const char* name, const char16_t* wideName);
 bool NameSetAttributes(const char* name, const char16_t* wideName, uint32_t attributes);
 bool NameDelete(const char* name, const char16_t* wideName);
@@ -138,6 +156,17 @@ bool NameDelete(const char* name, const char16_t* wideName);
 int NameCreateFolder(const char* name, const char16_t* wideName);
 // MoveFileA: fails when `to` exists.
 bool NameMove(const char* from, const char* to);
+// Whether a file could be created under the name, or an existing file
+// replaced there: false (with the last-error value set) for a name the system
+// refuses, a place outside the write confinement, a missing folder, or a
+// folder or device that has the name. Nothing is changed.
+bool NameAcceptsFile(const char* name, const char16_t* wideName);
+// Moves the file `from` over `to` in one step (MoveFileEx with
+// MOVEFILE_REPLACE_EXISTING, rename on POSIX): a file that has the name
+// `to` is replaced as a whole, never written into, so its other hard links
+// keep their contents. A folder or a read-only file at `to` is refused, and
+// so is a move to another volume (the file is never copied).
+bool NameReplace(const char* from, const char16_t* fromWide, const char* to, const char16_t* toWide);
 // Opens the name (a folder too) and sets its times as FileSetTimes does.
 bool NameSetTimes(const char* name, const char16_t* wideName, const uint64_t* creation, const uint64_t* access,
                   const uint64_t* modification);
@@ -146,9 +175,9 @@ bool NameFullPath(const char* name, char* destination, size_t size);
 
 // Write confinement: while a folder is set, every operation that creates,
 // replaces, changes or deletes a file or folder (FileCreate, FileOpen for
-// update, NameSetAttributes, NameDelete, NameCreateFolder, NameMove,
-// NameSetTimes, NameSetSecurity, NameSetExtendedAttribute) fails with an
-// access error unless its target lies inside that
+// update, FileCreateNew, NameSetAttributes, NameDelete, NameCreateFolder,
+// NameMove, NameReplace, NameSetTimes, NameSetSecurity,
+// NameSetExtendedAttribute) fails with an access error unless its target lies inside that
 // folder: lexically (no ".." or "." as the last component, no other drive or
 // share) and, on POSIX, after every symbolic link in the folders of its path
 // has been resolved; on Windows no folder below the confinement folder may be
