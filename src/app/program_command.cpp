@@ -88,6 +88,16 @@ uint32_t PauseAfterProgram(const char* program, bool isPresetup, bool tempMode) 
 }
 
 void MakeRunnable(const char* program) {
+  // Only the destination's files (the current folder's) came out of the
+  // archive; nothing outside it is changed.
+  char folder[kNameBufferSize];
+  char fullPath[kNameBufferSize];
+  if (!platform::GetCurrentFolder(folder, sizeof folder)) return;
+  FileSystem::FullPath(program, fullPath, sizeof fullPath);
+  const size_t length = std::strlen(folder);
+  if (std::strncmp(fullPath, folder, length) != 0 || !IsPathSeparator(static_cast<unsigned char>(fullPath[length]))) {
+    return;
+  }
   platform::FileId file = platform::FileOpen(program, nullptr, false, false);
   if (file == platform::kNoFile) return;
   unsigned char start[4] = {};

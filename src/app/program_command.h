@@ -50,10 +50,11 @@ bool PrepareProgramCommand(char* command, size_t size, const char* tail, bool is
 // no pause.
 uint32_t PauseAfterProgram(const char* program, bool isPresetup, bool tempMode);
 
-// Gives a program file (one that starts with "#!" or is an ELF file) execute
-// permission where the system has such permissions: the archive keeps none,
-// so a script or program extracted on Linux could not be run otherwise.
-// Documents and missing files are left as they are.
+// Gives a program file of the destination (the current folder), one that
+// starts with "#!" or is an ELF file, execute permission where the system
+// has such permissions: the archive keeps none, so a script or program
+// extracted on Linux could not be run otherwise. Documents, files outside
+// the destination and missing files are left as they are.
 void MakeRunnable(const char* program);
 
 }  // namespace vnk

@@ -176,7 +176,7 @@ bool IsExecutable(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && (info.st_mode & S_IXUSR);
 }
 
-TEST_F(ProgramInFolderTest, ProgramFilesBecomeRunnableDocumentsDoNot) {
+TEST_F(ProgramInFolderTest, ProgramFilesOfTheDestinationBecomeRunnable) {
   TestFolder::Write(folder_ / "setup.sh", "#!/bin/sh\nexit 0\n");
   TestFolder::Write(folder_ / "tool", std::string("\x7f" "ELF\x02\x01", 6));
   TestFolder::Write(folder_ / "readme.txt", "#not a script\n");
@@ -184,6 +184,10 @@ TEST_F(ProgramInFolderTest, ProgramFilesBecomeRunnableDocumentsDoNot) {
   EXPECT_TRUE(IsExecutable(folder_ / "setup.sh"));
   EXPECT_TRUE(IsExecutable(folder_ / "tool"));
   EXPECT_FALSE(IsExecutable(folder_ / "readme.txt"));
+  TestFolder elsewhere;
+  TestFolder::Write(elsewhere / "other.sh", "#!/bin/sh\n");
+  MakeRunnable((elsewhere / "other.sh").c_str());
+  EXPECT_FALSE(IsExecutable(elsewhere / "other.sh"));
 }
 
 // The program runs without a shell, in the current folder, with the words
