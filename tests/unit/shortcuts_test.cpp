@@ -75,7 +75,11 @@ TEST_F(ShortcutTargetTest, SplitsTargetAndArguments) {
     char target[kNameBufferSize];
     char arguments[kScriptLineSize];
     ASSERT_TRUE(SplitShortcutTarget(c.field, target, arguments, sizeof arguments)) << c.field;
-    EXPECT_STREQ(target, c.target) << c.field;
+    // Windows drops trailing spaces from a name, so there "tool.exe   "
+    // names tool.exe too and is the longest existing prefix.
+    std::string shown = target;
+    shown.erase(shown.find_last_not_of(' ') + 1);
+    EXPECT_EQ(shown, c.target) << c.field;
     EXPECT_STREQ(arguments, c.arguments) << c.field;
   }
 }

@@ -27,8 +27,10 @@ expect_equal "Setup in the temporary folder" "$(record_block "arg [from-temp]" |
 expect_file "$temp/VnkSFX0/f.txt" "another run"
 
 # start_in_data EXE: the module, copied into WORK/VnkSFXdata, started there.
+# (0-data.txt comes first in the folder: a deletion that stops at the
+# running module would still take it.)
 mkdir -p "$WORK/VnkSFXdata"
-printf 'mine' >"$WORK/VnkSFXdata/data.txt"
+printf 'mine' >"$WORK/VnkSFXdata/0-data.txt"
 start_in_data() {
   cp "$WORK/$1" "$WORK/VnkSFXdata/$1"
   (cd "$WORK/VnkSFXdata" && exec wine "$1") &
@@ -36,7 +38,7 @@ start_in_data() {
   track_pid "$MODULE_PID"
 }
 expect_data_kept() {
-  [ -e "$WORK/VnkSFXdata/data.txt" ] && [ -e "$WORK/VnkSFXdata/$2" ] || fail "$1: the folder the module started from lost its files"
+  [ -e "$WORK/VnkSFXdata/0-data.txt" ] && [ -e "$WORK/VnkSFXdata/$2" ] || fail "$1: the folder the module started from lost its files"
 }
 
 make_sfx cancel.exe $'Title=Temp cancel\nTempMode\nSilent=0\nSetup=setup.exe cancelled'
