@@ -70,10 +70,9 @@ bool SplitShortcutTarget(const char* targetField, char* target, char* arguments,
   }
   const char* cut = FileSystem::Exists(targetField) ? nullptr : LongestExistingPrefix(targetField);
   if (!cut) return CopyPart(target, targetField, std::strlen(targetField), kNameBufferSize);
+  // After a space the arguments start at the next word; a slash begins them.
   const char* rest = cut;
-  if (*rest == ' ') {
-    while (*rest == ' ') rest++;
-  }
+  while (*rest == ' ') rest++;
   CopyString(arguments, rest, size);
   return CopyPart(target, targetField, static_cast<size_t>(cut - targetField), kNameBufferSize);
 }

@@ -107,10 +107,10 @@ SelfExtractorScript::SelfExtractorScript(const char* archive, char* password, co
   if (archive) ReadComment(archive, password);
 }
 
-void SelfExtractorScript::RunPass(int pass, std::string* destination) {
+void SelfExtractorScript::RunPass(ScriptPass pass, std::string* destination) {
   if (!gShellState.comment) return;
   TerminalScriptHost host(destination);
-  RunScript(host, gShellState.comment, static_cast<ScriptPass>(pass));
+  RunScript(host, gShellState.comment, pass);
   // The script's Overwrite acts in every pass; the user's -y or -n wins.
   if (options_.replaceAll || options_.skipAll) {
     gSfxSettings.overwriteAll = options_.replaceAll;

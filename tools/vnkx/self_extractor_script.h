@@ -14,6 +14,7 @@
 #pragma once
 #include <string>
 
+#include "app/script.h"
 #include "vnkx_options.h"
 
 namespace vnk::vnkx {
@@ -35,7 +36,7 @@ class SelfExtractorScript {
   void AfterExtraction();
 
  private:
-  void RunPass(int pass, std::string* destination = nullptr);
+  void RunPass(ScriptPass pass, std::string* destination = nullptr);
 
   const Options& options_;
 };
