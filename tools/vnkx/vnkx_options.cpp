@@ -72,14 +72,15 @@ void PrintHelp(std::FILE* out) {
       "(desktop, applications menu, autostart), Setup programs run after a run\n"
       "without errors, and TempMode extracts into a new folder in $TMPDIR (or\n"
       "/tmp) that is removed once the Setup programs have ended. Programs run\n"
-      "directly, without a shell, in the destination. vnkx never carries out the\n"
-      "script of an archive it is given by name; -l shows what the script does.\n"
+      "directly, without a shell, in the destination. A TempMode question is\n"
+      "asked on a terminal and taken as yes without one. vnkx never carries out\n"
+      "the script of an archive it is given by name; -l shows what the script\n"
+      "does.\n"
       "\n"
       "Exit status: 0 success, 1 warning (for example nothing extracted, a\n"
       "missing volume, or a script's program that could not be started), 2 fatal\n"
-      "error, 3 corrupt data (CRC), 5 write error,\n"
-      "6 cannot open the archive, 8 out of memory, 9 cannot create a file,\n"
-      "255 cancelled.\n",
+      "error, 3 corrupt data (CRC), 5 write error, 6 cannot open the archive,\n"
+      "8 out of memory, 9 cannot create a file, 255 cancelled.\n",
       out);
 }
 
