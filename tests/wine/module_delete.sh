@@ -2,7 +2,9 @@
 # Delete before extraction: Delete=*.tmp removes the matching files of the
 # destination (a read-only one too) and nothing else, Delete=old the folder
 # old with everything in it; Delete=..\x is refused with an error line, and
-# the file outside the destination stays.
+# the file outside the destination stays. With a drive's root as the
+# destination a wildcard stops at the first folder it meets, while a folder
+# named without one still goes.
 #   module_delete.sh MODULE_EXE DRIVER_EXE VNKPACK RECORDER_EXE
 source "$(dirname "$0")/wine-lib.sh"
 source "$(dirname "$0")/module-lib.sh"
@@ -38,4 +40,19 @@ expect_exit_code "$MODULE_PID" 0
 expect_file "$dest/keep.txt" x
 expect_file "$(unix_path 'C:\')/x" outside
 expect_payload "$dest"
+
+# A drive of its own, Q:, for the root case.
+mkdir -p "$WORK/q/old/inner" "$WORK/q/kept"
+printf 'x' >"$WORK/q/old/inner/f.txt"
+ln -s "$WORK/q" "$WINEPREFIX/dosdevices/q:"
+make_sfx root.exe 'Silent=1
+Path=Q:\
+Delete=*.*
+Delete=old'
+start_module root.exe
+expect_exit_code "$MODULE_PID" 0
+rm -f "$WINEPREFIX/dosdevices/q:"
+[ -d "$WORK/q/kept" ] || fail "Delete=*.* at a drive's root went past a folder"
+[ -e "$WORK/q/old" ] && fail "Delete=old at a drive's root left the folder"
+expect_payload "$WORK/q"
 finish
