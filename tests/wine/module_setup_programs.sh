@@ -34,7 +34,10 @@ export VNK_SLEEP_MS=1500
 start_module programs.exe /s
 expect_ok "Notepad opens the text" drv wait "readme.txt - Notepad" 60000
 drv close "readme.txt - Notepad"
-expect_ok "Notepad closed" drv gone "readme.txt - Notepad" 30000
+if ! drv gone "readme.txt - Notepad" 30000; then
+  fail "Notepad did not close"
+  wine taskkill /f /im notepad.exe >/dev/null 2>&1
+fi
 expect_exit_code "$MODULE_PID" 0
 dest=$(unix_path 'C:\programs')
 expect_payload "$dest"
