@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/shell_state.h"
+#include "app/temp_folder.h"
 #include "app/user_interface.h"
 #include "platform/platform.h"
 #include "support/strings.h"
@@ -78,7 +79,23 @@ void PumpOneMessage() {
   if (platform::TakeInterrupt()) gShellState.cancelState = kCancelRequested;
 }
 
-void FinalWait() { EndProgressLine(); }
+// A terminating error ends the process right after this: a self-extractor's
+// temporary folder goes now.
+void FinalWait() {
+  EndProgressLine();
+  RemoveTempFolder();
+}
+
+bool AskYesNo(const char* question, const char* title, bool withoutTerminal) {
+  char prompt[kScriptLineSize + 64];
+  std::snprintf(prompt, sizeof prompt, "%s%s%s [y/n]: ", title, title[0] ? ": " : "", question);
+  for (;;) {
+    char answer[16];
+    if (!Ask(prompt, answer, sizeof answer)) return withoutTerminal;
+    if (answer[0] == 'y' || answer[0] == 'Y') return true;
+    if (answer[0] == 'n' || answer[0] == 'N') return false;
+  }
+}
 
 bool ShowPasswordPrompt(const char* fileName, char* password, size_t size) {
   // Without a terminal the password stays empty: the entry then fails with

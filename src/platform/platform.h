@@ -275,3 +275,73 @@ void CatchInterrupts();
 bool TakeInterrupt();
 
 }  // namespace vnk::platform
+
+namespace vnk::platform {
+
+// ---- Programs (programs.cpp): what the installer script starts ----
+
+// A started process; kNoProcess when the system opened the file without
+// handing one out (a document passed to a program that was already running).
+using ProcessId = intptr_t;
+constexpr ProcessId kNoProcess = 0;
+
+struct ProgramRequest {
+  const char* program;     // a program; on Windows any file the shell can open
+  const char* parameters;  // the rest of its command line; may be empty
+  const char* verb;        // Windows: "Install", or null for the default action
+  bool systemMessages;     // Windows: the system may tell the user why the start failed
+};
+
+// Starts the program in the current folder, with this process's environment.
+// Windows: ShellExecuteEx (the network drive connected when needed, DDE
+// waited for). POSIX: the program itself is executed, without a shell, with
+// the parameters split by SplitCommandWords; a name without "/" is looked up
+// in PATH. False when it could not be started; the last-error value says why.
+bool StartProgram(const ProgramRequest& request, ProcessId* process);
+// Returns when the process has ended, handling no user input meanwhile.
+// Windows: `window` (may be null) is hidden while waiting and shown again;
+// the program is given up to 2 s to become idle, then this thread's window
+// messages are taken from the queue unhandled, one per 100 ms wait, so that
+// the system does not think it hangs. At once for kNoProcess.
+void WaitForProgram(ProcessId process, void* window);
+// Lets go of a started process without ending it.
+void ReleaseProgram(ProcessId process);
+void Pause(uint32_t milliseconds);
+// POSIX: gives the file execute permission wherever it has read permission
+// (the archive keeps no Unix permissions). Windows: nothing to do.
+bool MarkExecutable(const char* name);
+
+// ---- Shell (shell.cpp): special folders, shortcuts, deletion at restart ----
+
+enum class SpecialFolder { Desktop, Programs, StartMenu, Startup };
+
+// The folder's path, without a trailing separator. Windows: the shell's
+// desktop directory, Programs menu, Start menu and Startup folder. POSIX: the
+// freedesktop places: the XDG desktop folder, $XDG_DATA_HOME/applications for
+// both menus, $XDG_CONFIG_HOME/autostart. False when it is not known.
+bool GetSpecialFolder(SpecialFolder folder, char* path, size_t size);
+
+struct ShellLink {
+  const char* target;
+  const char* linkPath;       // the .lnk file
+  const char* description;    // may be null
+  const char* arguments;      // may be null
+  const char* iconFile;       // may be null: the target's icon
+  const char* workingFolder;  // may be null
+};
+// Windows: writes a shell link through the shell-link object. POSIX: false,
+// there are no shell links.
+bool CreateShellLink(const ShellLink& link);
+// Tells the shell that the folder's content changed (Windows only).
+void NotifyFolderChanged(const char* folder);
+// Marks the file or folder for deletion at the next restart (NT family);
+// false where that is not possible.
+bool DeleteAtRestart(const char* name);
+// Windows NT 4.0, whose shell cannot delete a folder tree reliably.
+bool IsWindowsNt4();
+// NameCreateFolder for a folder that only this user may enter (POSIX mode
+// 0700; on Windows the user's temporary folder is already private). Not
+// subject to the write confinement.
+int NameCreatePrivateFolder(const char* name);
+
+}  // namespace vnk::platform
