@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/shell_state.h"
 #include "app/temp_folder.h"
@@ -37,6 +38,20 @@ bool Ask(const char* format, const char* name, char* answer, size_t size, bool h
   std::fprintf(stderr, format, Shown(name).escaped);
   std::fflush(stderr);
   return platform::ReadTerminalLine(answer, size, hidden);
+}
+
+// A text from the archive's script with its line breaks kept: each line is
+// escaped on its own.
+std::string ShownLines(const char* text) {
+  std::string shown;
+  for (const char* line = text;;) {
+    const char* end = std::strchr(line, '\n');
+    const std::string part(line, end ? static_cast<size_t>(end - line) : std::strlen(line));
+    shown += Shown(part.c_str()).escaped;
+    if (!end) return shown;
+    shown += '\n';
+    line = end + 1;
+  }
 }
 
 }  // namespace
@@ -87,11 +102,14 @@ void FinalWait() {
 }
 
 bool AskYesNo(const char* question, const char* title, bool withoutTerminal) {
-  char prompt[kScriptLineSize + 64];
-  std::snprintf(prompt, sizeof prompt, "%s%s%s [y/n]: ", title, title[0] ? ": " : "", question);
+  const std::string prompt = ShownLines(title) + (title[0] ? ": " : "") + ShownLines(question) + " [y/n]: ";
   for (;;) {
     char answer[16];
-    if (!Ask(prompt, answer, sizeof answer)) return withoutTerminal;
+    if (!platform::InputIsTerminal()) return withoutTerminal;
+    EndProgressLine();
+    std::fputs(prompt.c_str(), stderr);
+    std::fflush(stderr);
+    if (!platform::ReadTerminalLine(answer, sizeof answer, false)) return withoutTerminal;
     if (answer[0] == 'y' || answer[0] == 'Y') return true;
     if (answer[0] == 'n' || answer[0] == 'N') return false;
   }

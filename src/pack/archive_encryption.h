@@ -13,12 +13,17 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "pack/block_writer.h"
 
 namespace vnk::pack {
 
 struct EncryptionOptions {
+  EncryptionOptions() = default;
+  EncryptionOptions(const char* passwordText, uint8_t encryptionVersion, bool withHeaders)
+      : password(passwordText), version(encryptionVersion), encryptHeaders(withHeaders) {}
+
   // The password as the reader will see it: narrow text in the target's ANSI
   // code page (UTF-8 on Linux). Borrowed: the caller owns and wipes it.
   const char* password = nullptr;
@@ -26,6 +31,12 @@ struct EncryptionOptions {
   // version: 29 derives keys the old way (see crypt/sha1.h), 36 the new way.
   uint8_t version = 36;
   bool encryptHeaders = false;
+  // The salt of every entry and of the headers. Unset: the headers share a
+  // fresh salt and every entry gets a fresh one of its own, so no two
+  // entries share a key. Set: a reader derives the key once per archive,
+  // but entries then share key and initial vector, and equal first blocks
+  // of two entries can be seen to be equal.
+  std::optional<std::array<uint8_t, 8>> salt;
 };
 
 using Salt = std::array<uint8_t, 8>;

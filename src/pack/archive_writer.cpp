@@ -43,7 +43,9 @@ Bytes Utf16LeBytes(const std::u16string& text) {
 
 ArchiveWriter::ArchiveWriter(VolumeSink& sink, PackingMethod& method, ArchiveOptions options)
     : sink_(sink), method_(method), options_(std::move(options)) {
-  if (options_.encryption && options_.encryption->encryptHeaders) headerSalt_ = NewSalt();
+  if (options_.encryption && options_.encryption->encryptHeaders) {
+    headerSalt_ = options_.encryption->salt ? *options_.encryption->salt : NewSalt();
+  }
 }
 
 bool ArchiveWriter::Begin() {
@@ -138,7 +140,7 @@ bool ArchiveWriter::EncodeEntryName(const Entry& entry, FileBlockFields& fields)
 
 void ArchiveWriter::EncryptData(DataBlock& block, Bytes& storage) const {
   if (!options_.encryption) return;
-  const Salt salt = NewSalt();
+  const Salt salt = options_.encryption->salt ? *options_.encryption->salt : NewSalt();
   storage = EncryptPackedData(*block.packed, *options_.encryption, salt);
   block.packed = &storage;
   block.fields.flags |= file_flag::kEncrypted;

@@ -180,7 +180,11 @@ TEST_F(EncryptedArchiveTest, HeaderPasswordIsAskedOnceWhenNoneIsKnown) {
 // a hundred wrong passwords are tried.
 TEST_F(EncryptedArchiveTest, WrongHeaderPasswordClosesTheArchive) {
   const std::string path = folder_ / "h.vnk";
-  testing::WriteArchive(path, {testing::FileEntry("f.txt", "x")}, Encrypted(29, true));
+  // A fixed salt: the header check has 16 bits, so with a fresh salt one
+  // archive in some hundreds would let one of these passwords through it.
+  pack::ArchiveOptions options = Encrypted(29, true);
+  options.encryption->salt = pack::Salt{1, 2, 3, 4, 5, 6, 7, 8};
+  testing::WriteArchive(path, {testing::FileEntry("f.txt", "x")}, options);
   for (int attempt = 0; attempt < 100; attempt++) {
     ResetRunState();
     char password[kPasswordSize];
