@@ -122,7 +122,7 @@ expected_listing='Script actions (carried out when the self-extractor starts its
 fresh_destination
 PREP="$work/prep.sh" "$work/setup.run" -q --no-run -o dest >out.log 2>err.log || fail "--no-run: exit code $?"
 fresh_destination
-PREP="$work/prep.sh" "$vnkx" -q setup.run dest >out.log 2>err.log || fail "named archive: exit code $?"
+PREP="$work/prep.sh" "$vnkx" -q -o dest setup.run >out.log 2>err.log || fail "named archive: exit code $?"
 sleep 1
 [ -e "$RECORD" ] && fail "a program ran with --no-run or for a named archive: $(cat "$RECORD")"
 [ -e dest/x.tmp ] || fail "Delete acted with --no-run or for a named archive"
