@@ -11,6 +11,7 @@
 // (delta and audio: channels 1 to 256; rgb: row bytes, a multiple of 3, and
 // the position of red). The rest are the entries' bytes.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "pack/filter_settings.h"
@@ -44,10 +45,14 @@ std::string FilterText(const uint8_t* options) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) return 0;
-  vnk::pack::FilterSettings filters;
-  std::string error;
-  if (!vnk::pack::ParseForcedFilter(FilterText(data), filters, error)) __builtin_trap();
-  vnk::pack::LzMethod method(*vnk::pack::FindLzLevel(data[0] & 0x10 ? "best" : "fastest"), filters);
+  const std::string filter = FilterText(data);
+  const char* level = data[0] & 0x10 ? "best" : "fastest";
+  vnk::pack::PackingMethod& method = vnk::fuzzing::KeptMethod(filter + " " + level, [&] {
+    vnk::pack::FilterSettings filters;
+    std::string error;
+    if (!vnk::pack::ParseForcedFilter(filter, filters, error)) __builtin_trap();
+    return std::make_unique<vnk::pack::LzMethod>(*vnk::pack::FindLzLevel(level), filters);
+  });
   const size_t entries = 1 + ((data[0] >> 5) & 3);
   vnk::fuzzing::CheckRoundTrip(method, vnk::fuzzing::SplitEntries(data + 4, size - 4, entries), (data[0] & 8) != 0,
                                "filter-round-trip");

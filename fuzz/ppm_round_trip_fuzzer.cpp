@@ -8,6 +8,7 @@
 // heap in MiB less one, bit 2 solid, bits 3-4 the number of entries less one.
 // The rest are the entries' bytes.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "pack/ppm_method.h"
@@ -18,7 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vnk::pack::PpmSettings settings;
   settings.order = 2 + data[0] % 63;
   settings.memoryMiB = 1 + (data[1] & 3);
-  vnk::pack::PpmMethod method(settings);
+  vnk::pack::PackingMethod& method =
+      vnk::fuzzing::KeptMethod(std::to_string(settings.order) + ":" + std::to_string(settings.memoryMiB),
+                               [&] { return std::make_unique<vnk::pack::PpmMethod>(settings); });
   const size_t entries = 1 + ((data[1] >> 3) & 3);
   vnk::fuzzing::CheckRoundTrip(method, vnk::fuzzing::SplitEntries(data + 2, size - 2, entries), (data[1] & 4) != 0,
                                "ppm-round-trip");

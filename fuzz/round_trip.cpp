@@ -1,5 +1,6 @@
 #include "round_trip.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -36,6 +37,21 @@ std::vector<uint8_t> WriteArchive(pack::PackingMethod& method, const Entries& en
 }
 
 }  // namespace
+
+pack::PackingMethod& KeptMethod(const std::string& key, const std::function<std::unique_ptr<pack::PackingMethod>()>& make) {
+  constexpr size_t kKept = 16;
+  // The most recently used first.
+  static std::vector<std::pair<std::string, std::unique_ptr<pack::PackingMethod>>> kept;
+  auto found = kept.begin();
+  while (found != kept.end() && found->first != key) ++found;
+  if (found == kept.end()) {
+    if (kept.size() == kKept) kept.pop_back();
+    kept.emplace_back(key, make());
+    found = kept.end() - 1;
+  }
+  std::rotate(kept.begin(), found, found + 1);
+  return *kept.front().second;
+}
 
 Entries SplitEntries(const uint8_t* data, size_t size, size_t count) {
   Entries entries;

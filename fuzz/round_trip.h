@@ -6,6 +6,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "pack/packing_method.h"
@@ -17,6 +20,14 @@ using Entries = std::vector<std::vector<uint8_t>>;
 // The fuzzer's bytes as `count` entries of about equal size (the last one
 // takes the rest).
 Entries SplitEntries(const uint8_t* data, size_t size, size_t count);
+
+// The writer's method named `key`, made by `make` the first time and kept for
+// later inputs, as vnkpack keeps one method for all the files of an archive:
+// making one fills megabytes of tables, which would take most of each run's
+// time. Every archive's first entry is packed without continuing the solid
+// state, and from that the method starts afresh whatever it packed before.
+// The last 16 methods are kept.
+pack::PackingMethod& KeptMethod(const std::string& key, const std::function<std::unique_ptr<pack::PackingMethod>()>& make);
 
 // Packs `entries` with `method` (one solid run when `solid`), reads them back
 // and compares. `purpose` names the archive file.
