@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -114,15 +115,16 @@ void RenderText(char*& text) {
   text = nullptr;
 }
 
-// The front end's answers for one stage: the password whenever asked, a
-// few answers to the replace question, Cancel for the rest. With VNK_FUZZ_LOG
-// set in the environment the engine's log lines go to stderr, to see what an
-// input does.
-void PrepareFrontEnd() {
+// One stage of a run, contained (contained_run.h). The front end answers
+// the password whenever asked, the replace question a few times, and Cancel
+// to the rest. With VNK_FUZZ_LOG set in the environment the engine's log
+// lines go to stderr, to see what an input does.
+void RunStage(const std::function<void()>& stage) {
   testing::gFakeUi.Reset();
   testing::gFakeUi.echoToStderr = std::getenv("VNK_FUZZ_LOG") != nullptr;
   for (int i = 0; i < 4; i++) testing::gFakeUi.passwordAnswers.push_back(std::string(kPassword));
   testing::gFakeUi.replaceAnswers = {{kReplaceRename, "renamed"}, {kReplaceNo, ""}, {kReplaceYes, ""}};
+  fuzzing::RunContained(kStageOutputBudget, stage);
 }
 
 // The start dialog's passes, before Install.
@@ -161,7 +163,7 @@ void Install(QuietScriptHost& host, const std::string& archive) {
 
 // The process-wide records back to their first state, their blocks freed.
 void ResetShell() {
-  if (gShellState.comment) FreeMemory(gShellState.comment);
+  FreeMemory(gShellState.comment);
   FreeMemory(gSfxSettings.startText);
   FreeMemory(gSfxSettings.licenseText);
   FreeMemory(gTextOverrides.text);
@@ -190,18 +192,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::TrapChangesOutside(gScratch->Destination());
 
   QuietScriptHost host;
-  PrepareFrontEnd();
-  fuzzing::RunContained(kStageOutputBudget, [&] { LoadTextOverrides(archive.c_str()); });
-  PrepareFrontEnd();
-  fuzzing::RunContained(kStageOutputBudget, [&] { ReadComment(archive.c_str()); });
-  PrepareFrontEnd();
-  fuzzing::RunContained(kStageOutputBudget, [&] { RunStartPasses(host); });
-  PrepareFrontEnd();
-  fuzzing::RunContained(kStageOutputBudget, [&] { TestArchive(archive); });
-  PrepareFrontEnd();
-  if (platform::SetCurrentFolder(gScratch->Destination().c_str())) {
-    fuzzing::RunContained(kStageOutputBudget, [&] { Install(host, archive); });
-  }
+  RunStage([&] { LoadTextOverrides(archive.c_str()); });
+  RunStage([&] { ReadComment(archive.c_str()); });
+  RunStage([&] { RunStartPasses(host); });
+  RunStage([&] { TestArchive(archive); });
+  if (platform::SetCurrentFolder(gScratch->Destination().c_str())) RunStage([&] { Install(host, archive); });
 
   if (testing::gFakeUi.echoToStderr) {
     std::fprintf(stderr, "comment: %d bytes, script actions: %d\n", static_cast<int>(gShellState.commentLength),
