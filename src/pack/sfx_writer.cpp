@@ -38,4 +38,31 @@ bool BuildSfxPrefix(const Bytes& module, const Bytes& textsBlock, Bytes& prefix,
   return true;
 }
 
+bool IsExecutionLevel(const std::string& level) {
+  return level == "asInvoker" || level == "highestAvailable" || level == "requireAdministrator";
+}
+
+bool SetExecutionLevel(Bytes& module, const std::string& level, std::string& error) {
+  static const std::string kEntry = "<requestedExecutionLevel level=\"";
+  static const std::string kNextAttribute = "uiAccess=";
+  auto entry = std::search(module.begin(), module.end(), kEntry.begin(), kEntry.end());
+  if (entry == module.end() || std::search(entry + 1, module.end(), kEntry.begin(), kEntry.end()) != module.end()) {
+    error = "the module has no manifest entry for the execution level (is it the Windows module?)";
+    return false;
+  }
+  // The room runs from the level's first letter to the next attribute.
+  const auto room = entry + kEntry.size();
+  const auto limit = room + std::min<ptrdiff_t>(64, module.end() - room);
+  const auto next = std::search(room, limit, kNextAttribute.begin(), kNextAttribute.end());
+  const size_t roomSize = static_cast<size_t>(next - room);
+  if (next == limit || roomSize < level.size() + 2) {  // the closing quote and one space
+    error = "the module's manifest has no room for the execution level " + level;
+    return false;
+  }
+  std::string text = level + "\"";
+  text.resize(roomSize, ' ');
+  std::copy(text.begin(), text.end(), room);
+  return true;
+}
+
 }  // namespace vnk::pack

@@ -26,4 +26,15 @@ constexpr uint64_t kLastTextsBlockOffset = 63 * (8192 - 16) + (8192 - 16);
 // message when the module could not find the archive or the texts.
 bool BuildSfxPrefix(const Bytes& module, const Bytes& textsBlock, Bytes& prefix, std::string& error);
 
+// The levels a Windows manifest's requestedExecutionLevel can name:
+// asInvoker, highestAvailable, requireAdministrator.
+bool IsExecutionLevel(const std::string& level);
+
+// Writes `level` over the requested execution level in the module's
+// manifest. The module's manifest leaves spaces after its level, room for
+// the longest one, so the manifest keeps its size and the executable its
+// layout. False with a message when the module has no such manifest entry
+// (not our Windows module) or the room is too small.
+bool SetExecutionLevel(Bytes& module, const std::string& level, std::string& error);
+
 }  // namespace vnk::pack

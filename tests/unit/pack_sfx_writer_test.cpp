@@ -50,4 +50,36 @@ TEST(PackSfxWriter, RefusesAModuleThatHoldsAMarker) {
 }
 
 }  // namespace
+// The level is written into the room the module's manifest leaves, and the
+// module's size and every byte outside that room stay as they were.
+TEST(PackSfxWriter, ExecutionLevelIsWrittenIntoTheManifestsRoom) {
+  const std::string manifest = "MZ..<requestedExecutionLevel level=\"asInvoker\"            uiAccess=\"false\"/>..";
+  struct Case {
+    std::string module;
+    std::string level;
+    std::string expected;  // empty: refused
+  } cases[] = {
+      {manifest, "requireAdministrator",
+       "MZ..<requestedExecutionLevel level=\"requireAdministrator\" uiAccess=\"false\"/>.."},
+      {manifest, "highestAvailable",
+       "MZ..<requestedExecutionLevel level=\"highestAvailable\"     uiAccess=\"false\"/>.."},
+      {manifest, "asInvoker", manifest},
+      // A manifest without the room (another program) is refused, not overrun.
+      {"<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>", "requireAdministrator", ""},
+      {"MZ no manifest", "asInvoker", ""},
+      {manifest + manifest, "asInvoker", ""},
+      {"<requestedExecutionLevel level=\"asInvoker\"", "asInvoker", ""},  // cut short at the end
+  };
+  for (const Case& c : cases) {
+    Bytes module(c.module.begin(), c.module.end());
+    std::string error;
+    EXPECT_EQ(SetExecutionLevel(module, c.level, error), !c.expected.empty()) << c.module << " " << c.level;
+    if (!c.expected.empty()) {
+      EXPECT_EQ(std::string(module.begin(), module.end()), c.expected);
+    } else {
+      EXPECT_FALSE(error.empty());
+    }
+  }
+}
+
 }  // namespace vnk::pack

@@ -8,6 +8,7 @@
 #include "password_input.h"
 #include "pack/sfx_writer.h"
 #include "pack/text_overrides_writer.h"
+#include "sfx_module.h"
 
 namespace vnk::vnkpack {
 
@@ -53,9 +54,11 @@ bool LoadTextsBlock(const std::string& path, pack::Bytes& block, std::string& er
 
 bool LoadSfxPrefix(const CreateOptions& options, pack::Bytes& prefix, std::string& error) {
   if (options.sfxModule.empty()) return true;
+  std::string modulePath;
   pack::Bytes module;
   pack::Bytes texts;
-  if (!ReadWholeFile(options.sfxModule, module, error)) return false;
+  if (!FindSfxModule(options.sfxModule, modulePath, error) || !ReadWholeFile(modulePath, module, error)) return false;
+  if (!options.sfxLevel.empty() && !pack::SetExecutionLevel(module, options.sfxLevel, error)) return false;
   if (!options.textsFile.empty() && !LoadTextsBlock(options.textsFile, texts, error)) return false;
   return pack::BuildSfxPrefix(module, texts, prefix, error);
 }

@@ -4,6 +4,7 @@
 
 #include "pack/packing_method.h"
 #include "pack/ppm_method.h"
+#include "pack/sfx_writer.h"
 #include "password_input.h"
 #include "support/memory.h"
 
@@ -37,6 +38,7 @@ struct ValueOption {
 
 constexpr ValueOption kValues[] = {
     {"--sfx", nullptr, &CreateOptions::sfxModule},
+    {"--sfx-level", nullptr, &CreateOptions::sfxLevel},
     {"--texts", nullptr, &CreateOptions::textsFile},
     {"--comment-file", nullptr, &CreateOptions::commentFile},
     {"--method", "-m", &CreateOptions::method},
@@ -136,25 +138,37 @@ bool TakeOption(std::vector<std::string>& args, size_t& i, CreateOptions& option
       return true;
     }
   }
-  bool isSize = word == "--volume-size";
+  // A long option's value may follow it as the next word or after "=".
+  const size_t equals = word.compare(0, 2, "--") == 0 ? word.find('=') : std::string::npos;
+  const std::string name = word.substr(0, equals);
+  bool isSize = name == "--volume-size";
   const ValueOption* valueOption = nullptr;
   for (const ValueOption& option : kValues) {
-    if (Matches(option.name, option.alias, word)) valueOption = &option;
+    if (Matches(option.name, option.alias, name)) valueOption = &option;
   }
   if (!isSize && !valueOption) {
     error = "unknown option " + word;
     return false;
   }
-  if (++i == args.size()) {
+  std::string value;
+  if (equals != std::string::npos) {
+    value = word.substr(equals + 1);
+  } else if (++i < args.size()) {
+    value = args[i];
+  } else {
     error = word + " needs a value";
     return false;
   }
+  if (value.empty()) {
+    error = name + " needs a value";
+    return false;
+  }
   if (valueOption) {
-    options.*valueOption->member = args[i];
+    options.*valueOption->member = value;
     return true;
   }
-  if (ParseSize(args[i], options.volumeSize)) return true;
-  error = "bad volume size \"" + args[i] + "\" (a positive number with an optional k, m or g suffix)";
+  if (ParseSize(value, options.volumeSize)) return true;
+  error = "bad volume size \"" + value + "\" (a positive number with an optional k, m or g suffix)";
   return false;
 }
 
@@ -170,6 +184,10 @@ bool CheckCombination(const CreateOptions& options, std::string& error) {
     error = "--filters and --filter need an LZ method (-m fastest, fast, normal, good or best)";
   } else if (!options.textsFile.empty() && options.sfxModule.empty()) {
     error = "--texts needs --sfx: replacement texts only go into a self-extractor";
+  } else if (!options.sfxLevel.empty() && options.sfxModule.empty()) {
+    error = "--sfx-level needs --sfx: the level goes into a Windows self-extractor's manifest";
+  } else if (!options.sfxLevel.empty() && !pack::IsExecutionLevel(options.sfxLevel)) {
+    error = "unknown execution level \"" + options.sfxLevel + "\" (asInvoker, highestAvailable or requireAdministrator)";
   } else if (options.commentUtf16 && options.commentFile.empty()) {
     error = "--comment-utf16 needs --comment-file";
   } else if (options.oldVolumeNames && !options.volumeSize) {
@@ -241,7 +259,16 @@ void PrintCreateHelp(std::FILE* out) {
       "\n"
       "Options:\n"
       "  --sfx MODULE          write a self-extractor: MODULE's bytes, then the archive\n"
-      "                        (the archive must start within the first 524,272 bytes)\n"
+      "                        (the archive must start within the first 524,272 bytes).\n"
+      "                        MODULE is win32 or win64 (the installed Windows module\n"
+      "                        for 32-bit or 64-bit Windows), linux (vnkx, which\n"
+      "                        extracts what is appended to it), or a file's path\n"
+      "                        (./win32 for a file of that name)\n"
+      "  --sfx-level LEVEL     the rights a Windows self-extractor asks for when it\n"
+      "                        starts: asInvoker (the default: those of the user who\n"
+      "                        starts it), highestAvailable or requireAdministrator\n"
+      "                        (an installer that writes to Program Files needs one\n"
+      "                        of these two)\n"
       "  --texts FILE          put the replacement texts of FILE between the module and\n"
       "                        the archive (needs --sfx; format below)\n"
       "  --comment-file FILE   store FILE as the archive comment (the installer script);\n"
@@ -302,6 +329,8 @@ void PrintCreateHelp(std::FILE* out) {
       "  -f, --force           replace ARCHIVE (and its volumes) if it exists\n"
       "  -q, --quiet           print no progress lines\n"
       "  -h, --help            show this text\n"
+      "\n"
+      "A long option's value may also follow an \"=\" (--sfx=win64).\n"
       "\n"
       "Modification times are stored to 100 ns. Entries are recorded as written on\n"
       "Windows: a file without any write permission bit is read-only.\n"

@@ -18,7 +18,8 @@ struct CreateOptions {
 
   std::string archive;
   std::vector<std::string> paths;
-  std::string sfxModule;
+  std::string sfxModule;  // win32, win64, linux or a path
+  std::string sfxLevel;   // the manifest's requested execution level; empty: the module's own
   std::string textsFile;
   std::string commentFile;
   bool commentUtf16 = false;

@@ -8,10 +8,10 @@
 #include "create_options.h"
 #include "crypt/key_cache.h"
 #include "support/memory.h"
+#include "vnk_version.h"
 
 namespace {
 
-constexpr char kVersion[] = "0.1.0";
 constexpr int kUsageError = 2;
 
 void PrintUsage(std::FILE* out) {
@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "--version") {
-    std::printf("vnkpack %s\n", kVersion);
+    std::printf("vnkpack %s\n%s\n", VNK_VERSION_TEXT, VNK_LICENCE_TEXT);
     return 0;
   }
   if (command == "create") return RunCreateCommand(argv + 2, argc - 2);

@@ -19,12 +19,12 @@
 #include "support/memory.h"
 #include "terminal_ui.h"
 #include "vnkx_options.h"
+#include "vnk_version.h"
 
 namespace {
 
 using namespace vnk;
 
-constexpr char kVersion[] = "0.1.0";
 
 // Without an archive argument vnkx extracts what is appended to itself.
 bool FindArchive(vnkx::Options& options) {
@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
       vnkx::PrintHelp(stdout);
       return 0;
     case vnkx::ParseOutcome::ShowVersion:
-      std::printf("vnkx %s\n", kVersion);
+      std::printf("vnkx %s\n%s\n", VNK_VERSION_TEXT, VNK_LICENCE_TEXT);
       return 0;
     case vnkx::ParseOutcome::Invalid:
       std::fprintf(stderr, "vnkx: %s (see vnkx --help)\n", error.c_str());

@@ -20,6 +20,8 @@
 //                                               of its windows that ever becomes visible,
 //                                               exit with its exit code
 //   vnkdriver run-line PROGRAM LINE             the same with LINE as the whole command line
+//   vnkdriver manifest PROGRAM                  print PROGRAM's manifest (resource 1), as Windows
+//                                               reads it from the file
 //
 // Exit status: 0 done (for run: the program's), 1 timed out or failed, 2 bad usage.
 #include <windows.h>
@@ -215,6 +217,23 @@ int RunWatching(const char* program, std::string commandLine) {
   return static_cast<int>(exitCode);
 }
 
+// The manifest resource of another program, found through the resource
+// directory of its file as the loader finds it.
+int PrintManifest(const char* program) {
+  HMODULE module = LoadLibraryExA(program, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  if (!module) {
+    std::fprintf(stderr, "vnkdriver: cannot load %s\n", program);
+    return 1;
+  }
+  HRSRC resource = FindResourceA(module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));  // RT_MANIFEST
+  HGLOBAL loaded = resource ? LoadResource(module, resource) : nullptr;
+  const char* text = loaded ? static_cast<const char*>(LockResource(loaded)) : nullptr;
+  if (text) std::fwrite(text, 1, SizeofResource(module, resource), stdout);
+  FreeLibrary(module);
+  if (!text) std::fprintf(stderr, "vnkdriver: %s has no manifest\n", program);
+  return text ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -226,6 +245,7 @@ int main(int argc, char** argv) {
     return RunWatching(nullptr, commandLine);
   }
   if (command == "run-line" && argc == 4) return RunWatching(argv[2], argv[3]);
+  if (command == "manifest") return PrintManifest(argv[2]);
   const char* title = argv[2];
   const bool takesId = command != "wait" && command != "gone" && command != "exstyle" && command != "size" &&
                        command != "visible";
