@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
 # Takes the screenshots in docs/ from the module running under Wine: the
 # start dialog with its text, the log of a run with an error, the license
-# dialog and the replace question. Needs ImageMagick's import and xdotool.
-#   tests/wine/wine-session docs/take-screenshots.sh [BUILD_DIR]
+# dialog and the replace question. The start and license texts are HTML;
+# Wine has no browser engine here, so they show in the formatted rendering
+# of the rich edit. Needs ImageMagick's import and xdotool.
+#   tests/wine/wine-session [--arch KIND] docs/take-screenshots.sh [BUILD_DIR [KIND]]
+# KIND is win32 (the default) or win64, the same for the session and the
+# module.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
+kind=${2:-win32}
 tests=$root/tests/wine
 source "$tests/wine-lib.sh"
-source "$tests/module-lib.sh" "$build/win32/bin/vnksfx.exe" "$build/win32/bin/vnkdriver.exe" "$build/native/bin/vnkpack"
+source "$tests/module-lib.sh" "$build/$kind/bin/vnksfx.exe" "$build/$kind/bin/vnkdriver.exe" "$build/native/bin/vnkpack"
 make_work_dir
 make_payload
 
@@ -23,7 +28,9 @@ shoot() {  # shoot TITLE FILE
 }
 
 title="Example Tool Setup"
-script=$'Title=Example Tool Setup\nPath=Example Tool\nOverwrite=0\nText\n{\n<b>Example Tool 2.1</b></b><br><br>\nThis installs Example Tool on your computer.<br>\nChoose a folder and press <b>Install</b>.\n}\nLicense=Example Tool license\n{\nExample Tool is free to use.\n\nIt comes without any warranty.\n}'
+text=$'<h3>Example Tool 2.1</h3>\n<p>This installs <b>Example Tool</b> on your computer.</p>\n<ul><li>Choose a folder for it below.</li>\n<li>Press <b>Install</b>.</li></ul>'
+license=$'<p><b>Example Tool license</b></p>\n<p>Example Tool is <i>free</i> to use.</p>\n<ul><li>You may copy it and give it away.</li>\n<li>It comes <u>without any warranty</u>.</li></ul>'
+script=$'Title=Example Tool Setup\nPath=Example Tool\nOverwrite=0\nText\n{\n'"$text"$'\n}\nLicense=Example Tool license\n{\n'"$license"$'\n}'
 make_sfx example.exe "$script"
 corrupt_b example.exe
 start_module example.exe

@@ -2,7 +2,7 @@
 // module and vnkx take it. Every input goes through
 //   - the replacement-texts block ahead of the archive,
 //   - the archive comment, and every pass of the script in it, with the
-//     start and license texts rendered as the text view renders them,
+//     start and license texts rendered in every way the text view has,
 //   - a test run, as vnkx -t makes it (password given),
 //   - and a real extraction, as the module's Install makes it (password
 //     asked for), between the Presetup and Delete passes and the Shortcut
@@ -31,7 +31,9 @@
 #include <string>
 #include <vector>
 
+#include "app/browser_document.h"
 #include "app/extraction_run.h"
+#include "app/html_rich_text.h"
 #include "app/html_text.h"
 #include "app/script.h"
 #include "app/sfx_settings.h"
@@ -101,11 +103,18 @@ std::vector<std::vector<uint8_t>> SplitVolumes(const uint8_t* data, size_t size)
   return volumes;
 }
 
-// What the text view does with a start or license text: plain text is made
-// HTML, and HTML is rendered as plain text.
+// What the text view does with a start or license text: the browser's
+// document, the formatted rendering of an HTML text, and the plain rendering
+// (plain text made HTML first).
 void RenderText(char*& text) {
   if (!text) return;
   const size_t length = std::strlen(text);
+  std::vector<char> document(BrowserDocumentSize(length));
+  BuildBrowserDocument(text, true, document.data(), document.size());
+  if (IsHtmlText(text)) {
+    RichText rich;
+    HtmlToRichText(text, &rich);
+  }
   if (char* buffer = static_cast<char*>(platform::HeapAllocate(HtmlBufferSize(length)))) {
     std::memcpy(buffer, text, length + 1);
     if (IsHtmlText(buffer) || PlainToHtml(buffer)) FreeMemory(HtmlToPlain(buffer));

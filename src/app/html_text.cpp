@@ -35,10 +35,13 @@ const char* SkipTag(const char* text) {
 
 // The position after an entity starting with "&" at `text`, or null when no
 // ";" ends it. The scan takes at most 20 steps; each ";" found moves the
-// position past it, and the scan goes on with its count from there.
+// position past it, and the scan goes on with its count from there. A move
+// may jump over the text's end, so every look is checked against it.
 const char* SkipEntity(const char* text) {
+  // Twenty moves of at most twenty bytes each reach no further than this.
+  const char* end = text + strnlen(text, 20 * 20 + 20);
   const char* position = text;
-  for (int i = 0; i < 20 && position[i]; i++) {
+  for (int i = 0; i < 20 && position + i < end; i++) {
     if (position[i] == ';') position += i + 1;
   }
   return position != text ? position : nullptr;

@@ -125,7 +125,7 @@ void ArchiveReader::MapHostAttributes() {
   if (fileHeader.hostSystem >= kHostFirstForeign) fileHeader.attributes = fileHeader.IsDirectory() ? 0x10 : 0x20;
 }
 
-bool ArchiveReader::LoadServiceData(GrowBuffer<uint8_t>* data, FileHandle* file) {
+ServiceDataStatus ArchiveReader::ReadServiceData(GrowBuffer<uint8_t>* data, FileHandle* file) {
   const FileHeader& header = serviceHeader;
   // These texts have no built-in wording: nothing shows unless a replacement
   // text supplies one.
@@ -135,13 +135,13 @@ bool ArchiveReader::LoadServiceData(GrowBuffer<uint8_t>* data, FileHandle* file)
   if (computedHeaderCrc != header.prefix.headerCrc) {
     LogError(LoadMessageText(kTextServiceHeaderCorrupt));
     SetExitCode(ExitCode::BadCrc);
-    return false;
+    return ServiceDataStatus::HeaderCorrupt;
   }
   if (header.method < kMethodStored || header.method > kMethodBest || header.unpackVersion > 36) {
     LogError(LoadMessageText(kTextServiceMethodUnknown));
-    return false;
+    return ServiceDataStatus::UnknownMethod;
   }
-  if (header.packedSize == 0 && !(header.Flags() & kFileContinuesInNext)) return true;
+  if (header.packedSize == 0 && !(header.Flags() & kFileContinuesInNext)) return ServiceDataStatus::Loaded;
 
   if (!subDataIO_) {
     subDataIO_ = new (std::nothrow) UnpackIO;
@@ -149,12 +149,13 @@ bool ArchiveReader::LoadServiceData(GrowBuffer<uint8_t>* data, FileHandle* file)
   }
   UnpackIO& io = *subDataIO_;
   io.Reset();
-  if (!file) {
+  if (data && !file) {
     data->SetSize(header.unpackedSize);
     io.SetMemoryOutput(data->Data(), header.unpackedSize);
   }
+  io.discardOutput = !data && !file;
   if (header.Flags() & kFileEncrypted) {
-    if (!password_[0]) return false;
+    if (!password_[0]) return ServiceDataStatus::NoPassword;
     io.SetDecryption(header.unpackVersion, password_, (header.Flags() & kFileSalt) ? header.salt : nullptr,
                      header.unpackVersion >= 36);
   }
@@ -179,9 +180,9 @@ bool ArchiveReader::LoadServiceData(GrowBuffer<uint8_t>* data, FileHandle* file)
     LogError(LoadMessageText(kTextServiceDataCorrupt), header.name);
     SetExitCode(ExitCode::BadCrc);
     if (data) data->SetSize(0);
-    return false;
+    return ServiceDataStatus::DataCorrupt;
   }
-  return true;
+  return ServiceDataStatus::Loaded;
 }
 
 }  // namespace vnk

@@ -13,6 +13,10 @@ namespace vnk {
 
 class UnpackIO;
 
+// What LoadServiceData found: the data read, or why not. A damaged header
+// or damaged data has stored BadCrc.
+enum class ServiceDataStatus { Loaded, HeaderCorrupt, UnknownMethod, NoPassword, DataCorrupt };
+
 // The marker must lie wholly within the first 524,279 bytes of the file: the
 // search reads one block of 512 KiB less 16 bytes after the first 7 bytes.
 constexpr int32_t kSfxSearchBufferSize = 0x80000;
@@ -48,8 +52,13 @@ class ArchiveReader : public FileHandle {
   void MapHostAttributes();
 
   // Reads the data of the service block just read into `data`, or into
-  // `file` when one is given. True when read and its CRC matched.
-  bool LoadServiceData(GrowBuffer<uint8_t>* data, FileHandle* file);
+  // `file` when one is given; with neither, the data is decoded and checked
+  // but kept nowhere. True when read and its CRC matched.
+  bool LoadServiceData(GrowBuffer<uint8_t>* data, FileHandle* file) {
+    return ReadServiceData(data, file) == ServiceDataStatus::Loaded;
+  }
+  // The same, telling why the data was not read.
+  ServiceDataStatus ReadServiceData(GrowBuffer<uint8_t>* data, FileHandle* file);
 
   char* Password() { return password_; }
 

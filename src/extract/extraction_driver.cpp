@@ -106,7 +106,11 @@ bool Extractor::ProcessBlock(ExtractionSettings& settings, ArchiveReader& reader
       return true;
     case kServiceBlock:
       if (std::strcmp(reader.serviceHeader.name, "AV") == 0) signatureSeen = true;
-      if (prevExtracted) RestoreNtfsData(settings, reader, destName, destNameWide[0] ? destNameWide : nullptr);
+      if (prevExtracted || settings.testOnly) {
+        // Service data after an encrypted file is read with that file's password.
+        if (!reader.Password()[0]) CopyString(reader.Password(), password, kPasswordSize);
+        RestoreServiceData(settings, reader, destName, destNameWide[0] ? destNameWide : nullptr);
+      }
       reader.SkipToNextBlock();
       return true;
     case kEndBlock:

@@ -28,6 +28,9 @@ struct ExtractionSettings {
   bool setAccessTime = false;
   // Decode and check every entry, write nothing (vnkx -t).
   bool testOnly = false;
+  // Where NTFS data has no place, it is said once per run.
+  bool securitySkipNoticed = false;
+  bool streamsRefusedNoticed = false;
 
   ~ExtractionSettings();
 };

@@ -1,6 +1,10 @@
-// NTFS security descriptors ("ACL" blocks) and named streams ("STM" blocks)
-// stored after a file, applied to the file just extracted.
+// NTFS data stored after a file: its security descriptor (an "ACL" service
+// block) and its named streams (one "STM" block each), applied to the file
+// just extracted.
 #pragma once
+#include <cstddef>
+
+#include "platform/platform.h"
 #include "support/strings.h"
 
 namespace vnk {
@@ -8,8 +12,25 @@ namespace vnk {
 class ArchiveReader;
 struct ExtractionSettings;
 
-// Applies the service block just read by `reader` to the file `name`
-// (`wideName` may be null). Blocks of other names are ignored.
-void RestoreNtfsData(ExtractionSettings& settings, ArchiveReader& reader, const char* name, const WideChar* wideName);
+// Applies the service block just read by `reader` to the file or folder
+// `name` (`wideName` may be null); blocks of other names are ignored. In test
+// mode the data of "ACL" and "STM" blocks is only checked.
+void RestoreServiceData(ExtractionSettings& settings, ArchiveReader& reader, const char* name,
+                        const WideChar* wideName);
+
+// The parts of RestoreServiceData, one per block name.
+void RestoreAcl(ExtractionSettings& settings, ArchiveReader& reader, const char* name, const WideChar* wideName);
+void RestoreStream(ExtractionSettings& settings, ArchiveReader& reader, const char* name, const WideChar* wideName);
+
+// Enables the security and restore privileges, once per process; afterwards
+// SecurityPrivilegeEnabled tells whether system ACLs can be set.
+void EnablePrivileges();
+bool SecurityPrivilegeEnabled();
+
+// Test seam: when set, used in place of platform::NameSetExtendedAttribute
+// (a test can play a file system that refuses extended attributes).
+using SetExtendedAttributeFunction = platform::AttributeWrite (*)(const char*, const char16_t*, const char*,
+                                                                  const void*, size_t);
+extern SetExtendedAttributeFunction gSetExtendedAttribute;
 
 }  // namespace vnk

@@ -147,13 +147,52 @@ bool NameFullPath(const char* name, char* destination, size_t size);
 // Write confinement: while a folder is set, every operation that creates,
 // replaces, changes or deletes a file or folder (FileCreate, FileOpen for
 // update, NameSetAttributes, NameDelete, NameCreateFolder, NameMove,
-// NameSetTimes) fails with an access error unless its target lies inside that
+// NameSetTimes, NameSetSecurity, NameSetExtendedAttribute) fails with an
+// access error unless its target lies inside that
 // folder: lexically (no ".." or "." as the last component, no other drive or
 // share) and, on POSIX, after every symbolic link in the folders of its path
 // has been resolved; on Windows no folder below the confinement folder may be
 // a reparse point (junction or symbolic link). Null lifts the confinement.
 // False when the folder cannot be resolved (nothing is confined then).
 bool SetWriteConfinement(const char* folder, const char16_t* wideFolder);
+
+// ---- Security descriptors, named streams, extended attributes (files.cpp) ----
+
+// Where this system keeps the named streams of a file: as NTFS streams, opened
+// under "file:stream" (the NT family); as extended attributes "user.NAME"
+// (POSIX); or nowhere (Windows 9x).
+enum class StreamStore { None, NamedStreams, ExtendedAttributes };
+StreamStore NamedStreamStore();
+// True where files carry security descriptors (the NT family).
+bool KeepsSecurityDescriptors();
+
+// Enables SeSecurityPrivilege and SeRestorePrivilege in the process token as
+// far as the account holds them (process.cpp). True only when the security
+// privilege was enabled; always false on POSIX.
+bool EnableSecurityPrivileges();
+
+// SetFileSecurity: the parts of the self-relative `descriptor` that
+// `information` selects (owner 1, group 2, DACL 4, SACL 8). The caller has
+// checked that the descriptor lies within its buffer. Fails on POSIX.
+bool NameSetSecurity(const char* name, const char16_t* wideName, uint32_t information, const void* descriptor);
+
+// Extended attributes (POSIX; on Windows every call fails as Refused or -1).
+// The largest value one attribute can hold.
+constexpr size_t kMaxExtendedAttributeSize = 65536;
+enum class AttributeWrite { Written, Refused, Failed };
+// Sets one attribute of a file or folder, never through a symbolic link.
+// Refused: the file system takes no attributes of this kind; Failed: any
+// other failure (the last-error value says which).
+AttributeWrite NameSetExtendedAttribute(const char* name, const char16_t* wideName, const char* attribute,
+                                        const void* value, size_t size);
+// Reading follows symbolic links, as reading a file's contents does. The
+// attribute names, each NUL-terminated, one after the other in `list`: the
+// count of bytes (with `size` 0, the count needed; 0 when the file system
+// keeps no attributes), or -1 on failure.
+int64_t NameListExtendedAttributes(const char* name, char* list, size_t size);
+// One attribute's value: its size in bytes (with `size` 0, the size needed),
+// or -1 on failure.
+int64_t NameGetExtendedAttribute(const char* name, const char* attribute, void* value, size_t size);
 
 // ---- Search (file_search.cpp) ----
 using SearchId = intptr_t;

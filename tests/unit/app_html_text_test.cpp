@@ -92,6 +92,13 @@ TEST(HtmlText, HtmlToPlain) {
   for (const Case& c : cases) EXPECT_EQ(ToPlain(c.html), c.plain) << c.html;
 }
 
+TEST(HtmlText, AnEntityAtTheEndIsNotReadPast) {
+  // After the ";" the scan's count would reach beyond the terminator, into
+  // bytes that must not become part of the text.
+  const char text[] = "a</b>&b;\0;;;;;;;;xyz................................................";
+  EXPECT_EQ(ToPlain(text), "a");
+}
+
 TEST(HtmlText, ThePlainRenderingOfPlainText) {
   // What the text area shows for a plain start text: made HTML, then plain.
   std::string html = ToHtml("Hello  world\r\nsecond\r\n\r\n\r\nlast");

@@ -18,6 +18,7 @@ constexpr int kSuccess = 0;
 constexpr int kFailure = 2;
 
 void Report(const std::string& message) { std::fprintf(stderr, "vnkpack: %s\n", message.c_str()); }
+void ReportWarning(const std::string& message) { Report("warning: " + message); }
 
 // The comment as stored: the file's bytes, or its UTF-8 text (a leading byte
 // order mark dropped) as UTF-16LE.
@@ -95,14 +96,15 @@ bool BuildArchiveOptions(CreateOptions& options, pack::ArchiveOptions& archive, 
   return SetUpEncryption(options, archive, error) && LoadSfxPrefix(options, archive.firstVolumePrefix, error);
 }
 
-bool AddInput(pack::ArchiveWriter& writer, const InputFile& input, bool quiet, std::string& error) {
+bool AddInput(pack::ArchiveWriter& writer, const InputFile& input, const CreateOptions& options, std::string& error) {
   pack::Entry entry;
   entry.name = input.name;
   entry.isDirectory = input.isDirectory;
   entry.attributes = input.attributes;
   entry.times = input.times;
   if (!input.isDirectory && !ReadWholeFile(input.path, entry.data, error)) return false;
-  if (!quiet) std::fprintf(stderr, "adding %s\n", input.name.c_str());
+  if (options.streams && !AttachNamedStreams(input.path, entry, ReportWarning, error)) return false;
+  if (!options.quiet) std::fprintf(stderr, "adding %s\n", input.name.c_str());
   if (writer.Add(entry)) return true;
   error = writer.Error();
   return false;
@@ -120,7 +122,7 @@ bool WriteArchive(const CreateOptions& options, const std::vector<InputFile>& in
     return false;
   }
   for (const InputFile& input : inputs) {
-    if (!AddInput(writer, input, options.quiet, error)) return false;
+    if (!AddInput(writer, input, options, error)) return false;
   }
   if (!writer.Finish()) {
     error = writer.Error();
@@ -138,7 +140,7 @@ int RunCreate(CreateOptions& options) {
   InputOptions inputOptions;
   inputOptions.storeCreationTime = options.storeCreationTime;
   inputOptions.storeAccessTime = options.storeAccessTime;
-  inputOptions.warn = [](const std::string& message) { Report("warning: " + message); };
+  inputOptions.warn = ReportWarning;
   std::vector<InputFile> inputs;
   pack::ArchiveOptions archiveOptions;
   std::string error;

@@ -25,6 +25,7 @@ constexpr SwitchOption kSwitches[] = {
     {"--utf8-names", nullptr, &CreateOptions::utf8Names},
     {"--ctime", nullptr, &CreateOptions::storeCreationTime},
     {"--atime", nullptr, &CreateOptions::storeAccessTime},
+    {"--streams", nullptr, &CreateOptions::streams},
     {"--encrypt-headers", nullptr, &CreateOptions::encryptHeaders},
     {"--force", "-f", &CreateOptions::force},
     {"--quiet", "-q", &CreateOptions::quiet},
@@ -326,6 +327,10 @@ void PrintCreateHelp(std::FILE* out) {
       "  --ctime               also store each file's inode change time as its creation\n"
       "                        time (POSIX systems keep no creation time)\n"
       "  --atime               also store each file's access time\n"
+      "  --streams             store each extended attribute user.NAME of a file or\n"
+      "                        folder as its NTFS named stream :NAME (one whose NAME\n"
+      "                        has a \\, /, : or control character, or is not UTF-8,\n"
+      "                        is skipped with a warning)\n"
       "  -f, --force           replace ARCHIVE (and its volumes) if it exists\n"
       "  -q, --quiet           print no progress lines\n"
       "  -h, --help            show this text\n"

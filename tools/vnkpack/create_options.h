@@ -34,6 +34,7 @@ struct CreateOptions {
   bool filtersGiven = false;
   bool storeCreationTime = false;
   bool storeAccessTime = false;
+  bool streams = false;  // user.* extended attributes become named streams
   bool force = false;
   bool quiet = false;
   // Encryption: the password (empty: none), or askPassword when -p came

@@ -14,6 +14,8 @@
 #include <set>
 
 #include "pack/archive_writer.h"
+#include "pack/ntfs_services.h"
+#include "platform/platform.h"
 
 namespace vnk::vnkpack {
 
@@ -166,6 +168,37 @@ bool ReadWholeFile(const std::string& path, pack::Bytes& bytes, std::string& err
   std::fclose(file);
   if (failed) error = "cannot read " + path + ": " + std::strerror(readErrno);
   return !failed;
+}
+
+bool AttachNamedStreams(const std::string& path, pack::Entry& entry,
+                        const std::function<void(const std::string&)>& warn, std::string& error) {
+  const int64_t listSize = platform::NameListExtendedAttributes(path.c_str(), nullptr, 0);
+  std::string list(listSize > 0 ? static_cast<size_t>(listSize) : 0, '\0');
+  const int64_t listed = listSize > 0 ? platform::NameListExtendedAttributes(path.c_str(), &list[0], list.size()) : listSize;
+  if (listed < 0) {
+    error = "cannot list the extended attributes of " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  list.resize(static_cast<size_t>(listed));
+  for (size_t start = 0; start < list.size();) {
+    const std::string attribute = list.c_str() + start;
+    start += attribute.size() + 1;
+    std::u16string streamName;
+    if (attribute.compare(0, sizeof pack::kUserAttributePrefix - 1, pack::kUserAttributePrefix) != 0) continue;
+    if (!pack::StreamNameOfAttribute(attribute, streamName)) {
+      if (warn) warn("skipping the extended attribute " + attribute + " of " + path + ": no plain stream name");
+      continue;
+    }
+    pack::Bytes value(platform::kMaxExtendedAttributeSize);
+    const int64_t size = platform::NameGetExtendedAttribute(path.c_str(), attribute.c_str(), value.data(), value.size());
+    if (size < 0) {
+      error = "cannot read the extended attribute " + attribute + " of " + path + ": " + std::strerror(errno);
+      return false;
+    }
+    value.resize(static_cast<size_t>(size));
+    pack::AttachStream(entry, streamName, std::move(value));
+  }
+  return true;
 }
 
 }  // namespace vnk::vnkpack

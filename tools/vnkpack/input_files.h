@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "pack/archive_writer.h"
 #include "pack/block_writer.h"
 #include "pack/entry_times.h"
 
@@ -38,5 +39,13 @@ bool GatherInputs(const std::vector<std::string>& paths, const InputOptions& opt
 pack::DateTime LocalDateTime(std::time_t seconds, uint32_t ticks);
 
 bool ReadWholeFile(const std::string& path, pack::Bytes& bytes, std::string& error);
+
+// Attaches each extended attribute user.NAME of the file or folder at `path`
+// to `entry` as its named stream :NAME; other attributes are left out, and
+// one whose NAME makes no plain stream name is skipped through `warn`. A file
+// system without extended attributes gives none. False with `error` set when
+// they cannot be read.
+bool AttachNamedStreams(const std::string& path, pack::Entry& entry,
+                        const std::function<void(const std::string&)>& warn, std::string& error);
 
 }  // namespace vnk::vnkpack

@@ -13,6 +13,8 @@
 #include "app/start_dialog_rules.h"
 #include "app/temp_folder.h"
 #include "app/user_interface.h"
+#include "app/win32/html_view.h"
+#include "app/win32/text_view.h"
 #include "resource_ids.h"
 #include "support/memory.h"
 
@@ -62,10 +64,12 @@ void AppendLogLine(bool isError, const char* text) {
   HWND area = GetDlgItem(StartDialog(), IDC_START_TEXT);
   if (!area) return;
   if (!gShellState.logStarted) {
-    // The first line replaces the start text.
+    // The first line replaces the start text, and its formats.
+    CloseHtml(gStartView);
     ShowWindow(area, SW_SHOW);
     SendMessageA(area, EM_SETSEL, 0, -1);
     InsertText(area, "");
+    ResetRichFormat(area);
     gShellState.logStarted = true;
   }
   SendMessageA(area, EM_SETSEL, kEndOfText, kEndOfText);

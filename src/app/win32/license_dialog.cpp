@@ -7,6 +7,7 @@
 #include "app/shell_state.h"
 #include "app/win32/dialog_layout_hook.h"
 #include "app/win32/dialog_script_host.h"
+#include "app/win32/html_view.h"
 #include "app/win32/text_view.h"
 #include "resource_ids.h"
 #include "support/memory.h"
@@ -22,6 +23,9 @@ void InitLicenseDialog(HWND dialog) {
     SendDlgItemMessageA(dialog, IDC_LICENSE_PICTURE, STM_SETIMAGE, IMAGE_BITMAP,
                         reinterpret_cast<LPARAM>(gShellState.bitmap));
   }
+  // A rich edit, as the start dialog's text area, so that an HTML license
+  // keeps its formatting where no browser control can show it.
+  ReplaceWithRichEdit(dialog, IDC_LICENSE_TEXT);
   SendDlgItemMessageA(dialog, IDC_LICENSE_TEXT, EM_EXLIMITTEXT, 0, kLicenseTextLimit);
   SendDlgItemMessageA(dialog, IDC_LICENSE_TEXT, EM_SETBKGNDCOLOR, 0, GetSysColor(COLOR_BTNFACE));
   DialogScriptHost host(dialog);
@@ -31,7 +35,8 @@ void InitLicenseDialog(HWND dialog) {
     EndDialog(dialog, 1);
     return;
   }
-  ShowText(GetDlgItem(dialog, IDC_LICENSE_TEXT), gSfxSettings.licenseText);
+  ShowText(gLicenseView, GetDlgItem(dialog, IDC_LICENSE_TEXT), static_cast<HINSTANCE>(gShellState.instance),
+           gSfxSettings.licenseText);
   FreeMemory(gSfxSettings.licenseText);
   gSfxSettings.licenseText = nullptr;
 }

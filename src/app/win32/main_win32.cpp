@@ -10,6 +10,7 @@
 #include "app/temp_folder.h"
 #include "app/text_overrides.h"
 #include "app/win32/dialog_script_host.h"
+#include "app/win32/html_view.h"
 #include "app/win32/start_dialog.h"
 #include "app/win32/ui_components.h"
 #include "crypt/key_cache.h"
@@ -45,6 +46,8 @@ void PrepareProcess() {
 }
 
 void ReleaseProcess() {
+  DestroyHtmlView(gStartView);
+  DestroyHtmlView(gLicenseView);
   FreeUiComponents();
   if (gSfxSettings.tempMode) RemoveTempFolder();
   WipeMemory(gShellState.password, sizeof gShellState.password);

@@ -25,6 +25,7 @@
 #include "app/win32/destination_services.h"
 #include "app/win32/dialog_layout_hook.h"
 #include "app/win32/dialog_script_host.h"
+#include "app/win32/html_view.h"
 #include "app/win32/license_dialog.h"
 #include "app/win32/text_view.h"
 #include "extract/file_system.h"
@@ -39,37 +40,21 @@ namespace vnk {
 
 namespace {
 
-// WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_BORDER | WS_TABSTOP | ES_READONLY |
-// ES_AUTOVSCROLL | ES_MULTILINE: the resource's edit control, as a rich edit.
-constexpr DWORD kRichTextStyle = 0x50A10844;
 // The log may grow far beyond a rich edit's default limit of 32,767.
 constexpr LPARAM kLogTextLimit = 4194304;
 constexpr size_t kDefaultTextSize = 8192;
 
-// Replaces the text area (control 103) by a rich edit in the same place, so
-// that error lines can be bold and red. Without rich-edit support the plain
-// edit control stays.
-void ReplaceTextAreaWithRichEdit(HWND dialog) {
-  HWND edit = GetDlgItem(dialog, IDC_START_TEXT);
-  RECT area;
-  GetWindowRect(edit, &area);
-  MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&area), 2);
-  SetWindowLongA(edit, GWL_ID, 0);
-  HWND rich = CreateWindowExA(0, "RichEdit", "", kRichTextStyle, area.left, area.top, area.right - area.left + 1,
-                              area.bottom - area.top + 1, dialog, reinterpret_cast<HMENU>(IDC_START_TEXT),
-                              static_cast<HINSTANCE>(gShellState.instance), nullptr);
-  if (!rich) {
-    SetWindowLongA(edit, GWL_ID, IDC_START_TEXT);
-    return;
+// The text area (control 103) becomes a rich edit, so that error lines can
+// be bold and red. Without rich-edit support the plain edit control stays.
+void PrepareTextArea(HWND dialog) {
+  if (ReplaceWithRichEdit(dialog, IDC_START_TEXT)) {
+    SendDlgItemMessageA(dialog, IDC_START_TEXT, EM_EXLIMITTEXT, 0, kLogTextLimit);
   }
-  // Keeps the edit control's place in the tab order.
-  SetWindowPos(rich, edit, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  DestroyWindow(edit);
-  if (LRESULT font = SendMessageA(dialog, WM_GETFONT, 0, 0)) SendMessageA(rich, WM_SETFONT, font, FALSE);
-  SendMessageA(rich, EM_EXLIMITTEXT, 0, kLogTextLimit);
 }
 
-void ShowStartText(HWND dialog, const char* text) { ShowText(GetDlgItem(dialog, IDC_START_TEXT), text); }
+void ShowStartText(HWND dialog, const char* text) {
+  ShowText(gStartView, GetDlgItem(dialog, IDC_START_TEXT), static_cast<HINSTANCE>(gShellState.instance), text);
+}
 
 // The script's passes of the dialog's initialisation: the start text, title
 // and destination, the license, the temporary folder. False when the dialog
@@ -99,7 +84,7 @@ void InitStartDialog(HWND dialog) {
     SendDlgItemMessageA(dialog, IDC_START_PICTURE, STM_SETIMAGE, IMAGE_BITMAP,
                         reinterpret_cast<LPARAM>(gShellState.bitmap));
   }
-  ReplaceTextAreaWithRichEdit(dialog);
+  PrepareTextArea(dialog);
   char folder[kNameBufferSize];
   if (GetCurrentDirectoryA(sizeof folder, folder)) SetDlgItemTextA(dialog, IDC_START_DESTINATION, folder);
   EnableAutoComplete(GetDlgItem(dialog, IDC_START_DESTINATION));

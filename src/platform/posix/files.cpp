@@ -4,11 +4,13 @@
 // file, a read-only file is neither replaced nor deleted, a name with a
 // character that Windows refuses (<>"|?* and controls) is not created, and
 // the target of a move must not exist. Attributes map to permissions:
-// read-only is "no write bits", and x bits are never touched.
+// read-only is "no write bits", and x bits are never touched. Named streams
+// are kept as extended attributes; security descriptors are not kept.
 #include <fcntl.h>
 #include <limits.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -363,6 +365,37 @@ bool NameFullPath(const char* name, char* destination, size_t size) {
   if (used + 1 > size) return false;
   std::memcpy(destination, result, used + 1);
   return true;
+}
+
+StreamStore NamedStreamStore() { return StreamStore::ExtendedAttributes; }
+
+bool KeepsSecurityDescriptors() { return false; }
+
+bool NameSetSecurity(const char*, const char16_t*, uint32_t, const void*) {
+  errno = ENOTSUP;
+  return false;
+}
+
+AttributeWrite NameSetExtendedAttribute(const char* name, const char16_t* wideName, const char* attribute,
+                                        const void* value, size_t size) {
+  NativeName native(name, wideName);
+  if (!native.ok || !IsWriteAllowed(native.path)) return AttributeWrite::Failed;
+  if (lsetxattr(native.path, attribute, value, size, 0) == 0) return AttributeWrite::Written;
+  return errno == ENOTSUP || errno == EOPNOTSUPP ? AttributeWrite::Refused : AttributeWrite::Failed;
+}
+
+int64_t NameListExtendedAttributes(const char* name, char* list, size_t size) {
+  NativeName native(name, nullptr);
+  if (!native.ok) return -1;
+  ssize_t result = listxattr(native.path, list, size);
+  if (result < 0 && (errno == ENOTSUP || errno == EOPNOTSUPP)) return 0;
+  return result;
+}
+
+int64_t NameGetExtendedAttribute(const char* name, const char* attribute, void* value, size_t size) {
+  NativeName native(name, nullptr);
+  if (!native.ok) return -1;
+  return getxattr(native.path, attribute, value, size);
 }
 
 bool SetWriteConfinement(const char* folder, const char16_t* wideFolder) {

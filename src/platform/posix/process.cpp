@@ -124,6 +124,8 @@ int CompareNoCaseN(const char* a, const char* b, int count) {
 
 bool IsNtPlatform() { return true; }
 
+bool EnableSecurityPrivileges() { return false; }
+
 void LoadBuiltInText(unsigned id, char* text, size_t size) {
   struct Entry {
     unsigned id;

@@ -1,5 +1,7 @@
-// Win32 backend: files, attributes, folders, names and the write confinement.
-// Every call that takes a name follows the dual-name rule (wide_name.h).
+// Win32 backend: files, attributes, folders, names, security descriptors and
+// the write confinement. Every call that takes a name follows the dual-name
+// rule (wide_name.h). Named streams need no call of their own: a stream is
+// opened like a file under "file:stream".
 #include <windows.h>
 
 #include <cstring>
@@ -194,6 +196,32 @@ bool NameFullPath(const char* name, char* destination, size_t size) {
   if (length == 0 || length >= sizeof full || length >= size) return false;
   std::memcpy(destination, full, length + 1);
   return true;
+}
+
+StreamStore NamedStreamStore() { return IsNtPlatform() ? StreamStore::NamedStreams : StreamStore::None; }
+
+bool KeepsSecurityDescriptors() { return IsNtPlatform(); }
+
+bool NameSetSecurity(const char* name, const char16_t* wideName, uint32_t information, const void* descriptor) {
+  if (!IsWriteAllowed(name, wideName)) return false;
+  PSECURITY_DESCRIPTOR settable = const_cast<void*>(descriptor);
+  return (UseWide(wideName) ? SetFileSecurityW(AsWide(wideName), information, settable)
+                            : SetFileSecurityA(name, information, settable)) != 0;
+}
+
+AttributeWrite NameSetExtendedAttribute(const char*, const char16_t*, const char*, const void*, size_t) {
+  SetLastError(ERROR_NOT_SUPPORTED);
+  return AttributeWrite::Refused;
+}
+
+int64_t NameListExtendedAttributes(const char*, char*, size_t) {
+  SetLastError(ERROR_NOT_SUPPORTED);
+  return -1;
+}
+
+int64_t NameGetExtendedAttribute(const char*, const char*, void*, size_t) {
+  SetLastError(ERROR_NOT_SUPPORTED);
+  return -1;
 }
 
 bool SetWriteConfinement(const char* folder, const char16_t* wideFolder) {

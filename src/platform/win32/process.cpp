@@ -1,5 +1,6 @@
 // Win32 backend: memory, the program's own path, environment, ticks, errors,
-// built-in texts (the string table resource) and process exit.
+// the privileges of the process token, built-in texts (the string table
+// resource) and process exit.
 #include <windows.h>
 
 #include <cstring>
@@ -78,6 +79,29 @@ bool IsNtPlatform() {
     cached = GetVersionExA(&version) && version.dwPlatformId == VER_PLATFORM_WIN32_NT;
   }
   return cached != 0;
+}
+
+namespace {
+
+// AdjustTokenPrivileges succeeds even when the account does not hold the
+// privilege; only the last-error value then tells that nothing was enabled.
+bool EnablePrivilege(HANDLE token, const char* privilege) {
+  TOKEN_PRIVILEGES privileges = {};
+  if (!LookupPrivilegeValueA(nullptr, privilege, &privileges.Privileges[0].Luid)) return false;
+  privileges.PrivilegeCount = 1;
+  privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+  return AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr) && GetLastError() == ERROR_SUCCESS;
+}
+
+}  // namespace
+
+bool EnableSecurityPrivileges() {
+  HANDLE token;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES, &token)) return false;
+  const bool securityEnabled = EnablePrivilege(token, "SeSecurityPrivilege");
+  EnablePrivilege(token, "SeRestorePrivilege");
+  CloseHandle(token);
+  return securityEnabled;
 }
 
 void LoadBuiltInText(unsigned id, char* text, size_t size) {

@@ -16,6 +16,10 @@
 //   vnkdriver exstyle TITLE                     print the extended window style in hex
 //   vnkdriver format TITLE ID TEXT              print "bold=B color=RRGGBB" of the first
 //                                               character of TEXT in rich edit ID
+//   vnkdriver runs TITLE ID                     print the text of rich edit ID as runs of one
+//                                               format, one a line: FLAGS then the text (b bold,
+//                                               i italic, u underline, l a bulleted paragraph,
+//                                               - none; a line break shows as "\n")
 //   vnkdriver run PROGRAM [ARGS...]             run PROGRAM, print "visible: TITLE" for each
 //                                               of its windows that ever becomes visible,
 //                                               exit with its exit code
@@ -98,7 +102,7 @@ int Usage() {
   std::fputs(
       "usage: vnkdriver wait|gone TITLE [MS] | click|text TITLE ID [MS] | waittext TITLE ID TEXT [MS] |\n"
       "       settext TITLE ID TEXT |\n"
-      "       enabled|items TITLE ID | visible|exstyle TITLE | size TITLE [ID] | format TITLE ID TEXT |\n"
+      "       enabled|items|runs TITLE ID | visible|exstyle TITLE | size TITLE [ID] | format TITLE ID TEXT |\n"
       "       run PROGRAM [ARGS...] | run-line PROGRAM LINE\n",
       stderr);
   return 2;
@@ -160,6 +164,62 @@ int PrintFormat(HWND control, const char* text) {
   COLORREF color = (format.dwEffects & CFE_AUTOCOLOR) ? GetSysColor(COLOR_WINDOWTEXT) : format.crTextColor;
   std::printf("bold=%d color=%02x%02x%02x\n", (format.dwEffects & CFE_BOLD) ? 1 : 0, GetRValue(color),
               GetGValue(color), GetBValue(color));
+  return 0;
+}
+
+// The format flags of the character at `at`, and the character itself
+// (empty past the end). Each is read from the control in its own process.
+std::string CharacterAt(HWND control, RemoteBlock& remote, LRESULT at, std::string* flags) {
+  const size_t formatOffset = 16;
+  const size_t paragraphOffset = formatOffset + sizeof(CHARFORMATA);
+  SendMessageA(control, EM_SETSEL, at, at + 1);
+  char text[16] = {};
+  remote.Write(0, text, sizeof text);
+  SendMessageA(control, EM_GETSELTEXT, 0, reinterpret_cast<LPARAM>(remote.At(0)));
+  remote.Read(0, text, sizeof text - 1);
+  CHARFORMATA format = {};
+  format.cbSize = sizeof format;
+  remote.Write(formatOffset, &format, sizeof format);
+  SendMessageA(control, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(remote.At(formatOffset)));
+  remote.Read(formatOffset, &format, sizeof format);
+  PARAFORMAT paragraph = {};
+  paragraph.cbSize = sizeof paragraph;
+  remote.Write(paragraphOffset, &paragraph, sizeof paragraph);
+  SendMessageA(control, EM_GETPARAFORMAT, 0, reinterpret_cast<LPARAM>(remote.At(paragraphOffset)));
+  remote.Read(paragraphOffset, &paragraph, sizeof paragraph);
+  flags->clear();
+  if (format.dwEffects & CFE_BOLD) *flags += 'b';
+  if (format.dwEffects & CFE_ITALIC) *flags += 'i';
+  if (format.dwEffects & CFE_UNDERLINE) *flags += 'u';
+  if (paragraph.wNumbering == PFN_BULLET) *flags += 'l';
+  if (flags->empty()) *flags = "-";
+  return text;
+}
+
+int PrintRuns(HWND control) {
+  RemoteBlock remote(control, 16 + sizeof(CHARFORMATA) + sizeof(PARAFORMAT));
+  if (!remote.Ok()) return 1;
+  std::string runFlags, runText, flags;
+  // Character by character. A line break is one position or two depending
+  // on the rich edit's version, and the text length counts it as two, so
+  // the walk may go past the end or meet the second half of a break: both
+  // give no character.
+  const LRESULT length = SendMessageA(control, WM_GETTEXTLENGTH, 0, 0);
+  for (LRESULT at = 0; at < length; at++) {
+    std::string character = CharacterAt(control, remote, at, &flags);
+    if (character.empty()) continue;
+    if (flags != runFlags && !runText.empty()) {
+      std::printf("%s %s\n", runFlags.c_str(), runText.c_str());
+      runText.clear();
+    }
+    runFlags = flags;
+    for (char c : character) {
+      if (c == '\n') runText += "\\n";
+      else if (c != '\r') runText += c;
+    }
+  }
+  if (!runText.empty()) std::printf("%s %s\n", runFlags.c_str(), runText.c_str());
+  SendMessageA(control, EM_SETSEL, 0, 0);
   return 0;
 }
 
@@ -300,5 +360,6 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "format" && argc > 4) return PrintFormat(control, argv[4]);
+  if (command == "runs") return PrintRuns(control);
   return Usage();
 }

@@ -1,0 +1,42 @@
+#include "extract/ntfs_blocks.h"
+
+#include <cstring>
+
+#include "app/message_log.h"
+#include "app/message_text.h"
+#include "archive/archive_reader.h"
+#include "archive/stream_name.h"
+#include "extract/text_encoding.h"
+
+namespace vnk {
+
+void ShownServiceName(ArchiveReader& reader, const char* owner, char* shown) {
+  CopyString(shown, owner, kNameBufferSize);
+  const FileHeader& header = reader.serviceHeader;
+  if (std::strcmp(header.name, kServiceStream) == 0) {
+    GrowBuffer<WideChar> stream;
+    const size_t stored = ReadStoredStreamName(header.subData, stream);
+    const size_t length = PlainStreamNameLength(stream.Data(), stored);
+    char streamName[kNameBufferSize];
+    if (length > 0) {
+      stream[length] = 0;
+      if (WideToAnsi(stream.Data(), streamName, sizeof streamName)) {
+        AppendString(shown, streamName, kNameBufferSize);
+        return;
+      }
+    }
+  }
+  AppendString(shown, " (", kNameBufferSize);
+  AppendString(shown, header.name, kNameBufferSize);
+  AppendString(shown, ")", kNameBufferSize);
+}
+
+bool LoadReportingCrc(ArchiveReader& reader, GrowBuffer<uint8_t>* data, const char* shown) {
+  const ServiceDataStatus status = reader.ReadServiceData(data, nullptr);
+  if (status == ServiceDataStatus::HeaderCorrupt || status == ServiceDataStatus::DataCorrupt) {
+    LogError(LoadMessageText(kTextCrcFailed), shown);
+  }
+  return status == ServiceDataStatus::Loaded;
+}
+
+}  // namespace vnk
