@@ -21,6 +21,8 @@
 #define NAME_MOVE _ZN3vnk8platform8NameMoveEPKcS2_
 #define NAME_SET_TIMES _ZN3vnk8platform12NameSetTimesEPKcPKDsPKmS6_S6_
 #define DELETE_FOLDER_TREE _ZN3vnk8platform16DeleteFolderTreeEPKc
+#define NAME_SET_SECURITY _ZN3vnk8platform15NameSetSecurityEPKcPKDsjPKv
+#define NAME_SET_EXTENDED_ATTRIBUTE _ZN3vnk8platform24NameSetExtendedAttributeEPKcPKDsS2_PKvm
 #define WRAP(name) WRAP_(name)
 #define WRAP_(name) __wrap_##name
 #define REAL(name) REAL_(name)
@@ -38,6 +40,9 @@ bool REAL(NAME_MOVE)(const char* from, const char* to);
 bool REAL(NAME_SET_TIMES)(const char* name, const char16_t* wideName, const uint64_t* creation,
                           const uint64_t* access, const uint64_t* modification);
 bool REAL(DELETE_FOLDER_TREE)(const char* path);
+bool REAL(NAME_SET_SECURITY)(const char* name, const char16_t* wideName, uint32_t information, const void* descriptor);
+vnk::platform::AttributeWrite REAL(NAME_SET_EXTENDED_ATTRIBUTE)(const char* name, const char16_t* wideName,
+                                                               const char* attribute, const void* value, size_t size);
 }
 
 namespace {
@@ -141,6 +146,17 @@ bool WRAP(NAME_SET_TIMES)(const char* name, const char16_t* wideName, const uint
 bool WRAP(DELETE_FOLDER_TREE)(const char* path) {
   Check("delete tree", path, nullptr);
   return REAL(DELETE_FOLDER_TREE)(path);
+}
+
+bool WRAP(NAME_SET_SECURITY)(const char* name, const char16_t* wideName, uint32_t information, const void* descriptor) {
+  Check("security", name, wideName);
+  return REAL(NAME_SET_SECURITY)(name, wideName, information, descriptor);
+}
+
+vnk::platform::AttributeWrite WRAP(NAME_SET_EXTENDED_ATTRIBUTE)(const char* name, const char16_t* wideName,
+                                                               const char* attribute, const void* value, size_t size) {
+  Check("extended attribute", name, wideName);
+  return REAL(NAME_SET_EXTENDED_ATTRIBUTE)(name, wideName, attribute, value, size);
 }
 
 }  // extern "C"
