@@ -60,10 +60,9 @@ uint64_t gOutputLeft = 0;
 // script, its texts, the replacement texts) stay with their owners, which
 // live until the process ends; the rest is what the unwound frames held.
 void ReleaseLeftovers() {
-  for (const void* owned : {static_cast<const void*>(gShellState.comment), static_cast<const void*>(vnk::gSfxSettings.startText),
-                            static_cast<const void*>(vnk::gSfxSettings.licenseText),
-                            static_cast<const void*>(vnk::gTextOverrides.text)}) {
-    gLiveBlocks.erase(const_cast<void*>(owned));
+  for (void* owned : {static_cast<void*>(gShellState.comment), static_cast<void*>(vnk::gSfxSettings.startText),
+                      static_cast<void*>(vnk::gSfxSettings.licenseText), static_cast<void*>(vnk::gTextOverrides.text)}) {
+    gLiveBlocks.erase(owned);
   }
   for (void* block : gLiveBlocks) REAL(HEAP_RELEASE)(block);
   for (const auto& [block, size] : gLiveLargeBlocks) REAL(LARGE_RELEASE)(block, size);
