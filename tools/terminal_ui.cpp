@@ -7,9 +7,11 @@
 #include <cstring>
 
 #include "app/shell_state.h"
+#include "app/temp_folder.h"
 #include "app/user_interface.h"
 #include "platform/platform.h"
 #include "support/strings.h"
+#include "terminal_text.h"
 
 namespace vnk {
 
@@ -19,11 +21,20 @@ namespace {
 
 int gShownPercent = -1;
 
-// Asks a question and reads the answer; false when no one can answer.
-bool Ask(const char* question, char* answer, size_t size, bool hidden = false) {
+// A line of up to 4,096 bytes (a log line, a question with a name in it),
+// shown with its control characters written out.
+struct Shown {
+  explicit Shown(const char* text) { EscapeControlCharacters(text, escaped, sizeof escaped); }
+  char escaped[EscapedSize(4096)];
+};
+
+// Asks a question and reads the answer; false when no one can answer. The
+// question's own line breaks stay: only `name` (which may come from the
+// archive) is escaped into it, where the format has a "%s".
+bool Ask(const char* format, const char* name, char* answer, size_t size, bool hidden = false) {
   if (!platform::InputIsTerminal()) return false;
   EndProgressLine();
-  std::fputs(question, stderr);
+  std::fprintf(stderr, format, Shown(name).escaped);
   std::fflush(stderr);
   return platform::ReadTerminalLine(answer, size, hidden);
 }
@@ -39,12 +50,12 @@ void EndProgressLine() {
 void AppendLogLine(bool isError, const char* text) {
   if (isError) {
     EndProgressLine();
-    std::fprintf(stderr, "%s\n", text);
+    std::fprintf(stderr, "%s\n", Shown(text).escaped);
     return;
   }
   if (gTerminalOptions.quiet) return;
   EndProgressLine();
-  std::fprintf(stdout, "%s\n", text);
+  std::fprintf(stdout, "%s\n", Shown(text).escaped);
   std::fflush(stdout);
 }
 
@@ -68,41 +79,54 @@ void PumpOneMessage() {
   if (platform::TakeInterrupt()) gShellState.cancelState = kCancelRequested;
 }
 
-void FinalWait() { EndProgressLine(); }
+// A terminating error ends the process right after this: a self-extractor's
+// temporary folder goes now.
+void FinalWait() {
+  EndProgressLine();
+  RemoveTempFolder();
+}
+
+bool AskYesNo(const char* question, const char* title, bool withoutTerminal) {
+  char prompt[kScriptLineSize + 64];
+  std::snprintf(prompt, sizeof prompt, "%s%s%s [y/n]: ", title, title[0] ? ": " : "", question);
+  for (;;) {
+    char answer[16];
+    if (!Ask(prompt, answer, sizeof answer)) return withoutTerminal;
+    if (answer[0] == 'y' || answer[0] == 'Y') return true;
+    if (answer[0] == 'n' || answer[0] == 'N') return false;
+  }
+}
 
 bool ShowPasswordPrompt(const char* fileName, char* password, size_t size) {
-  char question[kNameBufferSize + 32];
-  std::snprintf(question, sizeof question, "Password for %s: ", fileName);
   // Without a terminal the password stays empty: the entry then fails with
   // "Wrong password" (encrypted headers end the run), rather than the run
   // waiting for an answer. The hint says how to give one.
-  if (!Ask(question, password, size, true)) {
+  if (!Ask("Password for %s: ", fileName, password, size, true)) {
     password[0] = 0;
     if (!platform::InputIsTerminal()) {
       EndProgressLine();
       std::fprintf(stderr, "%s is encrypted and there is no terminal to ask for the password on: give it with -p\n",
-                   fileName);
+                   Shown(fileName).escaped);
     }
   }
   return true;
 }
 
 bool AskNextVolume(char* name) {
-  char question[kNameBufferSize + 96];
-  std::snprintf(question, sizeof question, "The next volume %s was not found.\nIts name (Enter: try again): ", name);
   char answer[kNameBufferSize];
-  if (!Ask(question, answer, sizeof answer)) return false;
+  if (!Ask("The next volume %s was not found.\nIts name (Enter: try again): ", name, answer, sizeof answer)) {
+    return false;
+  }
   if (answer[0]) CopyString(name, answer, kNameBufferSize);
   return true;
 }
 
 int ShowReplacePrompt(const char* name, uint32_t newSize, uint32_t newTime) {
-  char question[kNameBufferSize + 96];
-  std::snprintf(question, sizeof question, "%s exists. Replace it? [y]es, [n]o, [A]ll, n[e]ver, [r]ename, [c]ancel: ",
-                name);
   for (;;) {
     char answer[16];
-    if (!Ask(question, answer, sizeof answer)) return kReplaceNo;
+    if (!Ask("%s exists. Replace it? [y]es, [n]o, [A]ll, n[e]ver, [r]ename, [c]ancel: ", name, answer, sizeof answer)) {
+      return kReplaceNo;
+    }
     switch (answer[0]) {
       case 'y': case 'Y': return kReplaceYes;
       case 'n': case 'N': return kReplaceNo;
@@ -116,7 +140,7 @@ int ShowReplacePrompt(const char* name, uint32_t newSize, uint32_t newTime) {
 
 bool ShowRenamePrompt(char* name) {
   char answer[kNameBufferSize];
-  if (!Ask("New name: ", answer, sizeof answer) || !answer[0]) return false;
+  if (!Ask("New name: ", name, answer, sizeof answer) || !answer[0]) return false;
   // The same limit as the rename dialog: 79 characters.
   CopyString(name, answer, 80);
   return true;
@@ -124,9 +148,9 @@ bool ShowRenamePrompt(char* name) {
 
 bool AskRetryQuestion(const char* text, const char* caption) {
   char question[1400];
-  std::snprintf(question, sizeof question, "%s: %s\nRetry? [y/n]: ", caption, text);
+  std::snprintf(question, sizeof question, "%s: %s", caption, text);
   char answer[16];
-  return Ask(question, answer, sizeof answer) && (answer[0] == 'y' || answer[0] == 'Y');
+  return Ask("%s\nRetry? [y/n]: ", question, answer, sizeof answer) && (answer[0] == 'y' || answer[0] == 'Y');
 }
 
 }  // namespace vnk

@@ -15,4 +15,8 @@ extern TerminalOptions gTerminalOptions;
 // Ends a progress line so that the next output starts on a line of its own.
 void EndProgressLine();
 
+// A yes/no question (`title` may be empty) asked on the terminal until it is
+// answered; `withoutTerminal` when no one can answer it.
+bool AskYesNo(const char* question, const char* title, bool withoutTerminal);
+
 }  // namespace vnk

@@ -29,16 +29,17 @@ CommandLineInfo ExamineCommandLine(const char* commandLine) {
 
   const char* tail = info.commandTail;
   int quotes = 0;
-  bool metNonSpace = false;
   for (size_t i = 0; tail[i]; i++) {
     if (tail[i] == '"') quotes++;
     if (quotes % 2 == 0 && IsSilentSwitchAt(tail, i)) {
       info.silentSwitch = true;
       break;
     }
-    if (tail[i] != ' ') metNonSpace = true;
   }
-  if (!metNonSpace) info.commandTail[0] = 0;
+  // Only a tail of nothing but spaces is emptied. A tail that starts with the
+  // switch stays whole: started programs get the switch too ("/s" makes a
+  // setup program silent as well), and what follows it is not lost.
+  if (tail[std::strspn(tail, " ")] == 0) info.commandTail[0] = 0;
   return info;
 }
 

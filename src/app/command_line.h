@@ -18,8 +18,8 @@ struct CommandLineInfo {
 // closing quote when it is quoted; an unclosed quote makes the whole line be
 // ignored). A silent switch is "-s" at the start of the tail or after a space,
 // or "/s" anywhere, in either letter case, followed by the end or a space, and
-// not inside double quotes. A tail in which nothing but spaces came before the
-// end or the switch is emptied; otherwise it stays whole, switch included.
+// not inside double quotes. A tail of nothing but spaces is emptied;
+// otherwise it stays whole, switch included.
 CommandLineInfo ExamineCommandLine(const char* commandLine);
 
 }  // namespace vnk

@@ -3,7 +3,6 @@
 #include "app/sfx_settings.h"
 #include "app/shell_state.h"
 #include "app/user_interface.h"
-#include "extract/file_system.h"
 #include "support/strings.h"
 
 namespace vnk {
@@ -30,9 +29,10 @@ void AskReplace(char* answer, char* name, uint32_t newSize, uint32_t newTime) {
         gSfxSettings.overwriteAll = true;
         [[fallthrough]];
       case kReplaceYes:
+        // A read-only file is replaced too: its attributes are cleared when
+        // the new file takes its place, not before (FileHandle::Commit), so a
+        // failed extraction leaves it as it was.
         *answer = 'Y';
-        // A read-only file can then be replaced.
-        FileSystem::ClearAttributes(name);
         return;
       case kReplaceNoToAll:
         gSfxSettings.skipAll = true;

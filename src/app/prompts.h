@@ -12,7 +12,8 @@ bool AskPassword(const char* fileName, char* output);
 
 // Whether the existing file `name` (a 1,024-byte buffer) is to be replaced by
 // a new one of `newSize` bytes and DOS time `newTime`. Writes to `answer`:
-// 'Y' replace (the existing file's attributes are already cleared), 'N' skip,
+// 'Y' replace (a read-only file too: the new file's commit clears the old
+// one's attributes when it takes its place), 'N' skip,
 // 'R' extract under the new name now in `name`, 'C' cancel the run (the
 // cancel state is already set). Leaves `answer` as it was when no question
 // could be asked. Yes to All and No to All, and the script's Overwrite

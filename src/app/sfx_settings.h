@@ -16,6 +16,9 @@ struct SfxSettings {
   bool skipAll = false;                // existing files are skipped without asking
   bool tempMode = false;               // extract into a temporary folder removed afterwards
   bool tempDeclined = false;           // the TempMode question was answered No
+  // The temporary folder this run made, by its full path; empty until then.
+  // Only this folder is removed at the end.
+  char tempFolder[kNameBufferSize] = {};
   bool savePath = false;               // remember the chosen destination per Path value
   char* startText = nullptr;           // from the Text commands; owned, freed once shown
   char* licenseText = nullptr;         // from the License command; owned, freed once shown

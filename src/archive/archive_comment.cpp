@@ -1,5 +1,6 @@
 #include "archive/archive_comment.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "archive/archive_reader.h"
@@ -39,6 +40,8 @@ int32_t DecodeCommentData(ArchiveReader& reader, GrowBuffer<uint8_t>& comment) {
   char* ansi = reinterpret_cast<char*>(comment.Data());
   if (!WideToAnsi(wide.Data(), ansi, comment.Size())) ansi[0] = 0;
   length = std::strlen(ansi);
+  // Converted, a text may grow past what a 32-bit length counts: no comment.
+  if (length > static_cast<size_t>(INT32_MAX)) length = 0;
   comment.SetSize(length);
   return static_cast<int32_t>(length);
 }

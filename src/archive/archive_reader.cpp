@@ -121,6 +121,15 @@ int32_t ArchiveReader::FindServiceBlock(const char* serviceName) {
   }
 }
 
+void ArchiveReader::SkipToNextBlock() {
+  if (TrySeek(nextBlockPos, kBegin)) return;
+  if (nextBlockPos > Length()) {
+    Seek(0, kEnd);
+  } else if (reportErrors) {
+    ReportSeekError(name);
+  }
+}
+
 void ArchiveReader::MapHostAttributes() {
   if (fileHeader.hostSystem >= kHostFirstForeign) fileHeader.attributes = fileHeader.IsDirectory() ? 0x10 : 0x20;
 }
@@ -150,8 +159,13 @@ ServiceDataStatus ArchiveReader::ReadServiceData(GrowBuffer<uint8_t>* data, File
   UnpackIO& io = *subDataIO_;
   io.Reset();
   if (data && !file) {
-    data->SetSize(header.unpackedSize);
-    io.SetMemoryOutput(data->Data(), header.unpackedSize);
+    // The array holds what the data really unpacks to, at most the size the
+    // header claims: a header claiming more than its data holds leaves no
+    // uninitialised tail, and a claim of gigabytes costs nothing until that
+    // much data is there. Lengths stay below 2 GiB, so no caller's 32-bit
+    // count turns negative.
+    constexpr uint32_t kMostServiceData = 0x7FFFFFFE;
+    io.SetMemoryOutput(data, header.unpackedSize < kMostServiceData ? header.unpackedSize : kMostServiceData);
   }
   io.discardOutput = !data && !file;
   if (header.Flags() & kFileEncrypted) {

@@ -42,13 +42,21 @@ class ArchiveReader : public FileHandle {
   // Terminates with Fatal when the file is not an archive.
   bool RequireArchive(bool acceptBrokenMain);
 
-  void SkipToNextBlock() { Seek(nextBlockPos, FileHandle::kBegin); }
+  // A block may claim more data than any file can hold, so that even the
+  // seek past it fails: that is the end of the archive, and the reader goes
+  // to the end of the file, where ReadHeader reports the unexpected end.
+  void SkipToNextBlock();
   int32_t FindBlock(uint8_t type);
   int32_t FindServiceBlock(const char* serviceName);
 
   // Closes this volume and opens the next one, positioned at the continuation
   // of the item being read (`io`, or none between blocks).
   bool NextVolume(UnpackIO* io, char commandChar);
+  // Whether `fileName` is a file of this archive: the volume open now, the
+  // archive's first volume `firstVolume`, or a volume that follows it (by
+  // either naming scheme, as far as they exist). Compared as files, not as
+  // names: another name of the same file (a hard link) is the same file.
+  bool IsArchiveFile(const char* firstVolume, const char* fileName, const WideChar* wideFileName);
   void MapHostAttributes();
 
   // Reads the data of the service block just read into `data`, or into

@@ -1,5 +1,7 @@
 // Moving from one volume of a multi-volume archive to the next, in the middle
 // of an item's data or between blocks.
+#include <cstring>
+
 #include "app/message_log.h"
 #include "app/message_text.h"
 #include "app/user_interface.h"
@@ -76,6 +78,43 @@ bool ArchiveReader::NextVolume(UnpackIO* io, char commandChar) {
     io->rawInputCrc = 0xFFFFFFFFu;
   }
   return true;
+}
+
+namespace {
+
+// Whether `target` is one of the volumes that follow `volume` by one naming
+// scheme. The walk stops at the first volume that does not exist, and after
+// a number of volumes no archive comes near.
+bool IsFollowingVolume(const char* volume, bool oldScheme, const platform::FileIdentity& target) {
+  constexpr int kMostVolumes = 10000;
+  char current[kNameBufferSize];
+  CopyString(current, volume, sizeof current);
+  for (int i = 0; i < kMostVolumes; i++) {
+    char next[kNameBufferSize];
+    CopyString(next, current, sizeof next);
+    MakeNextVolumeName(next, oldScheme);
+    platform::FileIdentity identity;
+    if (std::strcmp(next, current) == 0 || !platform::NameIdentityOf(next, nullptr, &identity)) return false;
+    if (identity == target) return true;
+    CopyString(current, next, sizeof current);
+  }
+  return false;
+}
+
+}  // namespace
+
+bool ArchiveReader::IsArchiveFile(const char* firstVolume, const char* fileName, const WideChar* wideFileName) {
+  platform::FileIdentity target;
+  if (!platform::NameIdentityOf(fileName, wideFileName, &target)) return false;  // nothing there to lose
+  platform::FileIdentity identity;
+  if (IsOpen() && platform::FileIdentityOf(handle, &identity) && identity == target) return true;
+  if (platform::NameIdentityOf(firstVolume, nullptr, &identity) && identity == target) return true;
+  // Later volumes, by the archive's scheme and by the old one that the
+  // volume change tries too; a single-volume archive has none.
+  const uint16_t flags = mainHeader.prefix.blockFlags;
+  if (!(flags & kMainVolume)) return false;
+  return IsFollowingVolume(firstVolume, !(flags & kMainNewVolumeNames), target) ||
+         IsFollowingVolume(firstVolume, true, target);
 }
 
 }  // namespace vnk

@@ -9,6 +9,7 @@
 #include "archive/archive_reader.h"
 #include "archive/encoded_name.h"
 #include "archive/header_buffer.h"
+#include "crypt/crc32.h"
 #include "extract/path_names.h"
 #include "extract/text_encoding.h"
 #include "support/error_reporter.h"
@@ -19,6 +20,14 @@ namespace {
 
 // Of a name field, at most this many bytes are taken.
 constexpr int32_t kMaxNameField = 4095;
+
+// The archive whose headers a password failed to decrypt, and the CRC of
+// that password (the password itself stays where it is kept). The run's
+// password is asked for once, so every later reader of that archive (the
+// extraction after the comment's reader, vnkx's extraction after its check)
+// fails the same way: the line is logged once, the code stored each time.
+char gRejectedArchive[kNameBufferSize];
+uint32_t gRejectedPasswordCrc = 0;
 
 // The low 16 bits of the finished CRC-32, as headers store it.
 uint16_t HeaderCheckValue(const HeaderBuffer& header, bool partial) {
@@ -140,7 +149,12 @@ int32_t ArchiveReader::RejectHeader(bool decrypted) {
     ReportCorruptHeader("???");
     return 0;
   }
-  LogError(LoadMessageText(kTextEncryptedCrcFailed), name);
+  const uint32_t passwordCrc = Crc32(password_, std::strlen(password_));
+  if (std::strcmp(gRejectedArchive, name) != 0 || gRejectedPasswordCrc != passwordCrc) {
+    LogError(LoadMessageText(kTextEncryptedCrcFailed), name);
+    CopyString(gRejectedArchive, name, sizeof gRejectedArchive);
+    gRejectedPasswordCrc = passwordCrc;
+  }
   Close();
   brokenHeader = true;
   SetExitCode(ExitCode::BadCrc);

@@ -4,6 +4,8 @@
 // decoder state), builds the output name, makes folders, creates the output
 // through the overwrite policy, runs the stored copy or the decoder through
 // the run's data path, checks the CRC and sets times and attributes.
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "app/message_log.h"
@@ -22,9 +24,17 @@ namespace vnk {
 
 namespace {
 
-// Texts without a built-in wording: a replacement text may supply one.
+// Text without a built-in wording: a replacement text may supply one.
 constexpr unsigned kTextRetryingRepairedName = 1110;
-constexpr unsigned kTextOutputIsDevice = 1030;
+
+// The output of a large file is given its size before decoding, so that the
+// file system can place it in one piece. The size comes from the header,
+// which nothing has checked yet: it is taken only when the packed bytes that
+// are really in the archive can produce it (a stored entry its own size, a
+// packed one up to this many times its size; real data seldom packs
+// tighter), so a damaged or hostile header can never make the extraction
+// claim more disk than the archive could fill.
+constexpr uint64_t kReservationPackingRatio = 16;
 
 // Volume labels of old archives carry no data and are never extracted.
 bool IsVolumeLabel(const FileHeader& header) { return header.hostSystem <= 2 && (header.attributes & 0x08); }
@@ -55,6 +65,24 @@ bool PrepareEntryNames(FileHeader& header, char* entryName, WideChar* entryNameW
   return StripUnsafePrefix(entryName, entryName) != 0;
 }
 
+// The most the entry's packed bytes in this volume can unpack to, counting
+// only the bytes the file really holds from the data's start on.
+uint64_t ProducibleSize(ArchiveReader& reader, const FileHeader& header) {
+  const int64_t dataStart = reader.nextBlockPos - static_cast<int64_t>(header.packedSize64);
+  const int64_t inFile = reader.Length() - dataStart;
+  const uint64_t present = inFile <= 0 ? 0 : std::min(header.packedSize64, static_cast<uint64_t>(inFile));
+  if (header.method == kMethodStored) return present;
+  return present > UINT64_MAX / kReservationPackingRatio ? UINT64_MAX : present * kReservationPackingRatio;
+}
+
+// An entry the masks select but whose name cannot be used is not passed over
+// in silence.
+void ReportUnusableName(const FileHeader& header, const char* entryName) {
+  const char* shown = entryName[0] ? entryName : "???";
+  LogError(LoadMessageText(header.IsDirectory() ? kTextCannotCreateFolder : kTextCannotCreate), shown);
+  SetExitCode(ExitCode::CreateFailed);
+}
+
 }  // namespace
 
 bool Extractor::ExtractFileBlock(ExtractionSettings& settings, ArchiveReader& reader) {
@@ -64,10 +92,17 @@ bool Extractor::ExtractFileBlock(ExtractionSettings& settings, ArchiveReader& re
   bool useWide = false;
   bool exact = false;
   bool selected = SelectEntry(settings, header, &exact) != 0;
-  // A name that would lead outside the destination, or that is nothing but
-  // dots and separators, is never extracted.
-  if (!PrepareEntryNames(header, entryName, entryNameWide, &useWide)) selected = false;
+  // A name too long for the buffers, one that would lead outside the
+  // destination, or one that is nothing but dots and separators (or nothing
+  // at all, once an invalid byte has cut it) is never extracted; when the
+  // masks want the entry, that is said.
+  const bool usable = PrepareEntryNames(header, entryName, entryNameWide, &useWide) && EntryNameFits(header);
   if (IsVolumeLabel(header)) return true;
+  if (!usable) {
+    bool ignored;
+    if (MatchEntry(settings, header, &ignored)) ReportUnusableName(header, entryName);
+    selected = false;
+  }
   if ((header.Flags() & kFileVersionedName) && !exact) selected = false;
   reader.MapHostAttributes();
   continuesInNextVolume = header.Flags() & kFileContinuesInNext;
@@ -105,7 +140,7 @@ bool Extractor::ProcessSelectedEntry(ExtractionSettings& settings, ArchiveReader
     if (entry.extractFile && settings.testOnly) {
       fileCount++;
     } else if (entry.extractFile) {
-      MakeFolder(settings, header);
+      MakeFolder(settings, reader, header);
     }
     entry.extractFile = false;  // folders have no data: the walk skips to the next block
     return true;
@@ -114,7 +149,7 @@ bool Extractor::ProcessSelectedEntry(ExtractionSettings& settings, ArchiveReader
   if (entry.extractFile && settings.testOnly) {
     entry.discardOutput = true;  // decoded and checked, nothing written
   } else if (entry.extractFile) {
-    entry.extractFile = CreateOutput(header, output);
+    entry.extractFile = CreateOutput(reader, header, output);
   }
   if (!entry.extractFile && reader.solid) {
     // Decoded without output, so that the entries after it decode right.
@@ -123,13 +158,9 @@ bool Extractor::ProcessSelectedEntry(ExtractionSettings& settings, ArchiveReader
     entry.extractFile = true;
   }
   if (!entry.extractFile) return true;
-  if (!entry.skipSolid) {
-    if (output.IsDevice()) {
-      LogError(LoadMessageText(kTextOutputIsDevice), destName);
-      ReportWriteError(destName);
-    }
-    fileCount++;
-  }
+  // The output is a new file (FileHandle::CreateStaged), never a device or a
+  // pipe that had the name: those are refused when it is created.
+  if (!entry.skipSolid) fileCount++;
   UnpackEntry(settings, reader, output, entry);
   FinishOutput(settings, header, output, entry, entryName);
   return true;
@@ -150,26 +181,30 @@ void Extractor::BuildDestinationNames(ExtractionSettings& settings, const char* 
   CopyString(destNameWide + used, entryNameWide, kNameBufferSize - used);
 }
 
-void Extractor::MakeFolder(ExtractionSettings& settings, const FileHeader& header) {
+void Extractor::MakeFolder(ExtractionSettings& settings, ArchiveReader& reader, const FileHeader& header) {
   fileCount++;
   WideChar* wide = destNameWide[0] ? destNameWide : nullptr;
-  bool made = FileSystem::CreateFolder(destName, wide, header.attributes) == 0;
+  // The folder's own attributes wait for the end of the run
+  // (ApplyFolderAttributes): a read-only folder would refuse its contents.
+  bool made = FileSystem::CreateFolder(destName, wide, 0) == 0;
   bool exists = false;
   if (!made) {
     exists = FileSystem::Exists(destName, wide);
     if (exists && !FileSystem::IsFolderAttribute(FileSystem::GetAttributes(destName, wide))) {
-      // A file stands where the folder goes: the user is asked whether it may go.
-      CreateOutputFile(nullptr, destName, destNameWide, header.modTimeDos, header.unpackedSize64, nullptr);
+      // A file stands where the folder goes: the user is asked whether it may
+      // go, unless it is one of the archive's own files, which never goes.
+      if (!reader.IsArchiveFile(archiveName, destName, wide)) {
+        CreateOutputFile(nullptr, destName, destNameWide, header.modTimeDos, header.unpackedSize64, nullptr);
+      }
       exists = false;
     }
     FileSystem::CreatePath(destName, destNameWide[0] ? destNameWide : nullptr, true);
-    made = FileSystem::CreateFolder(destName, destNameWide[0] ? destNameWide : nullptr, header.attributes) == 0;
+    made = FileSystem::CreateFolder(destName, destNameWide[0] ? destNameWide : nullptr, 0) == 0;
   }
   wide = destNameWide[0] ? destNameWide : nullptr;
-  if (made) {
-    prevExtracted = true;
-  } else if (exists) {
-    FileSystem::SetAttributes(destName, wide, header.attributes);
+  if (made || exists) {
+    pendingFolders_.Add(destName, wide);
+    pendingFolderAttributes_.Push(header.attributes);
     prevExtracted = true;
   } else {
     LogError(LoadMessageText(kTextCannotCreateFolder), destName);
@@ -178,23 +213,52 @@ void Extractor::MakeFolder(ExtractionSettings& settings, const FileHeader& heade
   if (prevExtracted && settings.setModTime) FileSystem::SetTimesByName(destName, &header.modificationTime, nullptr, nullptr, wide);
 }
 
-bool Extractor::CreateOutput(const FileHeader& header, FileHandle& output) {
+void Extractor::ApplyFolderAttributes() {
+  pendingFolders_.Rewind();
+  char name[kNameBufferSize];
+  WideChar wideName[kNameBufferSize];
+  for (size_t i = 0; pendingFolders_.Next(name, sizeof name, wideName, kNameBufferSize); i++) {
+    FileSystem::SetAttributes(name, wideName, pendingFolderAttributes_[i]);
+  }
+  pendingFolders_.Clear();
+  pendingFolderAttributes_.Clear();
+}
+
+bool Extractor::CreateOutput(ArchiveReader& reader, const FileHeader& header, FileHandle& output) {
   bool userDeclined = false;
   if (CreateOutputFile(&output, destName, destNameWide, header.modTimeDos, header.unpackedSize64, &userDeclined)) {
-    return true;
+    return KeepOffArchiveFiles(reader, output);
   }
   if (userDeclined) return false;
   ReportCreateError(destName);
-  SetExitCode(ExitCode::CreateFailed);
-  if (IsValidLocalName(destName)) return false;
+  if (IsValidLocalName(destName)) {
+    SetExitCode(ExitCode::CreateFailed);
+    return false;
+  }
   // A name the file system refuses: once more with the refused characters
-  // replaced.
+  // replaced. Written under the repaired name, the file is there: a warning,
+  // not a file that could not be created.
   LogError(LoadMessageText(kTextRetryingRepairedName), destName);
   SanitizeLocalName(destName);
   FileSystem::CreatePath(destName, nullptr, true);
   destNameWide[0] = 0;
-  if (CreateOutputFile(&output, destName, nullptr, header.modTimeDos, header.unpackedSize64, nullptr)) return true;
+  if (CreateOutputFile(&output, destName, nullptr, header.modTimeDos, header.unpackedSize64, nullptr)) {
+    SetExitCode(ExitCode::Warning);
+    return KeepOffArchiveFiles(reader, output);
+  }
+  SetExitCode(ExitCode::CreateFailed);
   ReportCreateError(destName);
+  return false;
+}
+
+// An entry may be named like the archive being read or one of its volumes
+// (and the user may rename a file to such a name): that file is never
+// replaced, or the archive would be lost, or read back as an entry's data.
+bool Extractor::KeepOffArchiveFiles(ArchiveReader& reader, FileHandle& output) {
+  if (!reader.IsArchiveFile(archiveName, destName, destNameWide[0] ? destNameWide : nullptr)) return true;
+  output.CloseAndDelete();
+  ReportCreateError(destName);
+  SetExitCode(ExitCode::CreateFailed);
   return false;
 }
 
@@ -211,13 +275,9 @@ void Extractor::UnpackEntry(ExtractionSettings& settings, ArchiveReader& reader,
   AttachFiles(&reader, &output);
   discardOutput = entry.discardOutput;
   skipOutputCrc = entry.skipSolid;
-  // Large files get their final size first, so the file system can place
-  // them in one piece; not for sizes that the packed size cannot be trusted
-  // to produce.
-  if (!discardOutput && !reader.brokenHeader && header.packedSize64 * 2048 > header.unpackedSize64 &&
-      (header.unpackedSize64 < 100000000 || static_cast<uint64_t>(reader.Length()) > header.packedSize64)) {
-    output.ReserveSize(static_cast<int64_t>(header.unpackedSize64));
-  }
+  entry.reserved = !discardOutput && !reader.brokenHeader && header.unpackedSize64 > 0 &&
+                   header.unpackedSize64 <= ProducibleSize(reader, header);
+  if (entry.reserved) output.ReserveSize(static_cast<int64_t>(header.unpackedSize64));
   output.deleteOnAbandon = true;
   if (!(header.Flags() & kFileContinuedFromPrevious)) {
     if (header.method == kMethodStored) {
@@ -245,10 +305,18 @@ void Extractor::FinishOutput(ExtractionSettings& settings, const FileHeader& hea
     SetExitCode(ExitCode::BadCrc);
   }
   if (entry.discardOutput || broken) return;  // a broken output is deleted with `output`
+  // Data that stopped short of a reserved size leaves no tail of zeros.
+  if (entry.reserved) output.Truncate();
   output.SetTimes(settings.setModTime ? &header.modificationTime : nullptr,
                   settings.setCreateTime ? &header.creationTime : nullptr,
                   settings.setAccessTime ? &header.accessTime : nullptr);
-  output.Close();
+  // Only now, complete and checked, does the file take its name, replacing
+  // the file that had it.
+  if (!output.Commit()) {
+    ReportCreateError(destName);
+    SetExitCode(ExitCode::CreateFailed);
+    return;
+  }
   output.SetAttributesByName(header.attributes);
   prevExtracted = true;
 }

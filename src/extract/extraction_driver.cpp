@@ -27,9 +27,17 @@ Extractor::Extractor() : decoder_(*this) {
 
 Extractor::~Extractor() { WipeMemory(password, sizeof password); }
 
+bool EntryNameFits(const FileHeader& header) {
+  return std::strlen(header.name) < kNameBufferSize - 1 && WideLength(header.wideName) < kNameBufferSize - 1;
+}
+
 int SelectEntry(ExtractionSettings& settings, const FileHeader& header, bool* exact) {
   *exact = false;
-  if (std::strlen(header.name) >= kNameBufferSize - 1 || WideLength(header.wideName) >= kNameBufferSize - 1) return 0;
+  return EntryNameFits(header) ? MatchEntry(settings, header, exact) : 0;
+}
+
+int MatchEntry(ExtractionSettings& settings, const FileHeader& header, bool* exact) {
+  *exact = false;
   settings.fileMasks.Rewind();
   char mask[kNameBufferSize];
   for (int number = 1; settings.fileMasks.Next(mask, sizeof mask); number++) {
@@ -57,6 +65,7 @@ void Extractor::ExtractAll(ExtractionSettings& settings) {
   while (settings.archiveNames.Next(archiveName, sizeof archiveName, archiveNameWide, kNameBufferSize)) {
     ExtractOneArchive(settings);
   }
+  ApplyFolderAttributes();
   if (confined) FileSystem::ConfineChangesTo(nullptr);
 
   if (fileCount == 0) {

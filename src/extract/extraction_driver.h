@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "support/grow_buffer.h"
 #include "support/name_list.h"
 #include "support/strings.h"
 #include "unpack/lz_decoder.h"
@@ -61,6 +62,7 @@ class Extractor : public UnpackIO {
     bool skipSolid = false;      // decoded without output and CRC check
     bool extractFile = false;    // the entry's data is processed
     bool discardOutput = false;  // decoded without writing
+    bool reserved = false;       // the output was given its size first
   };
 
   void ExtractOneArchive(ExtractionSettings& settings);
@@ -70,17 +72,30 @@ class Extractor : public UnpackIO {
                             const WideChar* entryNameWide, bool useWide, EntryState& entry);
   void BuildDestinationNames(ExtractionSettings& settings, const char* entryName, const WideChar* entryNameWide,
                              bool useWide);
-  void MakeFolder(ExtractionSettings& settings, const FileHeader& header);
-  bool CreateOutput(const FileHeader& header, FileHandle& output);
+  void MakeFolder(ExtractionSettings& settings, ArchiveReader& reader, const FileHeader& header);
+  // Gives the folders made or met in the run their archived attributes, now
+  // that everything inside them has been written.
+  void ApplyFolderAttributes();
+  bool CreateOutput(ArchiveReader& reader, const FileHeader& header, FileHandle& output);
+  bool KeepOffArchiveFiles(ArchiveReader& reader, FileHandle& output);
   void UnpackEntry(ExtractionSettings& settings, ArchiveReader& reader, FileHandle& output, EntryState& entry);
   void FinishOutput(ExtractionSettings& settings, const FileHeader& header, FileHandle& output,
                     const EntryState& entry, const char* entryName);
 
   LzDecoder decoder_;
+  // Folders whose attributes wait for the end of the run, and those attributes.
+  NameList pendingFolders_;
+  GrowBuffer<uint32_t> pendingFolderAttributes_;
 };
 
-// The number (from 1) of the first mask that selects the entry, 0 when none;
-// `exact` tells whether that mask equals the name.
+// The number (from 1) of the first mask that selects the entry, 0 when none
+// or when its name does not fit the name buffers; `exact` tells whether that
+// mask equals the name.
 int SelectEntry(ExtractionSettings& settings, const FileHeader& header, bool* exact);
+// The same, by the masks alone.
+int MatchEntry(ExtractionSettings& settings, const FileHeader& header, bool* exact);
+// Whether the entry's names leave room for a terminator in the 1,024-unit
+// name buffers (a narrow name was cut to 1,023 characters when it was read).
+bool EntryNameFits(const FileHeader& header);
 
 }  // namespace vnk

@@ -2,9 +2,11 @@
 
 #include <cstring>
 
+#include "extract/path_names.h"
 #include "extract/text_encoding.h"
 #include "extract/time_record.h"
 #include "support/error_reporter.h"
+#include "support/format_text.h"
 
 namespace vnk {
 
@@ -18,6 +20,13 @@ int gClosingAll = 0;
 constexpr int32_t kDeviceReadSize = 20000;
 
 bool HasText(const WideChar* text) { return text && text[0]; }
+
+// Numbers for the temporary names of staged files: different from run to
+// run, so that a file left by a killed run is not even tried first.
+uint32_t NextTemporaryNumber() {
+  static uint32_t next = platform::TickCount();
+  return next++;
+}
 
 }  // namespace
 
@@ -36,6 +45,8 @@ FileHandle::~FileHandle() {
       Close();
     }
   }
+  // A staged file that never took its name is of no use to anyone.
+  if (IsStaged()) DeleteStaged();
   Unregister();
 }
 
@@ -112,6 +123,90 @@ bool FileHandle::CreateReporting(const char* fileName, const WideChar* wideFileN
   return false;
 }
 
+bool FileHandle::CreateStaged(const char* fileName, const WideChar* wideFileName) {
+  created = true;
+  stagedName_[0] = 0;
+  stagedWideName_[0] = 0;
+  if (!NamesFit(fileName, wideFileName)) return false;
+  StoreNames(fileName, wideFileName);
+  if (!platform::NameAcceptsFile(name, HasText(wideName) ? wideName : nullptr)) return false;
+  if (!CreateTemporaryBeside(name, HasText(wideName) ? wideName : nullptr)) return false;
+  Register();
+  return true;
+}
+
+// A new file named "__vnk_", eight hex digits and ".tmp" in the folder of
+// the given name, made with CREATE_NEW, so nothing that exists is ever opened.
+bool FileHandle::CreateTemporaryBeside(const char* fileName, const WideChar* wideFileName) {
+  constexpr size_t kLeafLength = 18;
+  char folder[kNameBufferSize];
+  WideChar wideFolder[kNameBufferSize];
+  FolderPart(fileName, folder);
+  if (wideFileName) FolderPart(wideFileName, wideFolder);
+  if (std::strlen(folder) + kLeafLength >= kNameBufferSize ||
+      (wideFileName && WideLength(wideFolder) + kLeafLength >= kNameBufferSize)) {
+    return false;  // the folder leaves no room for the temporary name
+  }
+  for (int attempt = 0; attempt < 64; attempt++) {
+    char leaf[kLeafLength + 1];
+    FormatText(leaf, sizeof leaf, "__vnk_%08x.tmp", NextTemporaryNumber());
+    CopyString(stagedName_, folder, sizeof stagedName_);
+    AppendString(stagedName_, leaf, sizeof stagedName_);
+    const WideChar* stagedWide = nullptr;
+    if (wideFileName) {
+      size_t used = WideLength(wideFolder);
+      CopyString(stagedWideName_, wideFolder, kNameBufferSize);
+      for (const char* p = leaf; *p; p++) stagedWideName_[used++] = static_cast<WideChar>(*p);
+      stagedWideName_[used] = 0;
+      stagedWide = stagedWideName_;
+    }
+    handle = platform::FileCreateNew(stagedName_, stagedWide);
+    if (handle != platform::kNoFile) return true;
+    // Only a name that is taken is worth another number.
+    if (platform::NameGetAttributes(stagedName_, stagedWide) == platform::kNoAttributes) break;
+  }
+  stagedName_[0] = 0;
+  stagedWideName_[0] = 0;
+  return false;
+}
+
+bool FileHandle::Commit() {
+  if (!IsStaged()) return Close();
+  // A close error ends the process; the temporary file goes first.
+  const bool report = reportErrors;
+  reportErrors = false;
+  const bool closed = Close();
+  reportErrors = report;
+  if (!closed) {
+    DeleteStaged();
+    if (reportErrors) ReportCloseError(name);
+    return false;
+  }
+  const WideChar* wide = HasText(wideName) ? wideName : nullptr;
+  constexpr uint32_t kInTheWay = platform::kAttributeReadOnly | platform::kAttributeHidden | platform::kAttributeSystem;
+  const uint32_t attributes = platform::NameGetAttributes(name, wide);
+  const bool cleared = attributes != platform::kNoAttributes && (attributes & kInTheWay) &&
+                       platform::NameSetAttributes(name, wide, 0);
+  if (platform::NameReplace(stagedName_, HasText(stagedWideName_) ? stagedWideName_ : nullptr, name, wide)) {
+    stagedName_[0] = 0;
+    stagedWideName_[0] = 0;
+    return true;
+  }
+  // The reason the move failed is what the caller reports.
+  const uint32_t lastError = platform::LastErrorValue();
+  if (cleared) platform::NameSetAttributes(name, wide, attributes);
+  DeleteStaged();
+  platform::SetLastErrorValue(lastError);
+  return false;
+}
+
+bool FileHandle::DeleteStaged() {
+  const bool deleted = platform::NameDelete(stagedName_, HasText(stagedWideName_) ? stagedWideName_ : nullptr);
+  stagedName_[0] = 0;
+  stagedWideName_[0] = 0;
+  return deleted;
+}
+
 bool FileHandle::Close() {
   if (handle == platform::kNoFile) return true;
   bool ok = platform::FileClose(handle);
@@ -125,6 +220,9 @@ bool FileHandle::Close() {
 bool FileHandle::CloseAndDelete() {
   if (!deleteOnAbandon) return false;
   Close();
+  // A staged file is deleted under its temporary name: the file that has
+  // its real name is the user's, untouched.
+  if (IsStaged()) return DeleteStaged();
   return platform::NameDelete(name, HasText(wideName) ? wideName : nullptr);
 }
 

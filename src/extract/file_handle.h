@@ -35,6 +35,22 @@ class FileHandle {
   bool OpenReporting(const char* name, const WideChar* wideName = nullptr);
   bool Create(const char* name, const WideChar* wideName = nullptr);
   bool CreateReporting(const char* name, const WideChar* wideName = nullptr);
+  // Creates the file `name` in stages, so that a file already there survives
+  // until the new one is complete: the data goes to a new file under a
+  // temporary name in the same folder ("__vnk_" and a number: no archived
+  // entry is ever extracted under such a name), which takes `name` only at
+  // Commit. Abandoning the object deletes the temporary file. `name` and
+  // `wideName` are what messages show. False when the system would not take
+  // a file under `name` (a refused name, a folder or a device there) or the
+  // temporary file cannot be made.
+  bool CreateStaged(const char* name, const WideChar* wideName = nullptr);
+  // Closes a staged file and moves it over its name in one step, replacing
+  // the file there (whose read-only, hidden and system attributes are cleared
+  // for the move, and come back if it fails). False when it cannot take the
+  // name: the temporary file is then deleted. A file that was not staged is
+  // only closed.
+  bool Commit();
+  bool IsStaged() const { return stagedName_[0] != 0; }
   bool Close();
   bool CloseAndDelete();
 
@@ -80,10 +96,16 @@ class FileHandle {
 
  private:
   static bool NamesFit(const char* narrow, const WideChar* wide);
+  bool CreateTemporaryBeside(const char* fileName, const WideChar* wideFileName);
+  bool DeleteStaged();
   void StoreNames(const char* fileName, const WideChar* wideFileName);
   void WritePiece(const void* buffer, uint32_t count);
   void Register();
   void Unregister();
+
+  // The temporary name of a staged file until Commit; empty otherwise.
+  char stagedName_[kNameBufferSize] = {};
+  WideChar stagedWideName_[kNameBufferSize] = {};
 };
 
 }  // namespace vnk

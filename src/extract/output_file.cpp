@@ -52,17 +52,24 @@ bool ResolveShortNameConflict(const char* name, const WideChar* wideName) {
   if (CompareNoCase(longPart, found.shortName) == 0) return false;
   if (CompareNoCase(NamePart(name), found.shortName) != 0) return false;
 
-  char temporary[kNameBufferSize];
-  if (!FreeTemporaryName(name, temporary)) return false;
   char longPath[kNameBufferSize];
   ReplaceNamePart(name, longPart, longPath);
+  return MoveAwayAndBack(longPath, name);
+}
+
+bool MoveAwayAndBack(const char* longPath, const char* name) {
+  char temporary[kNameBufferSize];
+  if (!FreeTemporaryName(name, temporary)) return false;
   if (!platform::NameMove(longPath, temporary)) return false;
   // While the file is away, `name` is held so that the file gets another alias.
   FileHandle reservation;
   const bool reserved = !FileSystem::Exists(name) && reservation.Create(name);
-  platform::NameMove(temporary, longPath);
+  bool back = platform::NameMove(temporary, longPath);
   if (reserved) reservation.CloseAndDelete();
-  return true;
+  // The user's file never stays under the temporary name: with the
+  // reservation gone from its way, once more.
+  if (!back) back = platform::NameMove(temporary, longPath);
+  return back;
 }
 
 bool CreateOutputFile(FileHandle* file, char* name, WideChar* wideName, uint32_t newTime, uint64_t newSize,
@@ -90,10 +97,16 @@ bool CreateOutputFile(FileHandle* file, char* name, WideChar* wideName, uint32_t
     if (userDeclined) *userDeclined = true;
     return false;
   }
-  if (file && file->Create(name, wideName)) return true;
+  if (file) {
+    // The file is written beside an existing one, which it replaces only
+    // when it is complete (FileHandle::Commit): a failed extraction never
+    // costs the user the old file.
+    if (file->CreateStaged(name, wideName)) return true;
+    FileSystem::CreatePath(name, wideName, true);
+    return file->CreateStaged(name, wideName);
+  }
   FileSystem::ClearAttributes(name, wideName);
   FileSystem::CreatePath(name, wideName, true);
-  if (file) return file->Create(name, wideName);
   return FileSystem::Delete(name, wideName);
 }
 

@@ -135,12 +135,15 @@ bool LzCompressor::PackItem(const uint8_t* data, size_t size, bool continuesSoli
   chunkStart_ = end_;
 
   bool gaveUp = false;
+  takenIn_ = 0;
+  const uint32_t itemStart = end_;
   for (size_t done = 0; done < size && !gaveUp;) {
     const uint32_t piece = static_cast<uint32_t>(std::min<size_t>(kPieceSize, size - done));
     Append(data + done, piece);
     done += piece;
+    takenIn_ = done;
     Parse(done < size ? end_ - kLookahead : end_);
-    gaveUp = done < size && LooksIncompressible(done);
+    gaveUp = done < size && LooksIncompressible(chunkStart_ - itemStart);
   }
   if (!gaveUp) {
     FinishChunk();
@@ -161,13 +164,15 @@ bool LzCompressor::PackItem(const uint8_t* data, size_t size, bool continuesSoli
   return false;
 }
 
-bool LzCompressor::LooksIncompressible(size_t done) const {
+bool LzCompressor::LooksIncompressible(uint32_t counted) const {
   // Random or packed data costs a full parse for nothing: after the first
   // piece, an item whose stream is on course to save less than 2% is given
-  // up and stored. The estimate leaves out the extra bits of matches, the
-  // headers and the chunk not yet counted, so it only errs towards going on.
+  // up and stored. The estimate covers the `counted` bytes whose tokens are
+  // in finished chunks (the chunk still open and the lookahead would weigh
+  // 6% of a piece, more than the margin), and leaves out the extra bits of
+  // matches and the headers, so it only errs towards going on.
   const double bits = out_.BitCount() + EntropyBits(blockFrequencies_);
-  return bits / 8 > 0.98 * done;
+  return counted > 0 && bits / 8 > 0.98 * counted;
 }
 
 void LzCompressor::Append(const uint8_t* data, size_t size) {

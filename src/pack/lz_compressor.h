@@ -58,6 +58,10 @@ class LzCompressor {
   // state as it was before the call, when the stream would not be smaller
   // than the data: the caller stores the item, and the decoder never sees it.
   bool PackItem(const uint8_t* data, size_t size, bool continuesSolid, std::vector<uint8_t>& packed);
+  // How much of the last item was taken in and parsed before it was packed
+  // or given up: an item that does not get smaller is dropped after its
+  // first piece, not after all of it.
+  size_t TakenIn() const { return takenIn_; }
 
  private:
   struct Snapshot;
@@ -79,7 +83,7 @@ class LzCompressor {
   void PushFilterRecords(uint32_t pos, uint32_t length);
   uint32_t HeldBack(uint32_t pos) const;
 
-  bool LooksIncompressible(size_t done) const;
+  bool LooksIncompressible(uint32_t counted) const;
   void FinishChunk();
   void WriteBlockOut(BlockEnd end);
 
@@ -116,6 +120,7 @@ class LzCompressor {
   LzFrequencies blockFrequencies_;
   uint32_t chunkStart_ = 0;
   LzBitWriter out_;
+  size_t takenIn_ = 0;
 };
 
 }  // namespace vnk::pack

@@ -101,8 +101,11 @@ enum class FileKind { Disk, Character, Pipe, Unknown };
 constexpr uint32_t kNoAttributes = 0xFFFFFFFFu;
 constexpr uint32_t kAttributeReadOnly = 0x01;
 constexpr uint32_t kAttributeHidden = 0x02;
+constexpr uint32_t kAttributeSystem = 0x04;
 constexpr uint32_t kAttributeDirectory = 0x10;
 constexpr uint32_t kAttributeArchive = 0x20;
+// Not a file of data: a device, a pipe or a socket (POSIX); a device name.
+constexpr uint32_t kAttributeDevice = 0x40;
 constexpr uint32_t kAttributeReparsePoint = 0x400;
 
 // Every operation below that takes a name takes a narrow name and an optional
@@ -116,6 +119,9 @@ FileId FileOpen(const char* name, const char16_t* wideName, bool forUpdate, bool
 // read-only one is refused); on POSIX a symbolic link in its place is
 // replaced, never followed.
 FileId FileCreate(const char* name, const char16_t* wideName);
+// CREATE_NEW for reading and writing: fails when anything (a link included)
+// already has the name.
+FileId FileCreateNew(const char* name, const char16_t* wideName);
 bool FileClose(FileId file);
 // One read of up to `count` bytes; `done` gets the count read (0 at the end).
 bool FileRead(FileId file, void* buffer, uint32_t count, uint32_t* done);
@@ -131,6 +137,18 @@ bool FileTruncate(FileId file);
 bool FileSetTimes(FileId file, const uint64_t* creation, const uint64_t* access, const uint64_t* modification);
 FileKind FileKindOf(FileId file);
 
+// What makes a file itself, whatever name (or hard link) it is reached by:
+// the volume it is on and its number there.
+struct FileIdentity {
+  uint64_t volume;
+  uint64_t index;
+  bool operator==(const FileIdentity& other) const { return volume == other.volume && index == other.index; }
+};
+bool FileIdentityOf(FileId file, FileIdentity* identity);
+// The identity of what the name leads to (a link is followed); false when
+// nothing is there.
+bool NameIdentityOf(const char* name, const char16_t* wideName, FileIdentity* identity);
+
 uint32_t NameGetAttributes(const char* name, const char16_t* wideName);
 bool NameSetAttributes(const char* name, const char16_t* wideName, uint32_t attributes);
 bool NameDelete(const char* name, const char16_t* wideName);
@@ -138,6 +156,17 @@ bool NameDelete(const char* name, const char16_t* wideName);
 int NameCreateFolder(const char* name, const char16_t* wideName);
 // MoveFileA: fails when `to` exists.
 bool NameMove(const char* from, const char* to);
+// Whether a file could be created under the name, or an existing file
+// replaced there: false (with the last-error value set) for a name the system
+// refuses, a place outside the write confinement, a missing folder, or a
+// folder or device that has the name. Nothing is changed.
+bool NameAcceptsFile(const char* name, const char16_t* wideName);
+// Moves the file `from` over `to` in one step (MoveFileEx with
+// MOVEFILE_REPLACE_EXISTING, rename on POSIX): a file that has the name
+// `to` is replaced as a whole, never written into, so its other hard links
+// keep their contents. A folder or a read-only file at `to` is refused, and
+// so is a move to another volume (the file is never copied).
+bool NameReplace(const char* from, const char16_t* fromWide, const char* to, const char16_t* toWide);
 // Opens the name (a folder too) and sets its times as FileSetTimes does.
 bool NameSetTimes(const char* name, const char16_t* wideName, const uint64_t* creation, const uint64_t* access,
                   const uint64_t* modification);
@@ -146,9 +175,9 @@ bool NameFullPath(const char* name, char* destination, size_t size);
 
 // Write confinement: while a folder is set, every operation that creates,
 // replaces, changes or deletes a file or folder (FileCreate, FileOpen for
-// update, NameSetAttributes, NameDelete, NameCreateFolder, NameMove,
-// NameSetTimes, NameSetSecurity, NameSetExtendedAttribute) fails with an
-// access error unless its target lies inside that
+// update, FileCreateNew, NameSetAttributes, NameDelete, NameCreateFolder,
+// NameMove, NameReplace, NameSetTimes, NameSetSecurity,
+// NameSetExtendedAttribute) fails with an access error unless its target lies inside that
 // folder: lexically (no ".." or "." as the last component, no other drive or
 // share) and, on POSIX, after every symbolic link in the folders of its path
 // has been resolved; on Windows no folder below the confinement folder may be
@@ -244,5 +273,75 @@ bool ReadTerminalLine(char* line, size_t size, bool hidden);
 // process at once: it is remembered, and TakeInterrupt reports it once.
 void CatchInterrupts();
 bool TakeInterrupt();
+
+}  // namespace vnk::platform
+
+namespace vnk::platform {
+
+// ---- Programs (programs.cpp): what the installer script starts ----
+
+// A started process; kNoProcess when the system opened the file without
+// handing one out (a document passed to a program that was already running).
+using ProcessId = intptr_t;
+constexpr ProcessId kNoProcess = 0;
+
+struct ProgramRequest {
+  const char* program;     // a program; on Windows any file the shell can open
+  const char* parameters;  // the rest of its command line; may be empty
+  const char* verb;        // Windows: "Install", or null for the default action
+  bool systemMessages;     // Windows: the system may tell the user why the start failed
+};
+
+// Starts the program in the current folder, with this process's environment.
+// Windows: ShellExecuteEx (the network drive connected when needed, DDE
+// waited for). POSIX: the program itself is executed, without a shell, with
+// the parameters split by SplitCommandWords; a name without "/" is looked up
+// in PATH. False when it could not be started; the last-error value says why.
+bool StartProgram(const ProgramRequest& request, ProcessId* process);
+// Returns when the process has ended, handling no user input meanwhile.
+// Windows: `window` (may be null) is hidden while waiting and shown again;
+// the program is given up to 2 s to become idle, then this thread's window
+// messages are taken from the queue unhandled, one per 100 ms wait, so that
+// the system does not think it hangs. At once for kNoProcess.
+void WaitForProgram(ProcessId process, void* window);
+// Lets go of a started process without ending it.
+void ReleaseProgram(ProcessId process);
+void Pause(uint32_t milliseconds);
+// POSIX: gives the file execute permission wherever it has read permission
+// (the archive keeps no Unix permissions). Windows: nothing to do.
+bool MarkExecutable(const char* name);
+
+// ---- Shell (shell.cpp): special folders, shortcuts, deletion at restart ----
+
+enum class SpecialFolder { Desktop, Programs, StartMenu, Startup };
+
+// The folder's path, without a trailing separator. Windows: the shell's
+// desktop directory, Programs menu, Start menu and Startup folder. POSIX: the
+// freedesktop places: the XDG desktop folder, $XDG_DATA_HOME/applications for
+// both menus, $XDG_CONFIG_HOME/autostart. False when it is not known.
+bool GetSpecialFolder(SpecialFolder folder, char* path, size_t size);
+
+struct ShellLink {
+  const char* target;
+  const char* linkPath;       // the .lnk file
+  const char* description;    // may be null
+  const char* arguments;      // may be null
+  const char* iconFile;       // may be null: the target's icon
+  const char* workingFolder;  // may be null
+};
+// Windows: writes a shell link through the shell-link object. POSIX: false,
+// there are no shell links.
+bool CreateShellLink(const ShellLink& link);
+// Tells the shell that the folder's content changed (Windows only).
+void NotifyFolderChanged(const char* folder);
+// Marks the file or folder for deletion at the next restart (NT family);
+// false where that is not possible.
+bool DeleteAtRestart(const char* name);
+// Windows NT 4.0, whose shell cannot delete a folder tree reliably.
+bool IsWindowsNt4();
+// NameCreateFolder for a folder that only this user may enter (POSIX mode
+// 0700; on Windows the user's temporary folder is already private). Not
+// subject to the write confinement.
+int NameCreatePrivateFolder(const char* name);
 
 }  // namespace vnk::platform

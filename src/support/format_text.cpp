@@ -32,7 +32,11 @@ const char* ParsePlaceholder(const char* p, Placeholder* placeholder) {
   for (; *p == '-' || *p == '0'; p++) {
     if (*p == '-') placeholder->leftAlign = true; else placeholder->zeroPad = true;
   }
-  for (; *p >= '0' && *p <= '9'; p++) placeholder->width = placeholder->width * 10 + (*p - '0');
+  // Widths and precisions come from replacement texts: each stops growing at
+  // 1,024, so no count of digits makes them overflow.
+  for (; *p >= '0' && *p <= '9'; p++) {
+    if (placeholder->width < 1024) placeholder->width = placeholder->width * 10 + (*p - '0');
+  }
   if (placeholder->width > 1024) placeholder->width = 1024;
   if (*p == '.') {
     placeholder->precision = 0;

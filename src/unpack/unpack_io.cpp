@@ -22,6 +22,7 @@ void UnpackIO::Reset() {
   skipOutputCrc = false;
   progressOn = true;
   memoryOutput = false;
+  memoryBuffer = nullptr;
   memoryPosition = nullptr;
   memoryRoom = 0;
   bytesRead = 0;
@@ -44,8 +45,17 @@ void UnpackIO::SetDecryption(int method, const char* password, const uint8_t* sa
 
 void UnpackIO::SetMemoryOutput(uint8_t* block, uint32_t size) {
   memoryOutput = true;
+  memoryBuffer = nullptr;
   memoryPosition = block;
   memoryRoom = size;
+}
+
+void UnpackIO::SetMemoryOutput(GrowBuffer<uint8_t>* buffer, uint32_t limit) {
+  memoryOutput = true;
+  memoryBuffer = buffer;
+  memoryBuffer->SetSize(0);
+  memoryPosition = nullptr;
+  memoryRoom = limit;
 }
 
 int32_t UnpackIO::ReadPacked(uint8_t* buffer, uint32_t count) {
@@ -56,10 +66,11 @@ int32_t UnpackIO::ReadPacked(uint8_t* buffer, uint32_t count) {
     const uint32_t chunk = packedLeft < static_cast<int64_t>(count) ? static_cast<uint32_t>(packedLeft > 0 ? packedLeft : 0) : count;
     if (!archive->IsOpen()) return -1;
     lastRead = archive->Read(position, static_cast<int32_t>(chunk));
-    const FileHeader& header = subHeader ? *subHeader : archive->fileHeader;
-    // The packed CRC of a split part covers the raw (still encrypted) bytes.
-    if (header.Flags() & kFileContinuesInNext) rawInputCrc = Crc32Update(rawInputCrc, position, chunk);
     if (lastRead < 0) break;
+    const FileHeader& header = subHeader ? *subHeader : archive->fileHeader;
+    // The packed CRC of a split part covers the raw (still encrypted) bytes
+    // that did arrive: a volume that ends early delivers fewer than asked.
+    if (header.Flags() & kFileContinuesInNext) rawInputCrc = Crc32Update(rawInputCrc, position, lastRead);
     bytesRead += lastRead;
     total += lastRead;
     position += lastRead;
@@ -87,9 +98,13 @@ int32_t UnpackIO::ReadPacked(uint8_t* buffer, uint32_t count) {
 void UnpackIO::WriteUnpacked(const uint8_t* buffer, uint32_t count) {
   if (memoryOutput) {
     // A write that does not fit is dropped whole.
-    if (count <= memoryRoom) {
-      std::memcpy(memoryPosition, buffer, count);
-      memoryPosition += count;
+    if (count <= memoryRoom && count > 0) {
+      if (memoryBuffer) {
+        memoryBuffer->Append(buffer, count);
+      } else {
+        std::memcpy(memoryPosition, buffer, count);
+        memoryPosition += count;
+      }
       memoryRoom -= count;
     }
   } else if (!discardOutput) {

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "crypt/aes_decryptor.h"
+#include "support/grow_buffer.h"
 
 namespace vnk {
 
@@ -29,6 +30,10 @@ class UnpackIO {
   // method: the item's unpack version when it is encrypted, else 0.
   void SetDecryption(int method, const char* password, const uint8_t* salt, bool preserveInput);
   void SetMemoryOutput(uint8_t* block, uint32_t size);
+  // Output goes to the end of `buffer` (emptied first), which grows with
+  // what is really written, up to `limit` bytes: a size claimed by a header
+  // costs no memory before the data is there to fill it.
+  void SetMemoryOutput(GrowBuffer<uint8_t>* buffer, uint32_t limit);
 
   // Fills the start of `buffer` with up to `count` decrypted packed bytes.
   // Returns the count delivered, 0 at the end of the item's data, -1 on
@@ -50,6 +55,7 @@ class UnpackIO {
   bool skipOutputCrc = false;
   bool progressOn = true;
   bool memoryOutput = false;
+  GrowBuffer<uint8_t>* memoryBuffer = nullptr;
   uint8_t* memoryPosition = nullptr;
   uint32_t memoryRoom = 0;
   uint64_t bytesRead = 0;

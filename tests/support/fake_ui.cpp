@@ -4,6 +4,7 @@
 
 #include "app/shell_state.h"
 #include "app/user_interface.h"
+#include "platform/platform.h"
 #include "support/strings.h"
 
 namespace vnk {
@@ -13,6 +14,10 @@ testing::FakeUi testing::gFakeUi;
 void AppendLogLine(bool isError, const char* text) {
   testing::gFakeUi.lines.push_back({isError, text});
   if (testing::gFakeUi.echoToStderr) std::fprintf(stderr, "%s%s\n", isError ? "error: " : "", text);
+  // A real front end's own calls (window messages, terminal writes) leave
+  // their last-error value behind; so does this one, so that code which
+  // must keep a caller's value across logging is seen to keep it.
+  platform::SetLastErrorValue(testing::kFrontEndLastError);
 }
 
 void UpdateProgress(uint64_t total, uint64_t done) {

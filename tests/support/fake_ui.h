@@ -1,6 +1,7 @@
 // The scripted front end for tests: every log line is recorded, and the
 // questions the engine asks are answered from a queue the test fills.
 #pragma once
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -8,6 +9,9 @@
 #include <vector>
 
 namespace vnk::testing {
+
+// The platform's last-error value after every logged line.
+constexpr uint32_t kFrontEndLastError = 1400;
 
 struct LoggedLine {
   bool isError;

@@ -75,6 +75,26 @@ mkdir -p out-sfx
 (cd out-sfx && "$work/setup.run" -q) || fail "self-extractor exit code $?"
 check_tree "self-extractor" out-sfx
 
+# Names reach the terminal with their control characters written out: an
+# escape sequence in an entry's name must not retitle the window or erase
+# lines. The name cannot be created as it is (control characters), so it is
+# extracted under a repaired name: "Cannot create", then a warning.
+mkdir -p hostile
+printf 'x' >"hostile/"$'title\e]0;owned\a\e[2K.txt'
+shown='hostile\title\x1B]0;owned\x07\x1B[2K.txt'
+"$vnkpack" create -q hostile.vnk hostile || fail "vnkpack hostile names"
+no_escape_shown() {  # no_escape_shown WHAT: the last command printed no escape character
+  if grep -q $'\e' out.log err.log; then fail "$1: an escape character reached the terminal"; fi
+}
+expect_code 1 "hostile name" "$vnkx" hostile.vnk out-hostile
+grep -qF "Extracting $shown" out.log || fail "hostile name: no escaped Extracting line: $(cat -v out.log)"
+grep -qF "Cannot create $shown" err.log || fail "hostile name: no escaped Cannot create line: $(cat -v err.log)"
+no_escape_shown "hostile name"
+[ -e "out-hostile/hostile/title_]0;owned__[2K.txt" ] || fail "hostile name: not extracted under the repaired name"
+expect_code 0 "hostile name listed" "$vnkx" -l hostile.vnk
+grep -qF "$shown" out.log || fail "hostile name: not escaped in the listing: $(cat -v out.log)"
+no_escape_shown "hostile name listed"
+
 # Failures and their exit codes.
 cp plain.vnk corrupt.vnk
 size=$(stat -c %s corrupt.vnk)

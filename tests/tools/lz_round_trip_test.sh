@@ -11,7 +11,10 @@ mkdir -p tree/small
 : >tree/empty
 for size in 1 259 260 261; do text "$size" >"tree/size-$size"; done
 window=$((4 * 1024 * 1024))
-for size in $((window - 1)) $window $((window + 1)); do text "$size" >"tree/near-window-$size"; done
+for size in $((window - 1)) $window $((window + 1)); do
+  text "$size" >"tree/near-window-$size"
+  [ "$(stat -c %s "tree/near-window-$size")" -eq "$size" ] || fail "near-window-$size: the text is not that long"
+done
 # Larger than the window: the same text twice, so matches reach back far.
 { text $((window + 500000)); text $((window + 500000)); } >tree/larger-than-window
 head -c 100000 /dev/urandom >tree/random.bin

@@ -1,8 +1,7 @@
 # What the vnkpack-to-vnkx round-trip scripts share; source it with the two
 # binaries' paths as arguments. Sets vnkpack, vnkx and a work folder (the
 # current folder from now on, removed on exit), and gives `fail`, which
-# counts in `failures`, and `text SIZE`, compressible text from the system's
-# headers.
+# counts in `failures`, and `text SIZE`, SIZE bytes of compressible text.
 set -u
 vnkpack=$(realpath "$1")
 vnkx=$(realpath "$2")
@@ -16,8 +15,37 @@ fail() {
   failures=$((failures + 1))
 }
 
+# Generated text, the same on every machine and as long as asked for (up to
+# 8 MiB): lines that read like C declarations, drawn from a small vocabulary
+# by a seeded generator, so it packs about as well as source code does, with
+# repeats near and far but no short period.
+text_corpus="$work/.text-corpus"
 text() {  # text SIZE
-  find /usr/include -name '*.h' -type f 2>/dev/null | sort | head -400 | xargs cat 2>/dev/null | head -c "$1"
+  if [ ! -s "$text_corpus" ]; then
+    awk 'BEGIN {
+      srand(20261213)
+      split("int char size_t uint32_t uint8_t bool void double struct_block", types, " ")
+      split("header name size offset count buffer window match length flags crc volume entry folder stream", nouns, " ")
+      split("read write find skip copy check make open close decode encode", verbs, " ")
+      split("the of a to is when and for that it not each", words, " ")
+      while (total < 8388608) {
+        r = int(rand() * 10)
+        if (r < 5) {
+          line = "static " types[1 + int(rand() * 9)] " " verbs[1 + int(rand() * 11)] "_" nouns[1 + int(rand() * 15)] \
+                 "(" types[1 + int(rand() * 9)] " " nouns[1 + int(rand() * 15)] ", size_t " nouns[1 + int(rand() * 15)] ");"
+        } else if (r < 8) {
+          line = "/*"
+          for (k = 3 + int(rand() * 9); k > 0; k--) line = line " " (rand() < 0.6 ? words[1 + int(rand() * 12)] : nouns[1 + int(rand() * 15)])
+          line = line " */"
+        } else {
+          line = "#define " toupper(nouns[1 + int(rand() * 15)]) "_" int(rand() * 4096) " " int(rand() * 65536)
+        }
+        print line
+        total += length(line) + 1
+      }
+    }' >"$text_corpus"
+  fi
+  head -c "$1" "$text_corpus"
 }
 
 # damaged_entry_is_reported METHOD: damage in the packed data of the second

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/extraction_run.h"
 #include "app/shell_state.h"
@@ -107,6 +108,28 @@ TEST_F(ExtractionRunTest, ACorruptFileGivesBadCrc) {
   EXPECT_TRUE(gFakeUi.lines.back().isError);
   EXPECT_EQ(gFakeUi.lines.back().text.find("CRC failed in"), 0u) << gFakeUi.lines.back().text;
   EXPECT_EQ(TestFolder::Contents(folder_ / "dest/a.txt"), "alpha");
+}
+
+// Encrypted headers and a wrong password: the comment's reader asks once
+// and fails; the extraction fails the same way, with the same password. The
+// line that says so is shown once, the code is stored by both passes.
+TEST_F(ExtractionRunTest, WrongHeaderPasswordIsReportedOnce) {
+  pack::ArchiveOptions options;
+  options.firstVolumePrefix = pack::Bytes(3000, 'M');
+  options.encryption = pack::EncryptionOptions{"right", 36, true};
+  const std::string path = folder_ / "locked.exe";
+  testing::WriteArchive(path, {testing::FileEntry("a.txt", "alpha")}, options);
+  gFakeUi.passwordAnswers = {std::string("wrong")};
+  ReadComment(path.c_str());
+  EXPECT_EQ(CurrentExitCode(), ExitCode::BadCrc);
+  ExtractInto(path, folder_ / "dest");
+  EXPECT_EQ(CurrentExitCode(), ExitCode::BadCrc);
+  std::vector<std::string> errors;
+  for (const testing::LoggedLine& line : gFakeUi.lines) {
+    if (line.isError) errors.push_back(line.text);
+  }
+  EXPECT_EQ(errors, std::vector<std::string>{"CRC failed in the encrypted file " + path + " (wrong password ?)"});
+  EXPECT_EQ(gFakeUi.questions.size(), 1u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "archive/archive_comment.h"
 #include "archive/archive_reader.h"
 #include "archive_fixtures.h"
+#include "crypt/crc32.h"
 #include "engine_test.h"
 #include "extract/text_encoding.h"
 #include "support/error_reporter.h"
@@ -98,6 +99,51 @@ TEST_F(CommentTest, CommentsThatDoNotCount) {
   old.text = BytesOf("old");
   main.embeddedBlock = pack::BuildOldCommentBlock(old);
   EXPECT_EQ(Comment(testing::RawArchive({testing::EndBlock()}, main)), std::nullopt);
+}
+
+// A comment header may claim more bytes than its data holds, up to 4 GiB
+// (with the CRC of the data there is): the comment is the data, with no
+// tail of whatever the heap held, and the claim costs no memory.
+TEST_F(CommentTest, ClaimedSizeBeyondTheDataGivesTheDataAlone) {
+  const std::string text = "Title=claims";
+  for (uint32_t claimed : {uint32_t{100}, uint32_t{0x7FFFFFF0}, uint32_t{0x80000010}, uint32_t{0xFFFFFFF0}}) {
+    for (uint32_t utf16 : {0u, 1u}) {
+      SCOPED_TRACE(std::to_string(claimed) + (utf16 ? " UTF-16" : " 8-bit"));
+      const Bytes data = utf16 ? pack::Utf16LeBytes(u"Title=claims") : BytesOf(text);
+      pack::FileBlockFields fields;
+      fields.blockType = pack::block_type::kService;
+      fields.name = BytesOf("CMT");
+      fields.attributes = utf16;
+      fields.packedSize = data.size();
+      fields.unpackedSize = claimed;
+      fields.dataCrc = Crc32(data.data(), data.size());
+      Bytes block = pack::BuildFileBlock(fields);
+      pack::PutBytes(block, data);
+      const std::string path = folder_ / "claims.vnk";
+      testing::WriteBytes(path, testing::RawArchive({block, testing::EndBlock()}));
+      ArchiveReader reader;
+      ASSERT_TRUE(reader.OpenChecked(path.c_str(), nullptr));
+      GrowBuffer<uint8_t> comment;
+      ASSERT_TRUE(LoadComment(reader, comment));
+      ASSERT_LT(comment.Capacity(), size_t{1} << 20);
+      EXPECT_EQ(std::string(comment.Data(), comment.Data() + comment.Size()), text);
+    }
+  }
+}
+
+// An empty comment whose block still carries packed bytes: nothing to copy,
+// and nowhere to copy it to.
+TEST_F(CommentTest, EmptyCommentWithPackedBytes) {
+  pack::FileBlockFields fields;
+  fields.blockType = pack::block_type::kService;
+  fields.name = BytesOf("CMT");
+  fields.packedSize = 3;
+  fields.unpackedSize = 0;
+  fields.dataCrc = 0;  // the CRC of nothing
+  Bytes block = pack::BuildFileBlock(fields);
+  pack::PutBytes(block, BytesOf("abc"));
+  EXPECT_EQ(Comment(testing::RawArchive({block, testing::EndBlock()})), std::nullopt);
+  EXPECT_EQ(CurrentExitCode(), ExitCode::Ok);
 }
 
 }  // namespace

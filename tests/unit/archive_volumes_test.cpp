@@ -7,6 +7,7 @@
 #include "archive/archive_reader.h"
 #include "archive/volume_names.h"
 #include "archive_fixtures.h"
+#include "crypt/crc32.h"
 #include "engine_test.h"
 #include "support/error_reporter.h"
 #include "support/fake_ui.h"
@@ -170,6 +171,28 @@ TEST_F(VolumeReadingTest, DamagedPartIsReportedByItsPackedCrc) {
   ASSERT_FALSE(gFakeUi.lines.empty());
   EXPECT_EQ(gFakeUi.lines[0].text, "Packed data CRC failed in big.bin");
   EXPECT_FALSE(io.volumeSwitchFailed);  // reading went on
+}
+
+// A volume that ends before its part of the entry does: the packed CRC of the
+// part covers the bytes that arrived, not whatever the buffer held beyond
+// them.
+TEST_F(VolumeReadingTest, PackedCrcOfAShortVolumeCoversWhatWasRead) {
+  std::vector<std::string> volumes = WriteSplitArchive("short.vnk", pack::VolumeNaming::New);
+  std::filesystem::resize_file(volumes[0], std::filesystem::file_size(volumes[0]) - 100);
+  ArchiveReader reader;
+  ASSERT_TRUE(reader.OpenReporting(volumes[0].c_str()));
+  ASSERT_TRUE(reader.ProbeArchive(false));
+  ASSERT_GT(reader.ReadHeader(), 0);
+  UnpackIO io;
+  io.Reset();
+  io.AttachFiles(&reader, nullptr);
+  io.packedLeft = static_cast<int64_t>(reader.fileHeader.packedSize64);
+  io.continuesInNextVolume = true;
+  std::vector<uint8_t> buffer(65536, 0xAA);
+  const int32_t read = io.ReadPacked(buffer.data(), static_cast<uint32_t>(buffer.size()));
+  ASSERT_GT(read, 0);
+  ASSERT_LT(static_cast<uint64_t>(read), reader.fileHeader.packedSize64);  // the volume ended early
+  EXPECT_EQ(io.rawInputCrc, Crc32Update(0xFFFFFFFFu, buffer.data(), static_cast<size_t>(read)));
 }
 
 }  // namespace

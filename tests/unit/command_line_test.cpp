@@ -26,13 +26,14 @@ TEST_P(CommandLineTest, FindsSilentSwitchAndTail) {
 INSTANTIATE_TEST_SUITE_P(
     Switches, CommandLineTest,
     ::testing::Values(
-        // Switches that select silent mode.
-        CommandLineCase{"setup.exe -s", true, ""},
-        CommandLineCase{"setup.exe /s", true, ""},
-        CommandLineCase{"setup.exe /S", true, ""},
-        CommandLineCase{"setup.exe/s", true, ""},
-        CommandLineCase{"\"C:\\My Files\\setup.exe\" -s", true, ""},
-        CommandLineCase{"setup.exe -S extra", true, ""},
+        // Switches that select silent mode. They stay in the tail, so that
+        // started programs get them too, and so does what follows them.
+        CommandLineCase{"setup.exe -s", true, " -s"},
+        CommandLineCase{"setup.exe /s", true, " /s"},
+        CommandLineCase{"setup.exe /S", true, " /S"},
+        CommandLineCase{"setup.exe/s", true, "/s"},
+        CommandLineCase{"\"C:\\My Files\\setup.exe\" -s", true, " -s"},
+        CommandLineCase{"setup.exe -S extra", true, " -S extra"},
         // Something before the switch keeps the whole tail, switch included.
         CommandLineCase{"setup.exe a -s", true, " a -s"},
         CommandLineCase{"setup.exe a/s", true, " a/s"},

@@ -9,6 +9,7 @@
 #include "app/user_interface.h"
 #include "archive_fixtures.h"
 #include "engine_test.h"
+#include "extraction_fixture.h"
 #include "crypt/crc32.h"
 #include "extract/extraction_driver.h"
 #include "extract/file_handle.h"
@@ -27,58 +28,8 @@ namespace {
 using pack::Bytes;
 using testing::BytesOf;
 using testing::gFakeUi;
+using testing::ExtractionTest;
 using testing::TestFolder;
-
-// Extracts archives into `dest` of a test folder the way the module does:
-// the destination is the current folder and the settings name one archive.
-class ExtractionTest : public testing::EngineTest {
- protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    ASSERT_TRUE(platform::GetCurrentFolder(start_, sizeof start_));
-    std::filesystem::create_directories(dest_);
-  }
-  void TearDown() override {
-    platform::SetCurrentFolder(start_);
-    EngineTest::TearDown();
-  }
-
-  ExitCode Extract(const std::string& archive) {
-    platform::SetCurrentFolder(dest_.c_str());
-    ExtractionSettings settings;
-    settings.fileMasks.Add("*");
-    settings.archiveNames.Add(archive.c_str());
-    Extractor extractor;
-    extractor.ExtractAll(settings);
-    platform::SetCurrentFolder(start_);
-    return CurrentExitCode();
-  }
-
-  ExitCode ExtractRaw(const std::vector<Bytes>& blocks) {
-    const std::string path = folder_ / "raw.vnk";
-    testing::WriteBytes(path, testing::RawArchive(blocks));
-    return Extract(path);
-  }
-
-  // The contents of an extracted file, read through the engine's own file
-  // object by its UTF-16 name: `name` is UTF-8 on every system.
-  std::string Output(const std::string& name) const {
-    std::u16string wide;
-    pack::Utf8ToUtf16(dest_ + "/" + name, wide);
-    FileHandle file;
-    file.reportErrors = false;
-    if (!file.Open(nullptr, wide.c_str())) return "";
-    std::string data;
-    char buffer[4096];
-    for (int32_t read; (read = file.Read(buffer, sizeof buffer)) > 0;) data.append(buffer, read);
-    return data;
-  }
-  bool Exists(const std::string& name) const { return TestFolder::Exists(dest_ + "/" + name); }
-
-  TestFolder folder_;
-  std::string dest_ = folder_ / "dest";
-  char start_[1024];
-};
 
 TEST_F(ExtractionTest, StoredArchiveExtractsWhole) {
   pack::Entry readOnly = testing::FileEntry("docs/ro.txt", "read me");

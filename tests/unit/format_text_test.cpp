@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "support/format_text.h"
@@ -40,6 +41,17 @@ TEST(FormatText, HostileFormatsReadOnlyWhatWasPassed) {
   EXPECT_EQ(Format("%s", 12), "12");
   EXPECT_EQ(Format("trailing %"), "trailing ");
   EXPECT_EQ(Format("%99999999999d", 1).size(), 63u);
+}
+
+// Widths far beyond any line stop at their cap of 1,024 as their digits are
+// read, so that no count of digits overflows (a wrapped width turns
+// negative, and the padding vanishes).
+TEST(FormatText, HugeWidthsStopAtTheirCap) {
+  for (const char* format : {"%-2147483648s|", "%2147483648s|", "%-99999999999999999999s|"}) {
+    char out[2048];
+    FormatText(out, sizeof out, format, "x");
+    EXPECT_EQ(std::strlen(out), 1025u) << format;  // "x" padded to 1,024, then "|"
+  }
 }
 
 TEST(FormatText, ArgumentsAreNeverFormats) {

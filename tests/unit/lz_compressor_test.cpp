@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 
 #include "lz_fixtures.h"
 #include "pack/filter_settings.h"
@@ -45,9 +46,11 @@ std::string MixedData(size_t size, uint32_t seed) {
 class LzCompressorTest : public ::testing::Test {
  protected:
   // Packs the entries in order with one compressor (solid when asked) and
-  // decodes the packed ones in order with one decoder.
+  // decodes the packed ones in order with one decoder. The entries numbered
+  // in `stored` must come out stored (not smaller packed), all others packed:
+  // a round trip in which nothing was packed proves nothing.
   void RoundTrip(const char* levelName, const std::vector<std::string>& entries, bool solid,
-                 const pack::FilterSettings& filters = {}) {
+                 const pack::FilterSettings& filters = {}, const std::set<size_t>& stored = {}) {
     pack::LzCompressor compressor(*pack::FindLzLevel(levelName), filters);
     std::vector<LzItem> items;
     std::vector<size_t> packedIndex;
@@ -56,10 +59,10 @@ class LzCompressorTest : public ::testing::Test {
       LzItem item;
       item.unpackedSize = entries[i].size();
       item.solid = solid && !first;
-      if (!compressor.PackItem(reinterpret_cast<const uint8_t*>(entries[i].data()), entries[i].size(),
-                               item.solid, item.packed)) {
-        continue;  // stored: the decoder never sees it
-      }
+      const bool packed = compressor.PackItem(reinterpret_cast<const uint8_t*>(entries[i].data()),
+                                              entries[i].size(), item.solid, item.packed);
+      EXPECT_EQ(packed, stored.count(i) == 0) << levelName << " entry " << i << (packed ? " packed" : " stored");
+      if (!packed) continue;  // stored: the decoder never sees it
       EXPECT_LT(item.packed.size(), entries[i].size());
       first = false;
       items.push_back(item);
@@ -107,7 +110,7 @@ TEST_F(LzCompressorTest, EdgeSizesRoundTripSolidAndNot) {
   for (bool solid : {false, true}) {
     for (const char* level : kLevelNames) {
       SCOPED_TRACE(std::string(level) + (solid ? " solid" : ""));
-      RoundTrip(level, small, solid);
+      RoundTrip(level, small, solid, {}, {0, 1});  // 0 and 1 byte cannot get smaller
     }
     for (const char* level : {"fastest", "normal", "best"}) {
       SCOPED_TRACE(std::string(level) + (solid ? " solid" : ""));
@@ -144,7 +147,7 @@ TEST_F(LzCompressorTest, IncompressibleEntriesInASolidStreamAreSkipped) {
     pack::LzCompressor compressor(*pack::FindLzLevel(level));
     Bytes packed;
     EXPECT_FALSE(compressor.PackItem(reinterpret_cast<const uint8_t*>(noise.data()), noise.size(), false, packed));
-    RoundTrip(level, {text, noise, text, noise + text}, true);
+    RoundTrip(level, {text, noise, text, noise + text}, true, {}, {1});
   }
 }
 
@@ -155,7 +158,11 @@ TEST_F(LzCompressorTest, LargeIncompressibleEntryIsGivenUpEarly) {
   std::string noise(3 << 20, '\0');
   for (char& c : noise) c = static_cast<char>(random());
   const std::string text = MixedData(200000, 6);
-  RoundTrip("normal", {text, noise, text}, true);
+  pack::LzCompressor compressor(*pack::FindLzLevel("normal"));
+  Bytes packed;
+  EXPECT_FALSE(compressor.PackItem(reinterpret_cast<const uint8_t*>(noise.data()), noise.size(), false, packed));
+  EXPECT_EQ(compressor.TakenIn(), size_t{1} << 20);  // the first megabyte, not all three
+  RoundTrip("normal", {text, noise, text}, true, {}, {1});
 }
 
 }  // namespace
@@ -194,7 +201,7 @@ TEST_F(LzCompressorTest, ForcedFiltersRoundTripAcrossSolidItems) {
   for (const char* filter : {"x86", "x86jump", "delta:3", "rgb:9:1", "audio:4", "upper"}) {
     for (const char* level : {"fastest", "best"}) {
       SCOPED_TRACE(std::string(level) + " " + filter);
-      RoundTrip(level, entries, true, Forced(filter));
+      RoundTrip(level, entries, true, Forced(filter), {1, 3});
       RoundTrip(level, {entries[4]}, false, Forced(filter));
     }
   }

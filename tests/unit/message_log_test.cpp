@@ -71,9 +71,13 @@ TEST_F(MessageLogTest, FileProgressPumpsAndStopsAfterCancel) {
   EXPECT_FALSE(ReportFileProgress("b.txt", false));
 }
 
+// The front end changes the last-error value as it shows the line (the fake
+// one does so on purpose); LogError gives the caller's value back.
 TEST_F(MessageLogTest, LogErrorKeepsTheLastErrorValue) {
   platform::SetLastErrorValue(5);
   LogError("%s", "x");
+  ASSERT_FALSE(gFakeUi.lines.empty());
+  EXPECT_EQ(gFakeUi.lines.back().text, "x");
   EXPECT_EQ(platform::LastErrorValue(), 5u);
 }
 

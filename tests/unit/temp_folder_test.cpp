@@ -1,73 +1,114 @@
+#include "app/temp_folder.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "app/script.h"
 #include "app/sfx_settings.h"
-#include "app/temp_folder.h"
 #include "platform/platform.h"
+#include "test_folder.h"
 
 namespace vnk {
 namespace {
 
-TEST(TempFolder, NamesThatCountAsTemporaryFolders) {
-  struct Case {
-    const char* folder;
-    bool temporary;
-  } cases[] = {
-      {"C:\\Temp\\VnkSFX3", true},  {"C:\\Temp\\VNKSFX12", true}, {"/tmp/vnksfx", true},
-      {"VnkSFXdata", true},         {"C:\\Temp\\VnkSF", false},   {"C:\\VnkSFX1\\sub", false},
-      {"C:\\Temp\\MyVnkSFX1", false}, {"", false},
-  };
-  for (const Case& c : cases) EXPECT_EQ(IsTempFolderName(c.folder), c.temporary) << c.folder;
-}
+using testing::TestFolder;
 
-class RemoveTempFolderTest : public ::testing::Test {
+class TempFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(platform::GetCurrentFolder(start_, sizeof start_));
-    ASSERT_TRUE(platform::GetTempFolder(base_, sizeof base_));
+    gSfxSettings = SfxSettings();
   }
   void TearDown() override {
     platform::SetCurrentFolder(start_);
+    if (gSfxSettings.tempFolder[0]) platform::DeleteFolderTree(gSfxSettings.tempFolder);
     gSfxSettings = SfxSettings();
   }
 
-  // Makes base/name with one file inside and enters it.
-  std::string EnterNewFolder(const char* name) {
-    std::string folder = std::string(base_) + "/" + name;
-    std::filesystem::create_directories(folder + "/inner");
-    FILE* file = std::fopen((folder + "/inner/f.txt").c_str(), "w");
-    if (file) std::fclose(file);
-    EXPECT_TRUE(platform::SetCurrentFolder(folder.c_str()));
-    return folder;
+  // The engine writes "\" between folders; the POSIX backend turns it into "/".
+  static std::string Native(std::string path) {
+#ifndef _WIN32
+    for (char& c : path) {
+      if (c == '\\') c = '/';
+    }
+#endif
+    return path;
   }
+  static bool IsFolder(const std::string& path) { return std::filesystem::is_directory(Native(path)); }
 
-  static bool Exists(const std::string& folder) { return platform::SetCurrentFolder(folder.c_str()); }
-
-  char start_[1024];
-  char base_[1024];
+  char start_[kNameBufferSize];
 };
 
-TEST_F(RemoveTempFolderTest, DeletesTheTemporaryFolderWithItsContents) {
-  std::string folder = EnterNewFolder("VNKSFX9171");
+TEST_F(TempFolderTest, RemovesTheFolderTheRunMadeWithItsContents) {
+  gSfxSettings.tempMode = true;
+  char folder[kNameBufferSize];
+  NextTempFolderName(folder);
+  ASSERT_TRUE(MakeAndEnterDestination(folder));
+  const std::string made = Native(gSfxSettings.tempFolder);
+  ASSERT_FALSE(made.empty());
+  std::filesystem::create_directories(made + "/inner");
+  TestFolder::Write(made + "/inner/f.txt", "x");
   RemoveTempFolder();
-  EXPECT_FALSE(Exists(folder));
+  EXPECT_FALSE(TestFolder::Exists(made));
+  EXPECT_FALSE(gSfxSettings.tempFolder[0]);
 }
 
-TEST_F(RemoveTempFolderTest, KeepsOtherFoldersAndDeclinedRuns) {
-  std::string other = EnterNewFolder("vnk-keep-9171");
+// The data-loss case: a module started from a folder whose name looks like a
+// temporary one, in TempMode, and ended before Install (cancelled, license
+// or question declined, destination not made). Nothing was made, so nothing
+// is removed.
+TEST_F(TempFolderTest, NeverRemovesAFolderForItsNameAlone) {
+  TestFolder base;
+  const std::string started = base / "VnkSFXdata";
+  std::filesystem::create_directories(started);
+  TestFolder::Write(started + "/setup.exe", "MZ");
+  ASSERT_TRUE(platform::SetCurrentFolder(started.c_str()));
+  gSfxSettings.tempMode = true;
   RemoveTempFolder();
-  EXPECT_TRUE(Exists(other));
-  platform::DeleteFolderTree(other.c_str());
-
   gSfxSettings.tempDeclined = true;
-  std::string declined = EnterNewFolder("VnkSFX9172");
   RemoveTempFolder();
-  EXPECT_TRUE(Exists(declined));
-  platform::SetCurrentFolder(start_);
-  platform::DeleteFolderTree(declined.c_str());
+  EXPECT_TRUE(TestFolder::Exists(started + "/setup.exe"));
+}
+
+TEST_F(TempFolderTest, ADestinationThatCannotBeMadeLeavesNothingToRemove) {
+  TestFolder base;
+  TestFolder::Write(base / "blocker", "a file");
+  char folder[kNameBufferSize];
+  CopyString(folder, (base / "blocker/VnkSFX0").c_str(), sizeof folder);
+  gSfxSettings.tempMode = true;
+  EXPECT_FALSE(MakeAndEnterDestination(folder));
+  EXPECT_FALSE(gSfxSettings.tempFolder[0]);
+}
+
+// Another run took the chosen name in the meantime: this run makes its own
+// folder under the next free name and leaves the other one alone.
+TEST_F(TempFolderTest, ANameTakenMeanwhileIsNotShared) {
+  gSfxSettings.tempMode = true;
+  char chosen[kNameBufferSize];
+  NextTempFolderName(chosen);
+  std::filesystem::create_directories(Native(chosen));
+  TestFolder::Write(Native(chosen) + "/other.txt", "another run's");
+  char folder[kNameBufferSize];
+  CopyString(folder, chosen, sizeof folder);
+  ASSERT_TRUE(MakeAndEnterDestination(folder));
+  EXPECT_STRNE(folder, chosen);
+  RemoveTempFolder();
+  EXPECT_TRUE(TestFolder::Exists(Native(chosen) + "/other.txt"));
+  EXPECT_FALSE(IsFolder(folder));
+  platform::DeleteFolderTree(chosen);
+}
+
+TEST_F(TempFolderTest, AnOrdinaryDestinationIsNeverRemoved) {
+  TestFolder base;
+  char folder[kNameBufferSize];
+  CopyString(folder, (base / "new/dest").c_str(), sizeof folder);
+  ASSERT_TRUE(MakeAndEnterDestination(folder));
+  EXPECT_TRUE(IsFolder(base / "new/dest"));
+  EXPECT_FALSE(gSfxSettings.tempFolder[0]);
+  RemoveTempFolder();
+  EXPECT_TRUE(IsFolder(base / "new/dest"));
 }
 
 }  // namespace

@@ -25,28 +25,73 @@ inline bool RunningUnderWine() {
 #endif
 }
 
+// Removes a folder with everything in it; read-only entries must become
+// writable before they can go on Windows.
+inline void RemoveTree(const std::string& path) {
+  std::error_code error;
+  for (auto it = std::filesystem::recursive_directory_iterator(path, error);
+       !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+    std::filesystem::permissions(it->path(), std::filesystem::perms::owner_write, std::filesystem::perm_options::add,
+                                 error);
+  }
+  std::filesystem::remove_all(path, error);
+}
+
+// One folder under the system's temporary folder holds every test folder of
+// a run, and goes at the end of the run with whatever is left in it. A
+// death-test child runs its test again in a new process up to the statement
+// that ends it, and ends without running a destructor: it finds the run
+// folder in the environment and makes its folders there, for the parent to
+// remove.
+class RunFolder {
+ public:
+  static const std::string& Path() {
+    static RunFolder run;
+    return run.path_;
+  }
+
+ private:
+  static constexpr const char* kVariable = "VNK_TEST_RUN_FOLDER";
+
+  RunFolder() {
+    char inherited[1024];
+    if (platform::GetEnvironmentValue(kVariable, inherited, sizeof inherited) && inherited[0]) {
+      path_ = inherited;
+      return;
+    }
+    char base[1024];
+    platform::GetTempFolder(base, sizeof base);
+    std::error_code error;
+    for (int attempt = 0; attempt < 100; attempt++) {
+      path_ = std::string(base) + "/vnk-tests-" + std::to_string(platform::TickCount()) + "-" +
+              std::to_string(attempt);
+      if (std::filesystem::create_directory(path_, error)) break;
+    }
+    platform::SetEnvironmentValue(kVariable, path_.c_str());
+    owner_ = true;
+  }
+  ~RunFolder() {
+    if (owner_) RemoveTree(path_);
+  }
+
+  std::string path_;
+  bool owner_ = false;
+};
+
 class TestFolder {
  public:
   TestFolder() {
-    char base[1024];
-    platform::GetTempFolder(base, sizeof base);
     static int counter = 0;
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("vnk-h3-") + (info ? info->name() : "x") + "-" +
-                       std::to_string(platform::TickCount()) + "-" + std::to_string(++counter);
-    path_ = std::string(base) + "/" + name;
+    // Parameterised tests are named "Name/3": one folder, not a folder in a folder.
+    std::string test = info ? info->name() : "x";
+    for (char& c : test) {
+      if (c == '/' || c == '\\') c = '_';
+    }
+    path_ = RunFolder::Path() + "/" + test + "-" + std::to_string(++counter);
     std::filesystem::create_directories(path_);
   }
-  ~TestFolder() {
-    std::error_code error;
-    // Read-only entries must become writable before they can go on Windows.
-    for (auto it = std::filesystem::recursive_directory_iterator(path_, error);
-         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-      std::filesystem::permissions(it->path(), std::filesystem::perms::owner_write,
-                                   std::filesystem::perm_options::add, error);
-    }
-    std::filesystem::remove_all(path_, error);
-  }
+  ~TestFolder() { RemoveTree(path_); }
   const std::string& path() const { return path_; }
   std::string operator/(const std::string& name) const { return path_ + "/" + name; }
 

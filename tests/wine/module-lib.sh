@@ -1,8 +1,8 @@
 # Helpers for the module's scenarios: self-extractors made by the native
 # vnkpack from a small payload, the module started under Wine, the window
 # driver, and Windows paths mapped into the prefix. Source wine-lib.sh first.
-#   source module-lib.sh MODULE_EXE DRIVER_EXE VNKPACK
-MODULE=$1 DRIVER=$2 VNKPACK=$3
+#   source module-lib.sh MODULE_EXE DRIVER_EXE VNKPACK [RECORDER_EXE]
+MODULE=$1 DRIVER=$2 VNKPACK=$3 RECORDER=${4:-}
 START_TITLE="Vornak self-extracting archive"
 
 # The files every scenario's archive holds: a.txt, b.txt, sub/c.txt.
@@ -63,3 +63,34 @@ expect_payload() {
   expect_file "$1/b.txt" bravo
   expect_file "$1/sub/c.txt" charlie
 }
+
+# The record of vnkrecord.exe (RECORDER): each program started appends a
+# block of lines "run NAME", "cwd FOLDER", "arg [ARG]"..., "seen NAMES",
+# "end SECONDS" to $RECORD_FILE.
+use_recorder() {
+  RECORD_FILE="$WORK/record.txt"
+  VNK_RECORD=$(windows_path "$RECORD_FILE")
+  export VNK_RECORD
+}
+
+# wait_for_ends WHAT N: waits (at most 30 s) until N programs have ended.
+wait_for_ends() {
+  for _ in $(seq 1 300); do [ "$(grep -c '^end' "$RECORD_FILE" 2>/dev/null)" -ge "$2" ] && return; sleep 0.1; done
+  fail "$1: fewer than $2 programs recorded their end: $(cat "$RECORD_FILE" 2>/dev/null)"
+}
+
+# record_block FIRST-LINE: the block of the program whose record holds
+# FIRST-LINE (its first argument, say), from its "run" line to its "end".
+record_block() {
+  awk -v want="$1" '/^run /{block=""} {block=block $0 "\n"} /^end /{if (index(block, want "\n")) printf "%s", block}' \
+    "$RECORD_FILE" 2>/dev/null | tr -d '\r'
+}
+
+# The end time in a block, in seconds since 1970.
+block_end() { printf '%s' "$1" | sed -n 's/^end //p'; }
+
+# When the Unix file FILE last changed (its time of extraction).
+changed_at() { stat -c %.9Z "$1"; }
+
+# is_before A B: true when time A is earlier than time B.
+is_before() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }

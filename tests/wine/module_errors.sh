@@ -2,8 +2,10 @@
 # A run with a damaged file: the log takes over the text area with the
 # error line bold and dark red and the lines around it plain, the summary box
 # says the installation files are corrupt, Install becomes Close, and the
-# module ends with exit code 3. A destination that cannot be made gives the
-# "folder is not accessible" box and exit code 1.
+# module ends with exit code 3. The damaged file was to replace an existing
+# one, which survives as it was, with no temporary file left beside it. A
+# destination that cannot be made gives the "folder is not accessible" box
+# and exit code 1.
 #   module_errors.sh MODULE_EXE DRIVER_EXE VNKPACK
 source "$(dirname "$0")/wine-lib.sh"
 source "$(dirname "$0")/module-lib.sh"
@@ -11,7 +13,10 @@ make_work_dir
 make_payload
 
 title="Damaged archive"
-make_sfx damaged.exe $'Title=Damaged archive\nPath=C:\\damaged'
+damaged=$(unix_path 'C:\damaged')
+mkdir -p "$damaged"
+printf 'old\n' >"$damaged/b.txt"
+make_sfx damaged.exe $'Title=Damaged archive\nPath=C:\\damaged\nOverwrite=1'
 corrupt_b damaged.exe
 start_module damaged.exe
 expect_ok "start dialog appears" drv wait "$title" 60000
@@ -31,7 +36,10 @@ expect_equal "Install became Close" "$(drv text "$title" 1)" "Close"
 expect_equal "Close is enabled" "$(drv enabled "$title" 1)" 1
 drv click "$title" 1
 expect_exit_code "$MODULE_PID" 3
-expect_file "$(unix_path 'C:\damaged')/a.txt" alpha
+expect_file "$damaged/a.txt" alpha
+expect_file "$damaged/b.txt" old
+leftovers=$(find "$damaged" -name '__vnk_*')
+expect_equal "temporary files left" "$leftovers" ""
 
 # A destination below a file cannot be made.
 printf 'x' >"$(unix_path 'C:\')/blocker"

@@ -27,22 +27,25 @@ expect_exit_code "$MODULE_PID" 255
 [ -e "$(unix_path 'C:\cancelled')" ] && fail "Cancel created the destination"
 
 # Cancel during a run: 300 MB of zeros (a small archive, a long run) is
-# stopped while the file is being written; the half-written file goes and
-# the module ends with 255.
+# stopped while the file is being written (under its temporary name: it
+# takes its own name only once complete); the half-written file goes and the
+# module ends with 255.
 mkdir -p "$WORK/large"
 truncate -s 300M "$WORK/large/zero.bin"
 printf 'Title=Long run\r\nPath=C:\\long\r\n' >"$WORK/long.script"
 (cd "$WORK/large" && "$VNKPACK" create -f -q -m fastest --sfx "$MODULE" --comment-file "$WORK/long.script" \
   "$WORK/long.exe" zero.bin) || fail "vnkpack could not make long.exe"
-output="$(unix_path 'C:\long')/zero.bin"
+long=$(unix_path 'C:\long')
+writing() { find "$long" -name '__vnk_*' 2>/dev/null | grep -q .; }
 start_module long.exe
 expect_ok "start dialog appears" drv wait "Long run" 60000
 drv click "Long run" 1
-for _ in $(seq 1 600); do [ -e "$output" ] && break; sleep 0.1; done
-[ -e "$output" ] || fail "the run did not start writing"
+for _ in $(seq 1 600); do writing && break; sleep 0.1; done
+writing || fail "the run did not start writing"
 drv click "Long run" 2
 expect_exit_code "$MODULE_PID" 255
-[ -e "$output" ] && fail "the half-written file is left"
+[ -e "$long/zero.bin" ] && fail "the cancelled file is there"
+writing && fail "the half-written file is left"
 
 # Without a script: the default text, the current folder as destination,
 # and Browse.

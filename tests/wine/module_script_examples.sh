@@ -4,10 +4,10 @@
 # arguments), the named dialogs are answered in order, and the files the
 # remark expects must exist (or be absent) afterwards, with the exit code it
 # expects (default 0). So the document cannot drift from the module.
-#   module_script_examples.sh MODULE_EXE DRIVER_EXE VNKPACK DOCUMENT
+#   module_script_examples.sh MODULE_EXE DRIVER_EXE VNKPACK RECORDER_EXE DOCUMENT
 source "$(dirname "$0")/wine-lib.sh"
 source "$(dirname "$0")/module-lib.sh"
-document=$4
+document=$5
 make_work_dir
 make_payload
 printf 'Read me first.\n' >"$WORK/payload/readme.txt"

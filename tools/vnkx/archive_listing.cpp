@@ -7,6 +7,7 @@
 #include "archive/archive_reader.h"
 #include "extract/ntfs_blocks.h"
 #include "extract/text_encoding.h"
+#include "terminal_text.h"
 
 namespace vnk::vnkx {
 
@@ -31,7 +32,9 @@ class EntryLine {
   // Takes the entry now: a split entry's record changes with the volumes.
   void Start(const FileHeader& header) {
     Print();
-    ShownName(header, name_);
+    char stored[kNameBufferSize];
+    ShownName(header, stored);
+    EscapeControlCharacters(stored, name_, sizeof name_);
     const TimeRecord& time = header.modificationTime;
     char size[24];
     if (header.IsDirectory()) {
@@ -69,7 +72,7 @@ class EntryLine {
  private:
   bool pending_ = false;
   char fields_[160] = {};
-  char name_[kNameBufferSize] = {};
+  char name_[EscapedSize(kNameBufferSize)] = {};
   bool securityDescriptor_ = false;
   unsigned streams_ = 0;
 };

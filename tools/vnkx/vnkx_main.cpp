@@ -7,10 +7,12 @@
 #include "app/message_text.h"
 #include "app/sfx_settings.h"
 #include "app/shell_state.h"
+#include "app/temp_folder.h"
 #include "archive/archive_reader.h"
 #include "archive_listing.h"
 #include "extract/extraction_driver.h"
 #include "extract/file_system.h"
+#include "self_extractor_script.h"
 #include "extract/text_encoding.h"
 #include "platform/platform.h"
 #include "crypt/crc32.h"
@@ -52,9 +54,10 @@ int CheckArchive(const char* archive, char* password) {
 // that archived names land below it. False when it cannot be made or entered.
 bool EnterDestination(const std::string& destination) {
   if (destination.empty()) return true;
-  FileSystem::CreatePath(destination.c_str(), nullptr, false);
-  if (platform::SetCurrentFolder(destination.c_str())) return true;
-  std::fprintf(stderr, "vnkx: cannot enter the destination folder %s\n", destination.c_str());
+  char folder[kNameBufferSize];
+  CopyString(folder, destination.c_str(), sizeof folder);
+  if (MakeAndEnterDestination(folder)) return true;
+  std::fprintf(stderr, "vnkx: cannot enter the destination folder %s\n", folder);
   return false;
 }
 
@@ -64,6 +67,8 @@ int Run(vnkx::Options& options) {
   gSfxSettings.overwriteAll = options.replaceAll;
   gSfxSettings.skipAll = options.skipAll;
   PrepareCrc32Table();
+  // Only a self-extractor that starts itself carries out its script.
+  const bool selfExtracting = options.archive.empty();
   if (!FindArchive(options)) {
     std::fputs("vnkx: no archive given, and none is appended to vnkx itself (see vnkx --help)\n", stderr);
     return 2;
@@ -77,17 +82,28 @@ int Run(vnkx::Options& options) {
   WipeMemory(options.password, sizeof options.password);
   if (const int failed = CheckArchive(archive, settings.password)) return failed;
   if (options.action == vnkx::Action::List) {
-    return vnkx::ListArchive(archive, settings.password) ? static_cast<int>(CurrentExitCode()) : 2;
+    if (!vnkx::ListArchive(archive, settings.password)) return 2;
+    const int code = static_cast<int>(CurrentExitCode());
+    vnkx::ListScriptActions(archive, settings.password);
+    return code;
   }
-  if (options.action == vnkx::Action::Extract && !EnterDestination(options.destination)) return 9;
+  const bool runsScript = options.action == vnkx::Action::Extract && selfExtracting && !options.noRun;
+  CopyString(gShellState.commandTail, options.commandTail, sizeof gShellState.commandTail);
+  vnkx::SelfExtractorScript script(runsScript ? archive : nullptr, settings.password, options);
+  std::string destination = options.destination;
+  if (!script.ChooseDestination(destination)) return static_cast<int>(ExitCode::Cancelled);
+  if (options.action == vnkx::Action::Extract && !EnterDestination(destination)) return 9;
+  // From here on Ctrl+C cancels, and what was started is cleaned up.
+  platform::CatchInterrupts();
+  script.BeforeExtraction();
   settings.fileMasks.Add("*");
   settings.archiveNames.Add(archive);
   settings.testOnly = options.action == vnkx::Action::Test;
-  platform::CatchInterrupts();
   ResetExitCode();
   Extractor extractor;
   extractor.ExtractAll(settings);
   EndProgressLine();
+  script.AfterExtraction();
   if (CurrentExitCode() == ExitCode::Ok && gShellState.cancelState != kRunning) SetExitCode(ExitCode::Cancelled);
   // An error line that stored no code of its own (no password for an
   // encrypted entry, a damaged part of a split entry) still fails a script.

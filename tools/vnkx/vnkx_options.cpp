@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "password_input.h"
+#include "support/command_words.h"
 #include "support/memory.h"
 
 namespace vnk::vnkx {
@@ -36,7 +37,7 @@ Options::~Options() { WipeMemory(password, sizeof password); }
 
 void PrintHelp(std::FILE* out) {
   std::fputs(
-      "Usage: vnkx [options] [ARCHIVE [DEST]]\n"
+      "Usage: vnkx [options] [ARCHIVE [DEST]] [-- ARGS...]\n"
       "Extracts a VNK archive or a self-extracting file (the archive inside it is\n"
       "found by its marker). Volumes of a multi-volume archive are followed by name.\n"
       "Without ARCHIVE, vnkx extracts the archive appended to itself: a copy of vnkx\n"
@@ -56,6 +57,9 @@ void PrintHelp(std::FILE* out) {
       "  -q           quiet: errors only\n"
       "  -p PASSWORD  the password of encrypted entries and headers (at most 127\n"
       "               bytes); --password=PASSWORD for one that starts with \"-\"\n"
+      "  --no-run     extract only: carry out none of a self-extractor's script\n"
+      "  -- ARGS...   a self-extractor passes ARGS on to its Setup and Presetup\n"
+      "               programs\n"
       "  --help       show this text and exit\n"
       "  --version    show the version and exit\n"
       "\n"
@@ -70,10 +74,21 @@ void PrintHelp(std::FILE* out) {
       "user.NAME where the file system takes them, and security descriptors are\n"
       "skipped with one notice.\n"
       "\n"
-      "Exit status: 0 success, 1 warning (for example nothing extracted or a\n"
-      "missing volume), 2 fatal error, 3 corrupt data (CRC), 5 write error,\n"
-      "6 cannot open the archive, 8 out of memory, 9 cannot create a file,\n"
-      "255 cancelled.\n",
+      "A self-extractor started without ARCHIVE carries out the script in its\n"
+      "archive comment: Presetup programs run and Delete masks are deleted in the\n"
+      "destination before extraction, Shortcut lines become freedesktop launchers\n"
+      "(desktop, applications menu, autostart), Setup programs run after a run\n"
+      "without errors, and TempMode extracts into a new folder in $TMPDIR (or\n"
+      "/tmp) that is removed once the Setup programs have ended. Programs run\n"
+      "directly, without a shell, in the destination. A TempMode question is\n"
+      "asked on a terminal and taken as yes without one. vnkx never carries out\n"
+      "the script of an archive it is given by name; -l shows what the script\n"
+      "does.\n"
+      "\n"
+      "Exit status: 0 success, 1 warning (for example nothing extracted, a\n"
+      "missing volume, or a script's program that could not be started), 2 fatal\n"
+      "error, 3 corrupt data (CRC), 5 write error, 6 cannot open the archive,\n"
+      "8 out of memory, 9 cannot create a file, 255 cancelled.\n",
       out);
 }
 
@@ -100,6 +115,15 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& options, std::string& 
       options.action = Action::List;
     } else if (!std::strcmp(arg, "-q")) {
       options.quiet = true;
+    } else if (!std::strcmp(arg, "--no-run")) {
+      options.noRun = true;
+    } else if (!std::strcmp(arg, "--")) {
+      for (i++; i < argc; i++) {
+        if (!AppendCommandWord(options.commandTail, sizeof options.commandTail, argv[i])) {
+          error = "the arguments after -- are longer than 1,023 bytes";
+          return ParseOutcome::Invalid;
+        }
+      }
     } else if (!std::strcmp(arg, "-p") || !std::strcmp(arg, "--password") ||
                !std::strncmp(arg, kPasswordPrefix, sizeof kPasswordPrefix - 1)) {
       if (!TakePassword(argc, argv, i, options, error)) return ParseOutcome::Invalid;

@@ -21,7 +21,11 @@ struct Options {
   bool replaceAll = false;  // -y
   bool skipAll = false;     // -n
   bool quiet = false;
+  bool noRun = false;  // --no-run: a self-extractor's script is not carried out
   char password[kPasswordSize] = {};  // -p; empty: asked when needed
+  // The words after "--", joined as a command line: appended to the
+  // commands of a self-extractor's Setup and Presetup programs.
+  char commandTail[kNameBufferSize] = {};
 };
 
 enum class ParseOutcome { Run, ShowHelp, ShowVersion, Invalid };

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "app/delete_matching.h"
+#include "app/shortcuts.h"
 #include "app/win32/setup_actions.h"
 #include "resource_ids.h"
 
@@ -76,7 +78,7 @@ void DialogScriptHost::RunProgram(char* command, bool isPresetup) { vnk::RunProg
 void DialogScriptHost::DeleteMatching(const char* mask) { vnk::DeleteMatching(mask); }
 
 void DialogScriptHost::CreateShortcutFromFields(const char* const fields[6]) {
-  vnk::CreateShortcutFromFields(fields);
+  vnk::CreateShortcutFromFields(fields, ShortcutKind::ShellLink);
 }
 
 }  // namespace vnk

@@ -22,14 +22,13 @@
 #include "app/sfx_settings.h"
 #include "app/shell_state.h"
 #include "app/start_dialog_rules.h"
+#include "app/temp_folder.h"
 #include "app/win32/destination_services.h"
 #include "app/win32/dialog_layout_hook.h"
 #include "app/win32/dialog_script_host.h"
 #include "app/win32/html_view.h"
 #include "app/win32/license_dialog.h"
 #include "app/win32/text_view.h"
-#include "extract/file_system.h"
-#include "platform/platform.h"
 #include "resource_ids.h"
 #include "support/error_reporter.h"
 #include "support/format_text.h"
@@ -134,9 +133,8 @@ void EnableRunControls(HWND dialog, BOOL enable) {
 
 // Creates and enters the destination; false (after telling the user) when
 // that is impossible.
-bool EnterDestination(HWND dialog, const char* destination) {
-  FileSystem::CreatePath(destination, nullptr, false);
-  if (platform::SetCurrentFolder(destination)) return true;
+bool EnterDestination(HWND dialog, char* destination) {
+  if (MakeAndEnterDestination(destination)) return true;
   char message[kNameBufferSize + 300];
   FormatText(message, sizeof message, "\"%s\"\n%s", destination, LoadMessageText(kTextFolderNotAccessible));
   SetExitCode(ExitCode::Warning);

@@ -181,6 +181,20 @@ FileId FileCreate(const char* name, const char16_t* wideName) {
   return fd < 0 ? kNoFile : fd;
 }
 
+FileId FileCreateNew(const char* name, const char16_t* wideName) {
+  NativeName native(name, wideName);
+  if (!native.ok) return kNoFile;
+  if (IsRefusedLeaf(native.path)) {
+    errno = EINVAL;
+    return kNoFile;
+  }
+  if (!IsWriteAllowed(native.path)) return kNoFile;
+  int fd;
+  do fd = open(native.path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  while (fd < 0 && errno == EINTR);
+  return fd < 0 ? kNoFile : fd;
+}
+
 bool FileClose(FileId file) { return close(Descriptor(file)) == 0; }
 
 bool FileRead(FileId file, void* buffer, uint32_t count, uint32_t* done) {
@@ -235,6 +249,21 @@ FileKind FileKindOf(FileId file) {
   return FileKind::Disk;
 }
 
+bool FileIdentityOf(FileId file, FileIdentity* identity) {
+  struct stat info;
+  if (fstat(Descriptor(file), &info) != 0) return false;
+  *identity = {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+  return true;
+}
+
+bool NameIdentityOf(const char* name, const char16_t* wideName, FileIdentity* identity) {
+  NativeName native(name, wideName);
+  struct stat info;
+  if (!native.ok || stat(native.path, &info) != 0) return false;
+  *identity = {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+  return true;
+}
+
 uint32_t NameGetAttributes(const char* name, const char16_t* wideName) {
   NativeName native(name, wideName);
   struct stat info;
@@ -246,8 +275,10 @@ uint32_t NameGetAttributes(const char* name, const char16_t* wideName) {
     if (stat(native.path, &target) == 0 && S_ISDIR(target.st_mode)) attributes |= kAttributeDirectory;
   } else if (S_ISDIR(info.st_mode)) {
     attributes |= kAttributeDirectory;
-  } else {
+  } else if (S_ISREG(info.st_mode)) {
     attributes |= kAttributeArchive;
+  } else {
+    attributes |= kAttributeDevice;  // a device, a pipe or a socket
   }
   if (!HasWriteBit(info) && !S_ISLNK(info.st_mode)) attributes |= kAttributeReadOnly;
   return attributes;
@@ -314,6 +345,52 @@ bool NameMove(const char* from, const char* to) {
     errno = EEXIST;
     return false;
   }
+  return rename(source.path, target.path) == 0;
+}
+
+bool NameAcceptsFile(const char* name, const char16_t* wideName) {
+  NativeName native(name, wideName);
+  if (!native.ok) return false;
+  if (IsRefusedLeaf(native.path)) {
+    errno = EINVAL;
+    return false;
+  }
+  if (!IsWriteAllowed(native.path)) return false;
+  struct stat info;
+  if (lstat(native.path, &info) != 0) return errno == ENOENT;
+  if (S_ISDIR(info.st_mode)) {
+    errno = EISDIR;
+    return false;
+  }
+  if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) {
+    errno = EINVAL;  // data is never written into a device or a pipe
+    return false;
+  }
+  return true;
+}
+
+bool NameReplace(const char* from, const char16_t* fromWide, const char* to, const char16_t* toWide) {
+  NativeName source(from, fromWide);
+  NativeName target(to, toWide);
+  if (!source.ok || !target.ok) return false;
+  if (IsRefusedLeaf(target.path)) {
+    errno = EINVAL;
+    return false;
+  }
+  if (!IsWriteAllowed(source.path) || !IsWriteAllowed(target.path)) return false;
+  struct stat info;
+  if (lstat(target.path, &info) == 0) {
+    if (S_ISDIR(info.st_mode)) {
+      errno = EISDIR;
+      return false;
+    }
+    if (S_ISREG(info.st_mode) && !HasWriteBit(info)) {
+      errno = EACCES;
+      return false;
+    }
+  }
+  // rename() swaps the directory entry: a link at `to` is replaced, never
+  // followed, and every other name of the old file keeps the old contents.
   return rename(source.path, target.path) == 0;
 }
 

@@ -107,6 +107,12 @@ FileId FileCreate(const char* name, const char16_t* wideName) {
   return handle == INVALID_HANDLE_VALUE ? kNoFile : reinterpret_cast<FileId>(handle);
 }
 
+FileId FileCreateNew(const char* name, const char16_t* wideName) {
+  if (!IsWriteAllowed(name, wideName)) return kNoFile;
+  HANDLE handle = OpenByName(name, wideName, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW, 0);
+  return handle == INVALID_HANDLE_VALUE ? kNoFile : reinterpret_cast<FileId>(handle);
+}
+
 bool FileClose(FileId file) { return CloseHandle(ToHandle(file)) != 0; }
 
 bool FileRead(FileId file, void* buffer, uint32_t count, uint32_t* done) {
@@ -151,6 +157,25 @@ FileKind FileKindOf(FileId file) {
   }
 }
 
+bool FileIdentityOf(FileId file, FileIdentity* identity) {
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!GetFileInformationByHandle(ToHandle(file), &information)) return false;
+  *identity = {information.dwVolumeSerialNumber,
+               static_cast<uint64_t>(information.nFileIndexHigh) << 32 | information.nFileIndexLow};
+  return true;
+}
+
+bool NameIdentityOf(const char* name, const char16_t* wideName, FileIdentity* identity) {
+  // No access asked for: only the file's information is read, whoever holds
+  // it open and however they share it.
+  HANDLE handle = OpenByName(name, wideName, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  bool ok = FileIdentityOf(reinterpret_cast<FileId>(handle), identity);
+  CloseHandle(handle);
+  return ok;
+}
+
 uint32_t NameGetAttributes(const char* name, const char16_t* wideName) {
   return UseWide(wideName) ? GetFileAttributesW(AsWide(wideName)) : GetFileAttributesA(name);
 }
@@ -175,6 +200,60 @@ int NameCreateFolder(const char* name, const char16_t* wideName) {
 
 bool NameMove(const char* from, const char* to) {
   if (!IsWriteAllowed(from, nullptr) || !IsWriteAllowed(to, nullptr)) return false;
+  return MoveFileA(from, to) != 0;
+}
+
+bool NameAcceptsFile(const char* name, const char16_t* wideName) {
+  if (!IsWriteAllowed(name, wideName)) return false;
+  // The characters CreateFile refuses in a name part; ":" would name a stream.
+  bool refused = false;
+  if (UseWide(wideName)) {
+    size_t start = WideLength(wideName);
+    while (start > 0 && wideName[start - 1] != '\\' && wideName[start - 1] != '/') start--;
+    for (const char16_t* p = wideName + start; *p && !refused; p++) {
+      refused = *p < 32 || (*p < 128 && std::strchr("<>:\"|?*", static_cast<char>(*p)));
+    }
+  } else {
+    const char* leaf = name;
+    for (const char* p = name; *p; p = CharNextA(p)) {
+      if (*p == '\\' || *p == '/') leaf = p + 1;
+    }
+    for (const char* p = leaf; *p && !refused; p = CharNextA(p)) {
+      const unsigned char c = static_cast<unsigned char>(*p);
+      refused = c < 32 || std::strchr("<>:\"|?*", c);
+    }
+  }
+  if (refused) {
+    SetLastError(ERROR_INVALID_NAME);
+    return false;
+  }
+  const DWORD attributes = NameGetAttributes(name, wideName);
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    // Nothing there yet: the name is free when its folder exists.
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND;
+  }
+  if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
+  return true;
+}
+
+bool NameReplace(const char* from, const char16_t* fromWide, const char* to, const char16_t* toWide) {
+  if (!IsWriteAllowed(from, fromWide) || !IsWriteAllowed(to, toWide)) return false;
+  // MoveFileEx rather than ReplaceFile: the new file keeps its own identity
+  // (the folder's inherited security, no streams or hard links of the old
+  // file), as a file extracted into an empty folder would; ReplaceFile would
+  // carry the old file's security, streams and attributes over.
+  if (UseWide(fromWide) && UseWide(toWide)) {
+    return MoveFileExW(AsWide(fromWide), AsWide(toWide), MOVEFILE_REPLACE_EXISTING) != 0;
+  }
+  if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING)) return true;
+  // Windows 9x has no MoveFileEx: the old file goes first, then the new one
+  // takes its name (it is complete by now, only the step is not atomic).
+  if (GetLastError() != ERROR_CALL_NOT_IMPLEMENTED) return false;
+  if (GetFileAttributesA(to) != INVALID_FILE_ATTRIBUTES && !DeleteFileA(to)) return false;
   return MoveFileA(from, to) != 0;
 }
 

@@ -26,10 +26,15 @@
 //   vnkdriver run-line PROGRAM LINE             the same with LINE as the whole command line
 //   vnkdriver manifest PROGRAM                  print PROGRAM's manifest (resource 1), as Windows
 //                                               reads it from the file
+//   vnkdriver close TITLE [TIMEOUT_MS]          ask the window titled TITLE to close
+//   vnkdriver link FILE                         print the fields of the shell link FILE, read
+//                                               back through the shell-link object
+//   vnkdriver folder CSIDL                      print the path of a special folder
 //
 // Exit status: 0 done (for run: the program's), 1 timed out or failed, 2 bad usage.
 #include <windows.h>
 #include <richedit.h>
+#include <shlobj.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -103,7 +108,8 @@ int Usage() {
       "usage: vnkdriver wait|gone TITLE [MS] | click|text TITLE ID [MS] | waittext TITLE ID TEXT [MS] |\n"
       "       settext TITLE ID TEXT |\n"
       "       enabled|items|runs TITLE ID | visible|exstyle TITLE | size TITLE [ID] | format TITLE ID TEXT |\n"
-      "       run PROGRAM [ARGS...] | run-line PROGRAM LINE\n",
+      "       run PROGRAM [ARGS...] | run-line PROGRAM LINE | manifest PROGRAM | close TITLE [MS] | link FILE |\n"
+      "       folder CSIDL\n",
       stderr);
   return 2;
 }
@@ -294,11 +300,60 @@ int PrintManifest(const char* program) {
   return text ? 0 : 1;
 }
 
+// One line per field: target, arguments, description, icon (file and
+// index), working folder.
+int PrintLink(const char* file) {
+  if (FAILED(CoInitialize(nullptr))) return 1;
+  IShellLinkA* link = nullptr;
+  IPersistFile* persist = nullptr;
+  WCHAR wideFile[MAX_PATH];
+  MultiByteToWideChar(CP_ACP, 0, file, -1, wideFile, MAX_PATH);
+  int result = 1;
+  if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                 reinterpret_cast<void**>(&link))) &&
+      SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist))) &&
+      SUCCEEDED(persist->Load(wideFile, STGM_READ))) {
+    char text[MAX_PATH * 4];
+    int index = 0;
+    text[0] = 0;
+    link->GetPath(text, sizeof text, nullptr, SLGP_RAWPATH);
+    std::printf("target=%s\n", text);
+    text[0] = 0;
+    link->GetArguments(text, sizeof text);
+    std::printf("arguments=%s\n", text);
+    text[0] = 0;
+    link->GetDescription(text, sizeof text);
+    std::printf("description=%s\n", text);
+    text[0] = 0;
+    link->GetIconLocation(text, sizeof text, &index);
+    std::printf("icon=%s,%d\n", text, index);
+    text[0] = 0;
+    link->GetWorkingDirectory(text, sizeof text);
+    std::printf("folder=%s\n", text);
+    result = 0;
+  } else {
+    std::fprintf(stderr, "vnkdriver: cannot read the shell link %s\n", file);
+  }
+  if (persist) persist->Release();
+  if (link) link->Release();
+  CoUninitialize();
+  return result;
+}
+
+int PrintSpecialFolder(int folderId) {
+  char path[MAX_PATH] = {};
+  if (!SHGetSpecialFolderPathA(nullptr, path, folderId, FALSE)) return 1;
+  std::printf("%s\n", path);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) return Usage();
   const std::string command = argv[1];
+  if (command == "link") return PrintLink(argv[2]);
+  if (command == "folder") return PrintSpecialFolder(std::atoi(argv[2]));
   if (command == "run") {
     std::string commandLine;
     for (int i = 2; i < argc; i++) commandLine += (i > 2 ? " " : "") + std::string(argv[i]);
@@ -308,10 +363,10 @@ int main(int argc, char** argv) {
   if (command == "manifest") return PrintManifest(argv[2]);
   const char* title = argv[2];
   const bool takesId = command != "wait" && command != "gone" && command != "exstyle" && command != "size" &&
-                       command != "visible";
+                       command != "visible" && command != "close";
   if (takesId && argc < 4) return Usage();
   const bool timed = command == "wait" || command == "gone" || command == "click" || command == "text" ||
-                     command == "waittext";
+                     command == "waittext" || command == "close";
   const int timeoutArg = command == "waittext" ? 5 : takesId ? 4 : 3;
   DWORD timeoutMs = timed && argc > timeoutArg ? std::strtoul(argv[timeoutArg], nullptr, 10) : kDefaultTimeoutMs;
 
@@ -323,6 +378,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (command == "wait") return 0;
+  if (command == "close") return PostMessageA(window, WM_CLOSE, 0, 0) ? 0 : 1;
   if (command == "visible") {
     std::printf("%d\n", IsWindowVisible(window) ? 1 : 0);
     return 0;

@@ -1,0 +1,111 @@
+#include "app/delete_matching.h"
+
+#include <cstring>
+
+#include "app/message_log.h"
+#include "app/message_text.h"
+#include "extract/file_search.h"
+#include "extract/file_system.h"
+#include "extract/path_names.h"
+#include "extract/text_encoding.h"
+#include "platform/platform.h"
+#include "support/format_text.h"
+
+namespace vnk {
+
+namespace {
+
+// A component made of dots and spaces with two dots or more: Windows takes
+// "..", ". ." and "..." alike for the parent folder.
+bool IsParentComponent(const char* start, const char* end) {
+  int dots = 0;
+  for (const char* p = start; p < end; p++) {
+    if (*p == '.') {
+      dots++;
+    } else if (*p != ' ') {
+      return false;
+    }
+  }
+  return dots >= 2;
+}
+
+// The current folder is a drive's or a share's root (or the system's root):
+// a wildcard there must not sweep away whole folders.
+bool IsRootFolder(const char* folder) {
+  char root[kNameBufferSize];
+  PathRoot(folder, root, sizeof root);
+  if (!root[0] || !IsPathSeparator(static_cast<unsigned char>(*LastCharacter(root)))) {
+    AppendString(root, "\\", sizeof root);
+  }
+  const size_t length = std::strlen(folder);
+  return !(length >= 4 && std::strlen(root) < length);
+}
+
+// Moves a file that cannot be deleted (it is in use) to the first free
+// "NAME.N.tmp" and has that deleted at the next restart.
+void MoveAside(const char* name) {
+  char aside[kNameBufferSize];
+  // Room for ".", ten digits and ".tmp": a cut name would never be free.
+  if (std::strlen(name) + 16 > sizeof aside) return;
+  for (int n = 0;; n++) {
+    FormatText(aside, sizeof aside, "%s.%d.tmp", name, n);
+    if (!FileSystem::Exists(aside)) break;
+  }
+  if (platform::NameMove(name, aside)) platform::DeleteAtRestart(aside);
+}
+
+// Deletes one matching entry; false when the whole command is to end.
+bool DeleteEntry(const FindData& entry, bool inRootFolder, bool maskHasWildcards) {
+  const WideChar* wideName = entry.wideName[0] ? entry.wideName : nullptr;
+  // Inside the confinement this fails for an entry that really lies outside
+  // the destination (reached through a link): such a folder is left alone.
+  const bool cleared = FileSystem::ClearAttributes(entry.name, wideName);
+  if (entry.isFolder && !platform::IsWindowsNt4()) {
+    if (inRootFolder && maskHasWildcards) return false;
+    if (cleared) platform::DeleteFolderTree(entry.name);
+  }
+  if (FileSystem::Exists(entry.name, wideName) && !FileSystem::Delete(entry.name, wideName)) MoveAside(entry.name);
+  return true;
+}
+
+}  // namespace
+
+bool IsMaskInsideFolder(const char* mask) {
+  if (IsPathSeparator(static_cast<unsigned char>(mask[0])) || (mask[0] && mask[1] == ':')) return false;
+  const char* start = mask;
+  for (const char* p = mask;; p = NextChar(p)) {
+    if (*p && !IsPathSeparator(static_cast<unsigned char>(*p))) continue;
+    if (IsParentComponent(start, p)) return false;
+    if (!*p) return true;
+    start = p + 1;
+  }
+}
+
+void DeleteMatching(const char* mask) {
+  if (!mask[0]) return;
+  if (!IsMaskInsideFolder(mask)) {
+    LogError(LoadMessageText(kTextDeleteOutsideDestination), mask);
+    return;
+  }
+  char folder[kNameBufferSize];
+  if (!platform::GetCurrentFolder(folder, sizeof folder)) return;
+  char fullMask[kNameBufferSize];
+  CopyString(fullMask, folder, sizeof fullMask);
+  if (!IsPathSeparator(static_cast<unsigned char>(*LastCharacter(fullMask)))) {
+    AppendString(fullMask, "\\", sizeof fullMask);
+  }
+  if (std::strlen(fullMask) + std::strlen(mask) + 1 > sizeof fullMask) return;
+  AppendString(fullMask, mask, sizeof fullMask);
+
+  const bool inRootFolder = IsRootFolder(folder);
+  const bool maskHasWildcards = HasWildcards(mask);
+  const bool confined = FileSystem::ConfineChangesTo(folder);
+  FileSearch search;
+  search.SetMask(fullMask);
+  FindData entry;
+  while (search.Next(&entry) && DeleteEntry(entry, inRootFolder, maskHasWildcards)) {
+  }
+  if (confined) FileSystem::ConfineChangesTo(nullptr);
+}
+
+}  // namespace vnk

@@ -1,0 +1,20 @@
+// The script's Delete command: before extraction, what matches a name or a
+// wildcard mask in the current folder (the destination) is deleted, folders
+// with all they hold. A file that is in use is moved aside to "NAME.N.tmp"
+// and deleted at the next restart. Nothing is reported: what cannot be
+// deleted stays.
+//
+// Delete acts inside the destination only: a mask that is absolute (a root,
+// a drive, a network share) or has a parent component ("..") is refused with
+// an error line, and while the command runs every deletion is confined to
+// the destination, so that no link inside it leads the command out.
+#pragma once
+
+namespace vnk {
+
+// True when `mask` names entries inside the current folder only.
+bool IsMaskInsideFolder(const char* mask);
+
+void DeleteMatching(const char* mask);
+
+}  // namespace vnk

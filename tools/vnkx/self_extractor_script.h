@@ -1,0 +1,48 @@
+// The installer script of a Linux self-extractor: vnkx with an archive
+// appended, started without an ARCHIVE argument. Its comment's commands act
+// as they do in the Windows module: TempMode extracts into a new temporary
+// folder that is removed at the end, Presetup programs run (and are waited
+// for) and Delete masks are deleted in the destination before extraction,
+// Shortcut lines become freedesktop launchers after it, and Setup programs
+// run after a clean run (waited for in TempMode). Programs run directly,
+// without a shell, with the destination as their current folder.
+//
+// Nothing of a script ever runs for an archive that vnkx was given by name,
+// nor with --no-run: only a self-extractor starting itself does what its
+// maker wrote. The dialog commands (Text, Title, Path, License) have no
+// terminal form and are not carried out.
+#pragma once
+#include <string>
+
+#include "app/script.h"
+#include "vnkx_options.h"
+
+namespace vnk::vnkx {
+
+class SelfExtractorScript {
+ public:
+  // Reads the script of `archive`; with a null archive, or one without a
+  // comment, every step does nothing.
+  SelfExtractorScript(const char* archive, char* password, const Options& options);
+
+  // Before the destination is entered: TempMode makes `destination` a new
+  // temporary folder, after its question when there is one. False when the
+  // user declined.
+  bool ChooseDestination(std::string& destination);
+  // In the destination, before extraction: the Presetup and Delete commands.
+  void BeforeExtraction();
+  // After extraction: the shortcuts; after a run without errors or a cancel
+  // the Setup programs; then the temporary folder is removed.
+  void AfterExtraction();
+
+ private:
+  void RunPass(ScriptPass pass, std::string* destination = nullptr);
+
+  const Options& options_;
+};
+
+// vnkx -l: what the archive's script would do, in the order it would do it;
+// nothing without a script.
+void ListScriptActions(const char* archive, char* password);
+
+}  // namespace vnk::vnkx
