@@ -91,7 +91,7 @@ bool AskYesNo(const char* question, const char* title, bool withoutTerminal) {
   std::snprintf(prompt, sizeof prompt, "%s%s%s [y/n]: ", title, title[0] ? ": " : "", question);
   for (;;) {
     char answer[16];
-    if (!Ask(prompt, answer, sizeof answer)) return withoutTerminal;
+    if (!Ask("%s", prompt, answer, sizeof answer)) return withoutTerminal;
     if (answer[0] == 'y' || answer[0] == 'Y') return true;
     if (answer[0] == 'n' || answer[0] == 'N') return false;
   }
