@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -53,6 +55,19 @@ bool gTracking = false;
 std::unordered_set<void*> gLiveBlocks;
 std::unordered_map<void*, size_t> gLiveLargeBlocks;
 
+// No block of the engine's heap is ever this large: what it keeps there is
+// bounded by what an archive really holds, and the PPM model's heap (up to
+// 256 MiB) is a large block. A request beyond it means that a size claimed by
+// a header reached an allocation; it stops the process in every build, so
+// that the replay of kept inputs catches it without a sanitizer too.
+constexpr size_t kMaxHeapBlock = size_t{256} << 20;
+
+void CheckHeapRequest(size_t size) {
+  if (size <= kMaxHeapBlock) return;
+  std::fprintf(stderr, "contained run: the engine asked for a heap block of %zu bytes\n", size);
+  abort();
+}
+
 bool gBudgetOn = false;
 uint64_t gOutputLeft = 0;
 
@@ -75,12 +90,14 @@ void ReleaseLeftovers() {
 extern "C" {
 
 void* WRAP(HEAP_ALLOCATE)(size_t size) {
+  CheckHeapRequest(size);
   void* block = REAL(HEAP_ALLOCATE)(size);
   if (block && gTracking) gLiveBlocks.insert(block);
   return block;
 }
 
 void* WRAP(HEAP_REALLOCATE)(void* block, size_t size) {
+  CheckHeapRequest(size);
   void* moved = REAL(HEAP_REALLOCATE)(block, size);
   if (moved && gTracking && gLiveBlocks.erase(block)) gLiveBlocks.insert(moved);
   return moved;

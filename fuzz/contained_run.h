@@ -14,6 +14,9 @@
 // cancelled the way a user's Cancel cancels a run, at the engine's next poll,
 // so a run ends at the same point every time it is repeated.
 //
+// And no heap block the engine asks for may exceed 256 MiB: a larger request
+// means a claimed size reached an allocation, and stops the process.
+//
 // The hooks sit between the engine and its platform layer, attached at link
 // time (`--wrap`, see CMakeLists.txt): the engine's code is the same as in
 // the programs.

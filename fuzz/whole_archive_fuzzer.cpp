@@ -8,7 +8,7 @@
 //     asked for), between the Presetup and Delete passes and the Shortcut
 //     and Setup passes,
 // through the engine's own calls and the scripted front end. The script's
-// host only records (no program runs, nothing is deleted).
+// host carries out what stays inside the destination (FuzzScriptHost).
 //
 // Input: one or more volumes, separated by kVolumeSeparator. Each volume's
 // header checks are repaired before the run (header_repair.h). The volumes
@@ -32,12 +32,16 @@
 #include <vector>
 
 #include "app/browser_document.h"
+#include "app/delete_matching.h"
+#include "app/desktop_entry.h"
 #include "app/extraction_run.h"
 #include "app/html_rich_text.h"
 #include "app/html_text.h"
+#include "app/program_command.h"
 #include "app/script.h"
 #include "app/sfx_settings.h"
 #include "app/shell_state.h"
+#include "app/shortcuts.h"
 #include "app/text_overrides.h"
 #include "app/user_interface.h"
 #include "contained_run.h"
@@ -48,6 +52,7 @@
 #include "platform/platform.h"
 #include "scratch_folder.h"
 #include "support/fake_ui.h"
+#include "support/grow_buffer.h"
 #include "support/memory.h"
 #include "support/strings.h"
 #include "write_trap.h"
@@ -65,10 +70,14 @@ constexpr uint64_t kStageOutputBudget = 8u << 20;
 
 fuzzing::ScratchFolder* gScratch = nullptr;
 
-// The script's view of the dialog and the system: a dialog that takes every
-// value and says Yes, a registry without saved paths, and actions that are
-// only counted.
-class QuietScriptHost final : public ScriptHost {
+// The script's host: the Linux self-extractor's, less what reaches beyond
+// the destination. The dialog takes every value and says Yes; there are no
+// saved paths. Delete deletes in the destination, as it does there. A
+// program is prepared as for a start (its command split, its file found and
+// made runnable) and not started; a shortcut's path and launcher text are
+// made for both kinds of shortcut and not written (the script may put
+// shortcuts anywhere, which is no fault).
+class FuzzScriptHost final : public ScriptHost {
  public:
   void SetTitle(const char*) override {}
   void SetDestination(const char*) override {}
@@ -81,9 +90,31 @@ class QuietScriptHost final : public ScriptHost {
   }
   bool ReadSavedDestination(const char*, char*, size_t) override { return false; }
   void WriteSavedDestination(const char*, const char*) override {}
-  void RunProgram(char*, bool) override { actions++; }
-  void DeleteMatching(const char*) override { actions++; }
-  void CreateShortcutFromFields(const char* const[6]) override { actions++; }
+  void RunProgram(char* command, bool isPresetup) override {
+    ProgramCommand prepared;
+    if (!PrepareProgramCommand(command, kScriptLineSize, gShellState.commandTail, isPresetup, false, &prepared)) return;
+    MakeRunnable(prepared.program);
+    actions++;
+  }
+  void DeleteMatching(const char* mask) override {
+    vnk::DeleteMatching(mask);
+    actions++;
+  }
+  void CreateShortcutFromFields(const char* const fields[6]) override {
+    char target[kNameBufferSize];
+    char arguments[kScriptLineSize];
+    if (!SplitShortcutTarget(fields[1], target, arguments, sizeof arguments)) return;
+    const char* name = fields[4][0] ? fields[4] : target;
+    char linkFolder[kNameBufferSize];
+    char linkPath[kNameBufferSize];
+    ShortcutPath("C:\\Users\\fuzz\\Desktop", fields[2], name, ShortcutKind::ShellLink, linkFolder, linkPath);
+    if (!ShortcutPath("/home/fuzz/Desktop", fields[2], name, ShortcutKind::DesktopLauncher, linkFolder, linkPath)) return;
+    DesktopLauncher launcher{linkPath, target, arguments, fields[3][0] ? fields[3] : nullptr,
+                             fields[5][0] ? fields[5] : nullptr, "/home/fuzz"};
+    GrowBuffer<char> text;
+    BuildDesktopEntry(launcher, text);
+    actions++;
+  }
 
   int actions = 0;
 };
@@ -137,7 +168,7 @@ void RunStage(const std::function<void()>& stage) {
 }
 
 // The start dialog's passes, before Install.
-void RunStartPasses(QuietScriptHost& host) {
+void RunStartPasses(FuzzScriptHost& host) {
   const char* script = gShellState.comment;
   RunScript(host, script, kPassEarly);
   RunScript(host, script, kPassDialog);
@@ -160,7 +191,7 @@ void TestArchive(const std::string& archive) {
 
 // The module's Install, in the destination (the current folder), and the
 // Setup pass that follows a clean run.
-void Install(QuietScriptHost& host, const std::string& archive) {
+void Install(FuzzScriptHost& host, const std::string& archive) {
   const char* script = gShellState.comment;
   SaveDestinationPath(host, gScratch->Destination().c_str());
   RunScript(host, script, kPassPresetup);
@@ -200,7 +231,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!getcwd(home, sizeof home)) return 0;
   fuzzing::TrapChangesOutside(gScratch->Destination());
 
-  QuietScriptHost host;
+  FuzzScriptHost host;
   RunStage([&] { LoadTextOverrides(archive.c_str()); });
   RunStage([&] { ReadComment(archive.c_str()); });
   RunStage([&] { RunStartPasses(host); });

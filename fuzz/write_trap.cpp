@@ -21,6 +21,10 @@
 #define NAME_MOVE _ZN3vnk8platform8NameMoveEPKcS2_
 #define NAME_SET_TIMES _ZN3vnk8platform12NameSetTimesEPKcPKDsPKmS6_S6_
 #define DELETE_FOLDER_TREE _ZN3vnk8platform16DeleteFolderTreeEPKc
+#define FILE_CREATE_NEW _ZN3vnk8platform13FileCreateNewEPKcPKDs
+#define NAME_REPLACE _ZN3vnk8platform11NameReplaceEPKcPKDsS2_S4_
+#define MARK_EXECUTABLE _ZN3vnk8platform14MarkExecutableEPKc
+#define START_PROGRAM _ZN3vnk8platform12StartProgramERKNS0_14ProgramRequestEPl
 #define NAME_SET_SECURITY _ZN3vnk8platform15NameSetSecurityEPKcPKDsjPKv
 #define NAME_SET_EXTENDED_ATTRIBUTE _ZN3vnk8platform24NameSetExtendedAttributeEPKcPKDsS2_PKvm
 #define WRAP(name) WRAP_(name)
@@ -40,6 +44,9 @@ bool REAL(NAME_MOVE)(const char* from, const char* to);
 bool REAL(NAME_SET_TIMES)(const char* name, const char16_t* wideName, const uint64_t* creation,
                           const uint64_t* access, const uint64_t* modification);
 bool REAL(DELETE_FOLDER_TREE)(const char* path);
+FileId REAL(FILE_CREATE_NEW)(const char* name, const char16_t* wideName);
+bool REAL(NAME_REPLACE)(const char* from, const char16_t* fromWide, const char* to, const char16_t* toWide);
+bool REAL(MARK_EXECUTABLE)(const char* name);
 bool REAL(NAME_SET_SECURITY)(const char* name, const char16_t* wideName, uint32_t information, const void* descriptor);
 vnk::platform::AttributeWrite REAL(NAME_SET_EXTENDED_ATTRIBUTE)(const char* name, const char16_t* wideName,
                                                                const char* attribute, const void* value, size_t size);
@@ -146,6 +153,28 @@ bool WRAP(NAME_SET_TIMES)(const char* name, const char16_t* wideName, const uint
 bool WRAP(DELETE_FOLDER_TREE)(const char* path) {
   Check("delete tree", path, nullptr);
   return REAL(DELETE_FOLDER_TREE)(path);
+}
+
+FileId WRAP(FILE_CREATE_NEW)(const char* name, const char16_t* wideName) {
+  Check("create new", name, wideName);
+  return REAL(FILE_CREATE_NEW)(name, wideName);
+}
+
+bool WRAP(NAME_REPLACE)(const char* from, const char16_t* fromWide, const char* to, const char16_t* toWide) {
+  Check("replace from", from, fromWide);
+  Check("replace", to, toWide);
+  return REAL(NAME_REPLACE)(from, fromWide, to, toWide);
+}
+
+bool WRAP(MARK_EXECUTABLE)(const char* name) {
+  Check("mark executable", name, nullptr);
+  return REAL(MARK_EXECUTABLE)(name);
+}
+
+// No program is ever started under a fuzzer, whatever a script says.
+bool WRAP(START_PROGRAM)(const vnk::platform::ProgramRequest& request, vnk::platform::ProcessId*) {
+  std::fprintf(stderr, "write trap: a program was to be started: %s\n", request.program);
+  abort();
 }
 
 bool WRAP(NAME_SET_SECURITY)(const char* name, const char16_t* wideName, uint32_t information, const void* descriptor) {

@@ -4,7 +4,8 @@
 // whose target lies outside the folder stops the process at once with the
 // operation and the path, before anything happens to that path. So a fuzzer
 // that finds a way out finds it on the first attempt, and never lets it do
-// harm on the machine it runs on.
+// harm on the machine it runs on. Starting a program stops the process
+// too: a fuzzer never runs what a script names.
 //
 // The target is resolved as the system would resolve it: the wide name when
 // there is one, "\" as "/", relative to the current folder, with every
