@@ -1,17 +1,31 @@
 #include "archive_items.h"
 
-#include <unistd.h>
-
 #include <cstdio>
+#include <map>
 
 #include "archive/archive_reader.h"
+#include "temporary_paths.h"
 #include "unpack/lz_decoder.h"
 #include "unpack/unpack_io.h"
 
 namespace vnk::fuzzing {
 
+namespace {
+
+// The file of each purpose, removed when the process ends normally.
+struct WrittenFiles {
+  std::map<std::string, std::string> paths;
+  ~WrittenFiles() {
+    for (const auto& [purpose, path] : paths) std::remove(path.c_str());
+  }
+};
+
+}  // namespace
+
 std::string WriteArchiveFile(const std::vector<uint8_t>& bytes, const char* purpose) {
-  const std::string path = std::string("/tmp/vnk-") + purpose + "-fuzz-" + std::to_string(getpid()) + ".vnk";
+  static WrittenFiles written;
+  std::string& path = written.paths[purpose];
+  if (path.empty()) path = ProcessPath(std::string(purpose) + "-fuzz", ".vnk");
   FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) __builtin_trap();
   std::fwrite(bytes.data(), 1, bytes.size(), file);

@@ -15,7 +15,7 @@ class UnpackIO;
 namespace vnk::fuzzing {
 
 // Writes `bytes` to a file of this process named after `purpose` (the same
-// file every time) and returns its path.
+// file every time; removed when the process ends) and returns its path.
 std::string WriteArchiveFile(const std::vector<uint8_t>& bytes, const char* purpose);
 
 // Decodes the item whose file header `reader` has just read into `output`,

@@ -1,12 +1,12 @@
 #include "scratch_folder.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+
+#include "temporary_paths.h"
 
 namespace vnk::fuzzing {
 
@@ -32,28 +32,18 @@ std::string OldSchemeName(size_t number) {
   return "setup.part1.v" + digits.substr(digits.size() - 2);
 }
 
-void MakeWritable(const fs::path& path) {
-  std::error_code error;
-  fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, error);
-}
-
 }  // namespace
 
 ScratchFolder::ScratchFolder(const std::string& purpose) {
-  root_ = (fs::temp_directory_path() / ("vnk-fuzz-" + purpose + "-" + std::to_string(getpid()))).string();
+  root_ = ProcessPath("fuzz-" + purpose);
   destination_ = root_ + "/" + kDestination;
-  std::error_code error;
-  fs::remove_all(root_, error);
+  RemoveTree(root_);
   fs::create_directories(destination_);
   const char untouchable[] = "Nothing an archive holds may change this file.\n";
   WriteFile(root_ + "/" + kUntouchable, reinterpret_cast<const uint8_t*>(untouchable), sizeof untouchable - 1);
 }
 
-ScratchFolder::~ScratchFolder() {
-  EmptyDestination();
-  std::error_code error;
-  fs::remove_all(root_, error);
-}
+ScratchFolder::~ScratchFolder() { RemoveTree(root_); }
 
 std::string ScratchFolder::WriteVolumes(const std::vector<std::vector<uint8_t>>& volumes) {
   for (const std::string& name : volumeNames_) std::remove((root_ + "/" + name).c_str());
@@ -97,22 +87,11 @@ void ScratchFolder::CheckOutsideUnchanged() const {
 
 void ScratchFolder::EmptyDestination() const {
   std::error_code error;
-  if (!fs::is_directory(destination_, error)) return;
-  // Folders are made writable on the way down, before their entries go.
-  std::vector<fs::path> pending = {destination_};
-  while (!pending.empty()) {
-    const fs::path folder = pending.back();
-    pending.pop_back();
-    MakeWritable(folder);
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-      if (it->is_directory(error) && !it->is_symlink(error)) pending.push_back(it->path());
-    }
-  }
-  std::vector<fs::path> entries;
+  std::vector<std::string> entries;
   for (fs::directory_iterator it(destination_, error), end; !error && it != end; it.increment(error)) {
-    entries.push_back(it->path());
+    entries.push_back(it->path().string());
   }
-  for (const fs::path& entry : entries) fs::remove_all(entry, error);
+  for (const std::string& entry : entries) RemoveTree(entry);
 }
 
 }  // namespace vnk::fuzzing
