@@ -115,6 +115,7 @@ void PumpOneMessage() {
 void FinalWait() {
   EndProgressLine();
   RemoveTempFolder();
+  if (gTerminalOptions.beforeTerminating) gTerminalOptions.beforeTerminating();
 }
 
 bool AskYesNo(const char* question, const char* title, bool withoutTerminal, AnswerOnEnter onEnter) {

@@ -17,6 +17,9 @@ struct TerminalOptions {
   bool holdInformation = false;
   // Nothing is asked, as if there were no terminal (a silent script).
   bool noQuestions = false;
+  // Called when a terminating error (out of memory) ends the process: what
+  // the tool leaves half-made goes (vnkpack's temporary files).
+  void (*beforeTerminating)() = nullptr;
 };
 
 extern TerminalOptions gTerminalOptions;

@@ -123,7 +123,10 @@ bool ArchiveWriter::Finish() {
 
 bool ArchiveWriter::EncodeEntryName(const Entry& entry, FileBlockFields& fields) {
   std::u16string wide;
-  if (!Utf8ToUtf16(entry.name, wide)) return Fail("the name \"" + entry.name + "\" is not valid UTF-8");
+  if (!Utf8ToUtf16(entry.name, wide)) {
+    if (entry.hostSystem == kHostUnix) return EncodeHostName(entry, fields);
+    return Fail("the name \"" + entry.name + "\" is not valid UTF-8");
+  }
   if (wide.empty() || wide.find(u'\0') != std::u16string::npos) {
     return Fail("the name \"" + entry.name + "\" is empty or holds a zero character");
   }
@@ -135,6 +138,21 @@ bool ArchiveWriter::EncodeEntryName(const Entry& entry, FileBlockFields& fields)
   }
   fields.name = name.bytes;
   if (name.unicodeFlag) fields.flags |= file_flag::kUnicodeName;
+  return true;
+}
+
+// A Unix name that is no UTF-8: its bytes are the host's own, stored as
+// they stand in the 8-bit name form, without a Unicode form.
+bool ArchiveWriter::EncodeHostName(const Entry& entry, FileBlockFields& fields) {
+  if (entry.name.empty() || entry.name.find('\0') != std::string::npos) {
+    return Fail("the name \"" + entry.name + "\" is empty or holds a zero character");
+  }
+  if (entry.name.size() > kMaxNameUnits) {
+    return Fail("the name \"" + entry.name + "\" is longer than the " + std::to_string(kMaxNameUnits) +
+                " characters an archived name can have");
+  }
+  fields.name.assign(entry.name.begin(), entry.name.end());
+  std::replace(fields.name.begin(), fields.name.end(), uint8_t{'/'}, uint8_t{'\\'});
   return true;
 }
 

@@ -54,7 +54,9 @@ struct ServiceEntry {
 };
 
 struct Entry {
-  std::string name;  // UTF-8; "/" or "\" between folders
+  // UTF-8; "/" or "\" between folders. An entry of a Unix host may have a
+  // name that is no UTF-8: its bytes are then stored as they are.
+  std::string name;
   bool isDirectory = false;
   Bytes data;
   uint32_t attributes = kAttributeArchive;
@@ -122,6 +124,7 @@ class ArchiveWriter {
   bool Put(const uint8_t* data, size_t size);
   bool Fail(const std::string& message);
   bool EncodeEntryName(const Entry& entry, FileBlockFields& fields);
+  bool EncodeHostName(const Entry& entry, FileBlockFields& fields);
   // Encrypts the block's data into `storage` and marks its header, when the
   // archive is encrypted.
   void EncryptData(DataBlock& block, Bytes& storage) const;

@@ -149,7 +149,7 @@ refuse "headers without password" "need a password" --encrypt-headers bad.vnk tr
 refuse "version without password" "need a password" --enc-version 29 bad.vnk tree
 refuse "unknown version" "bad encryption version" -p x --enc-version 30 bad.vnk tree
 refuse "empty password" "the password is empty" --password= bad.vnk tree
-refuse "long password" "longer than 127 bytes" -p "$(head -c 128 /dev/zero | tr '\0' x)" bad.vnk tree
+refuse "long password" "longer than 127 bytes" --password="$(head -c 128 /dev/zero | tr '\0' x)" bad.vnk tree
 refuse "no terminal to ask on" "no terminal" -p -q bad.vnk tree
 # -p alone asks on a terminal; it never takes the next word as the password.
 expect_code 2 "vnkx -p without a terminal" "$vnkx" -p enc.vnk

@@ -45,8 +45,9 @@ chmod 444 tree/ro.txt
 printf 'bravo\n' >tree/bad.txt
 set_attribute tree/bad.txt user.a:b "no stream name"
 
-expect_code 0 "vnkpack --streams" "$vnkpack" create -q --streams s.vnk tree
+expect_code 1 "vnkpack --streams" "$vnkpack" create -q --streams s.vnk tree
 grep -q "skipping the extended attribute user.a:b of tree/bad.txt" err.log || fail "no warning for user.a:b: $(cat err.log)"
+grep -q "1 warning: the archive was written" err.log || fail "no summary of the warning: $(cat err.log)"
 
 expect_code 0 "listing" "$vnkx" -l s.vnk
 grep -q 'streams:3  tree\\a.txt$' out.log || fail "listing: a.txt not marked with 3 streams: $(cat out.log)"

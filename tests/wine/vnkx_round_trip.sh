@@ -26,7 +26,9 @@ check() {  # check WHAT ARCHIVE [VNKX-OPTIONS...]
   expect_ok "$what: extraction" wine "$vnkx" -q "$@" -o "$out" "$archive"
   diff -r tree "$out/tree" >/dev/null || fail "$what: contents differ"
   [ "$(times_of tree)" = "$(times_of "$out/tree")" ] || fail "$what: times differ"
-  [ "$(stat -c %A "$out/tree/docs/readme.txt")" = "-r--r--r--" ] || fail "$what: read-only lost"
+  # vnkpack stores entries as made on Unix; on Windows they get the plain
+  # file attribute, so a file without write bits comes back writable.
+  [ -w "$out/tree/docs/readme.txt" ] || fail "$what: a Unix entry was made read-only on Windows"
 }
 
 "$vnkpack" create -q plain.vnk tree && check plain plain.vnk
