@@ -113,6 +113,9 @@ void PumpOneMessage() {
 // A terminating error ends the process right after this: a self-extractor's
 // temporary folder goes now.
 void FinalWait() {
+  // An interrupted run ends here, not through the end of the run's own
+  // report: it is said once.
+  if (CurrentExitCode() == ExitCode::Cancelled) PrintWarning("cancelled");
   EndProgressLine();
   RemoveTempFolder();
   if (gTerminalOptions.beforeTerminating) gTerminalOptions.beforeTerminating();

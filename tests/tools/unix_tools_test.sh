@@ -153,11 +153,14 @@ expect_code 1 "missing volume" "$vnkx" -q -o out-missing vol.part1.vnk
 grep -q "vol.part2.vnk" err.log || fail "missing volume: not named: $(cat err.log)"
 
 # 2. Interrupted or out of memory: no temporary file left, a clear end.
+wait_for_file() {  # wait_for_file PATTERN: at most 20 s until a file matches
+  for _ in $(seq 1 200); do compgen -G "$1" >/dev/null && return; sleep 0.1; done
+}
 head -c 40000000 /dev/urandom >big.bin && cp big.bin big2.bin
 for signal in INT TERM; do
   "$vnkpack" create -q -m best "killed-$signal.vnk" big.bin big2.bin >/dev/null 2>&1 &
   pid=$!
-  sleep 0.5
+  wait_for_file "killed-$signal.vnk.*.tmp"
   kill -s "$signal" "$pid"
   wait "$pid"
   code=$?
@@ -171,6 +174,60 @@ code=$?
 grep -qi "vnkpack: .*\(out of\|not enough\) memory" err.log || fail "out of memory: no message: $(cat err.log)"
 grep -q "terminate called" err.log && fail "out of memory: an exception escaped"
 no_temporaries "out of memory"
+
+# Progress: one redrawn line on a terminal that reaches 100 %, none when
+# piped; an interrupted run says "cancelled".
+on_terminal() {  # on_terminal COMMAND...: what a terminal would show
+  timeout 120 python3 - "$@" <<'PY'
+import os, pty, sys
+pid, fd = pty.fork()
+if pid == 0:
+    os.execv(sys.argv[1], sys.argv[1:])
+shown = b""
+while True:
+    try:
+        chunk = os.read(fd, 65536)
+    except OSError:
+        break
+    if not chunk:
+        break
+    shown += chunk
+os.waitpid(pid, 0)
+sys.stdout.buffer.write(shown)
+PY
+}
+mkdir -p many/d && for i in $(seq 1 2000); do printf '%d\n' "$i" >"many/d/f$i"; done
+on_terminal "$vnkpack" create many.vnk many >shown.log
+grep -q "100%" shown.log || fail "vnkpack on a terminal: no bar at 100 %: $(tail -c 300 shown.log | cat -v)"
+[ "$(wc -l <shown.log)" -le 3 ] || fail "vnkpack on a terminal: $(wc -l <shown.log) lines"
+expect_code 0 "vnkpack piped" "$vnkpack" create many-piped.vnk many
+grep -q "%" err.log out.log && fail "vnkpack piped: progress shown"
+on_terminal "$vnkx" -o out-many many.vnk >shown.log
+grep -q "100%" shown.log || fail "vnkx on a terminal: no bar at 100 %: $(tail -c 300 shown.log | cat -v)"
+[ "$(wc -l <shown.log)" -le 3 ] || fail "vnkx on a terminal: $(wc -l <shown.log) lines for 2,000 files"
+[ "$(find out-many -type f | wc -l)" -eq 2000 ] || fail "vnkx on a terminal: not every file extracted"
+head -c 300000000 /dev/urandom >random-big.bin
+"$vnkpack" create -q random-big.vnk random-big.bin || fail "random-big: vnkpack"
+"$vnkx" -o out-cancel random-big.vnk >/dev/null 2>err.log &
+pid=$!
+wait_for_file "out-cancel/__vnk_*.tmp"
+kill -INT "$pid"
+wait "$pid"
+code=$?
+[ "$code" -eq 255 ] || fail "interrupted vnkx: exit code $code, expected 255"
+grep -q "vnkx: cancelled" err.log || fail "interrupted vnkx: not said: $(cat err.log)"
+[ -e out-cancel/random-big.bin ] && fail "interrupted vnkx: the file was left"
+rm -f random-big.bin random-big.vnk
+
+# -lt lists, then tests; --comment and -lv show the comment.
+printf 'Title=Hello\n' >comment.txt
+expect_code 0 "comment" "$vnkpack" create -q --comment-file comment.txt commented.vnk f1
+expect_code 0 "-lt" "$vnkx" -lt commented.vnk
+grep -q "1 entry$" out.log && grep -q "1 entry tested" out.log || fail "-lt: $(cat out.log)"
+expect_code 0 "--comment" "$vnkx" --comment commented.vnk
+grep -q "Title=Hello" out.log || fail "--comment: $(cat out.log)"
+expect_code 0 "-lv" "$vnkx" -lv commented.vnk
+grep -q "Title=Hello" out.log || fail "-lv: no comment: $(cat out.log)"
 
 if [ $failures -eq 0 ]; then echo "unix tools: ok"; exit 0; fi
 exit 1

@@ -113,7 +113,8 @@ void ShowText(const char* text) {
   const char* shown = plain ? plain : text;
   for (const char* line = shown; *line;) {
     const char* end = std::strchr(line, '\n');
-    const std::string part(line, end ? static_cast<size_t>(end - line) : std::strlen(line));
+    std::string part(line, end ? static_cast<size_t>(end - line) : std::strlen(line));
+    if (!part.empty() && part.back() == '\r') part.pop_back();  // script lines end in CR LF
     char escaped[EscapedSize(4096)];
     EscapeControlCharacters(part.substr(0, 4096).c_str(), escaped, sizeof escaped);
     std::printf("%s\n", escaped);

@@ -152,6 +152,7 @@ int Run(vnkx::Options& options, const char* programName) {
     if (options.members.empty() && options.excludes.empty()) vnkx::ListScriptActions(archive, settings.password);
     return code;
   }
+  if (options.listFirst && !vnkx::ListArchive(archive, settings, options.verbose)) return Code(ExitCode::Fatal);
   if (const int failed = ObtainDataPassword(archive, settings)) return failed;
 
   const bool runsScript = options.action == vnkx::Action::Extract && selfExtracting && !options.noRun;

@@ -47,9 +47,17 @@ bool TakePassword(char* value, Options& options, std::string& error) {
   return error.empty();
 }
 
+// -l and -t together (-lt) list the entries, then test them.
 bool SetAction(Options& options, Action action, std::string& error) {
-  if (options.action != Action::Extract && options.action != action) {
-    error = "give one of -t, -l and --comment";
+  const bool listAndTest = (options.action == Action::List && action == Action::Test) ||
+                           (options.action == Action::Test && action == Action::List);
+  if (listAndTest) {
+    options.action = Action::Test;
+    options.listFirst = true;
+    return true;
+  }
+  if (options.action != Action::Extract && options.action != action && !options.listFirst) {
+    error = "give one of -t, -l (or both) and --comment";
     return false;
   }
   options.action = action;
@@ -101,7 +109,8 @@ void PrintHelp(std::FILE* out, const char* program) {
       "                        security descriptor included; write nothing\n"
       "  -l, --list            list the entries (size, packed size, ratio, time, CRC,\n"
       "                        method; \"acl\" and \"streams:N\" mark stored NTFS\n"
-      "                        security data and named streams) and their totals\n"
+      "                        security data and named streams) and their totals;\n"
+      "                        with -t (-lt) the list comes first, then the test\n"
       "      --comment         show the archive comment\n"
       "  -v, --verbose         a line for every entry even on a terminal; with -l,\n"
       "                        the archive comment too\n"

@@ -17,6 +17,7 @@ struct Options {
   Options& operator=(const Options&) = delete;
 
   Action action = Action::Extract;
+  bool listFirst = false;  // -lt: the entries are listed before they are tested
   std::string archive;      // empty: the archive appended to vnkx itself
   std::string destination;  // empty: the current folder
   // MEMBER|MASK words after the archive (empty: every entry), and --exclude masks.
