@@ -27,9 +27,10 @@ void PrintUsage(std::FILE* out) {
       "  -h, --help       show this text and exit\n"
       "  -V, --version    show the version and exit\n"
       "\n"
-      "Exit status: 0 success, 1 warning (an input skipped or stored with a\n"
-      "changed name; the archive was written), 2 error (nothing is left behind),\n"
-      "8 out of memory, 255 interrupted.\n",
+      "Exit status: 0 success, 1 warning (an input skipped, or a name stored as\n"
+      "its bytes; the archive was written), 2 error (nothing is left behind),\n"
+      "8 out of memory. Ended by a signal (Ctrl+C, kill), vnkpack removes its\n"
+      "temporary files and ends by that signal.\n",
       out);
 }
 
