@@ -120,6 +120,17 @@ expect_code 0 "sfx" "$vnkpack" create -q --sfx "$vnkx" setup.run f1
 [ -x setup.run ] || fail "the self-extractor is not executable"
 ./setup.run --help | grep -q "Usage: setup.run" || fail "the self-extractor's help does not use its name"
 
+# In a Windows self-extractor files and folders are recorded as made on
+# Windows, whose module keeps a read-only file read-only (and drops Unix
+# modes): vnkx gives them back as Windows entries.
+{ printf 'MZ'; head -c 4094 /dev/zero; } >windows-module.exe
+printf 'locked\n' >locked.txt && chmod 444 locked.txt
+expect_code 0 "Windows self-extractor" "$vnkpack" create -q --sfx ./windows-module.exe win.exe locked.txt tree/run.sh
+expect_code 0 "Windows self-extractor extracted" "$vnkx" -q -o out-win win.exe
+case "$(stat -c %A out-win/locked.txt)" in *w*) fail "Windows self-extractor: the read-only file became writable" ;; esac
+case "$(stat -c %A out-win/run.sh)" in *x*) fail "Windows self-extractor: a Unix mode was stored" ;; esac
+chmod u+w locked.txt out-win/locked.txt 2>/dev/null
+
 # 3. A self-extractor with encrypted headers takes -pPASSWORD and --password=.
 expect_code 0 "sfx, encrypted headers" "$vnkpack" create -q -pS3cret --encrypt-headers --sfx "$vnkx" enc.run f1
 mkdir -p sfx-p sfx-long

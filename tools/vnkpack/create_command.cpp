@@ -10,6 +10,7 @@
 
 #include "input_files.h"
 #include "pack/archive_writer.h"
+#include "pack/name_encoding.h"
 #include "password_input.h"
 #include "pack/sfx_writer.h"
 #include "pack/text_overrides_writer.h"
@@ -74,12 +75,16 @@ bool LoadTextsBlock(const std::string& path, pack::Bytes& block, std::string& er
   return true;
 }
 
-bool LoadSfxPrefix(const CreateOptions& options, pack::Bytes& prefix, std::string& error) {
+// A Windows program starts with "MZ"; the Linux self-extractor is an ELF file.
+bool IsWindowsProgram(const pack::Bytes& module) { return module.size() >= 2 && module[0] == 'M' && module[1] == 'Z'; }
+
+bool LoadSfxPrefix(CreateOptions& options, pack::Bytes& prefix, std::string& error) {
   if (options.sfxModule.empty()) return true;
   std::string modulePath;
   pack::Bytes module;
   pack::Bytes texts;
   if (!FindSfxModule(options.sfxModule, modulePath, error) || !ReadWholeFile(modulePath, module, error)) return false;
+  options.windowsEntries = IsWindowsProgram(module);
   if (!options.sfxLevel.empty() && !pack::SetExecutionLevel(module, options.sfxLevel, error)) return false;
   if (!options.textsFile.empty() && !LoadTextsBlock(options.textsFile, texts, error)) return false;
   return pack::BuildSfxPrefix(module, texts, prefix, error);
@@ -117,6 +122,16 @@ bool BuildArchiveOptions(CreateOptions& options, pack::ArchiveOptions& archive, 
   return SetUpEncryption(options, archive, error) && LoadSfxPrefix(options, archive.firstVolumePrefix, error);
 }
 
+// The attributes a file or folder of Unix mode `mode` gets on Windows. A
+// folder never gets the read-only bit: on Windows it does not protect a
+// folder's contents.
+uint32_t WindowsAttributes(uint32_t mode) {
+  if ((mode & S_IFMT) == S_IFDIR) return pack::kAttributeDirectory;
+  uint32_t attributes = pack::kAttributeArchive;
+  if ((mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) attributes |= pack::kAttributeReadOnly;
+  return attributes;
+}
+
 // A symbolic link's data is the path it points to.
 bool AddInput(pack::ArchiveWriter& writer, const InputFile& input, const CreateOptions& options, std::string& error) {
   pack::Entry entry;
@@ -124,6 +139,15 @@ bool AddInput(pack::ArchiveWriter& writer, const InputFile& input, const CreateO
   entry.isDirectory = input.isDirectory;
   entry.hostSystem = pack::kHostUnix;
   entry.attributes = input.attributes;
+  // The Windows module replaces Unix attributes by plain ones: for it, files
+  // and folders are recorded as made on Windows, so that a file without
+  // write permission stays read-only. A link, and a name that is no UTF-8,
+  // keep their Unix form.
+  std::u16string wide;
+  if (options.windowsEntries && input.linkTarget.empty() && pack::Utf8ToUtf16(input.name, wide)) {
+    entry.hostSystem = pack::kHostWindows;
+    entry.attributes = WindowsAttributes(input.attributes);
+  }
   entry.times = input.times;
   if (!input.linkTarget.empty()) {
     entry.data.assign(input.linkTarget.begin(), input.linkTarget.end());

@@ -47,6 +47,9 @@ struct CreateOptions {
   bool askPassword = false;
   int encryptionVersion = 0;  // 0: not given, 36
   bool encryptHeaders = false;
+  // Set when --sfx names a Windows module: files and folders are recorded
+  // with Windows attributes, which that module keeps.
+  bool windowsEntries = false;
 
  private:
   static pack::FilterSettings AutoFilters() {
