@@ -163,6 +163,13 @@ rm vol.part2.vnk
 expect_code 1 "missing volume" "$vnkx" -q -o out-missing vol.part1.vnk
 grep -q "vol.part2.vnk" err.log || fail "missing volume: not named: $(cat err.log)"
 
+# 7. Storing does not hold a file in memory: 400 MiB pack within 150 MB.
+truncate -s 400M sparse-big
+(ulimit -v 150000 && "$vnkpack" create -q -m store stored-big.vnk sparse-big >out.log 2>err.log) ||
+  fail "-m store of 400 MiB within 150 MB of memory: $(cat err.log)"
+"$vnkx" -q -t stored-big.vnk || fail "-m store of 400 MiB: the archive does not test"
+rm -f sparse-big stored-big.vnk
+
 # 2. Interrupted or out of memory: no temporary file left, a clear end.
 wait_for_file() {  # wait_for_file PATTERN: at most 20 s until a file matches
   for _ in $(seq 1 200); do compgen -G "$1" >/dev/null && return; sleep 0.1; done

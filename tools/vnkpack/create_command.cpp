@@ -132,6 +132,31 @@ uint32_t WindowsAttributes(uint32_t mode) {
   return attributes;
 }
 
+// A stored file is read in pieces while it is written, never whole. Its
+// size is taken when it is opened; a file that shrinks meanwhile fails.
+bool AddStoredFile(pack::ArchiveWriter& writer, const InputFile& input, const pack::Entry& entry,
+                   std::string& error) {
+  std::FILE* file = std::fopen(input.path.c_str(), "rb");
+  struct stat info;
+  if (!file || fstat(fileno(file), &info) != 0) {
+    error = "cannot open " + input.path + ": " + std::strerror(errno);
+    if (file) std::fclose(file);
+    return false;
+  }
+  std::string readError;
+  const pack::ArchiveWriter::DataReader read = [&](uint64_t offset, uint8_t* buffer, size_t size) {
+    if (fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0 && std::fread(buffer, 1, size, file) == size) {
+      return true;
+    }
+    readError = "cannot read " + input.path + ": " + (std::ferror(file) ? std::strerror(errno) : "it became shorter");
+    return false;
+  };
+  const bool added = writer.AddStoredFile(entry, static_cast<uint64_t>(info.st_size), read);
+  std::fclose(file);
+  if (!added) error = readError.empty() ? writer.Error() : readError;
+  return added;
+}
+
 // A symbolic link's data is the path it points to.
 bool AddInput(pack::ArchiveWriter& writer, const InputFile& input, const CreateOptions& options, std::string& error) {
   pack::Entry entry;
@@ -149,13 +174,17 @@ bool AddInput(pack::ArchiveWriter& writer, const InputFile& input, const CreateO
     entry.attributes = WindowsAttributes(input.attributes);
   }
   entry.times = input.times;
-  if (!input.linkTarget.empty()) {
-    entry.data.assign(input.linkTarget.begin(), input.linkTarget.end());
-  } else if (!input.isDirectory && !ReadWholeFile(input.path, entry.data, error)) {
-    return false;
-  }
   if (options.streams && !AttachNamedStreams(input.path, entry, ReportWarning, error)) return false;
   gProgress.SetLabel(input.name);
+  const bool regularFile = !input.isDirectory && input.linkTarget.empty();
+  if (regularFile && options.method == "store" && writer.StreamsStoredFiles()) {
+    return AddStoredFile(writer, input, entry, error);
+  }
+  if (!input.linkTarget.empty()) {
+    entry.data.assign(input.linkTarget.begin(), input.linkTarget.end());
+  } else if (regularFile && !ReadWholeFile(input.path, entry.data, error)) {
+    return false;
+  }
   if (writer.Add(entry)) return true;
   error = writer.Error();
   return false;
