@@ -151,6 +151,8 @@ expect_code 3 "extraction, wrong password" "$vnkx" -q -pwrong -o out-wrong hdr.v
 expect_code 2 "archive from a pipe" "$vnkx" -t /dev/stdin < <(cat inline.vnk)
 cat inline.vnk | "$vnkx" -t /dev/stdin >out.log 2>err.log
 [ $? -ne 0 ] && grep -q "regular file" err.log || fail "archive from a pipe: $(cat err.log)"
+cat inline.vnk | "$vnkx" -t - >out.log 2>err.log
+[ $? -eq 2 ] && grep -q "cannot come from standard input" err.log || fail "archive as -: $(cat err.log)"
 
 # 10. A later volume named: vnkx starts at the first; a missing one is named.
 head -c 300000 /dev/urandom >random.bin

@@ -137,6 +137,11 @@ int Run(vnkx::Options& options, const char* programName) {
     return Code(ExitCode::Fatal);
   }
   // The archive's name is taken before the destination becomes the current folder.
+  if (options.archive == "-") {
+    PrintWarning("an archive is read more than once, so it cannot come from standard input (save it to a file "
+                 "first)");
+    return Code(ExitCode::Fatal);
+  }
   if (!selfExtracting) FileSystem::FullPath(options.archive.c_str(), archive);
   if (const int failed = vnkx::CheckArchiveFile(archive)) return failed;
   if (!selfExtracting) vnkx::StartAtFirstVolume(archive);
