@@ -147,7 +147,7 @@ refuse() {  # refuse WHAT MESSAGE-PART ARGS...
 }
 refuse "headers without password" "need a password" --encrypt-headers bad.vnk tree
 refuse "version without password" "need a password" --enc-version 29 bad.vnk tree
-refuse "unknown version" "bad encryption version" -p x --enc-version 30 bad.vnk tree
+refuse "unknown version" "bad encryption version" -px --enc-version 30 bad.vnk tree
 refuse "empty password" "the password is empty" --password= bad.vnk tree
 refuse "long password" "longer than 127 bytes" --password="$(head -c 128 /dev/zero | tr '\0' x)" bad.vnk tree
 refuse "no terminal to ask on" "no terminal" -p -q bad.vnk tree
