@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -32,6 +33,9 @@ constexpr int kOutOfMemory = 8;
 // On a terminal: the bar of the bytes stored of all; nothing when piped.
 ProgressLine gProgress;
 unsigned gWarnings = 0;
+// The bytes of all inputs, and of those stored before the current one.
+uint64_t gTotalBytes = 0;
+uint64_t gBytesBefore = 0;
 
 void Report(const std::string& message) {
   gProgress.Clear();
@@ -144,8 +148,13 @@ bool AddStoredFile(pack::ArchiveWriter& writer, const InputFile& input, const pa
     return false;
   }
   std::string readError;
+  // The file is read twice (its CRC, then its bytes): the bar moves by half
+  // of what is read.
+  uint64_t bytesRead = 0;
   const pack::ArchiveWriter::DataReader read = [&](uint64_t offset, uint8_t* buffer, size_t size) {
     if (fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0 && std::fread(buffer, 1, size, file) == size) {
+      bytesRead += size;
+      gProgress.Update(gTotalBytes, gBytesBefore + std::min<uint64_t>(bytesRead / 2, input.size));
       return true;
     }
     readError = "cannot read " + input.path + ": " + (std::ferror(file) ? std::strerror(errno) : "it became shorter");
@@ -202,13 +211,11 @@ bool WriteArchive(const CreateOptions& options, const std::vector<InputFile>& in
     error = writer.Error();
     return false;
   }
-  uint64_t total = 0;
-  for (const InputFile& input : inputs) total += input.size;
-  uint64_t done = 0;
+  for (const InputFile& input : inputs) gTotalBytes += input.size;
   for (const InputFile& input : inputs) {
     if (!AddInput(writer, input, options, error)) return false;
-    done += input.size;
-    gProgress.Update(total, done);
+    gBytesBefore += input.size;
+    gProgress.Update(gTotalBytes, gBytesBefore);
   }
   if (!writer.Finish()) {
     error = writer.Error();
