@@ -1,6 +1,7 @@
-// Information lines go to standard output, error lines to standard error.
-// Without a terminal on standard input nothing is asked: existing files are
-// kept, a missing volume or password fails, a failed write is not retried.
+// Information lines go to standard output, error lines and warnings to
+// standard error with the program's name in front. Without a terminal on
+// standard input nothing is asked: an existing file is kept (and that is
+// said), a missing volume or password fails, a failed write is not retried.
 #include "terminal_ui.h"
 
 #include <cstdio>
@@ -11,16 +12,20 @@
 #include "app/temp_folder.h"
 #include "app/user_interface.h"
 #include "platform/platform.h"
+#include "support/error_reporter.h"
 #include "support/strings.h"
 #include "terminal_text.h"
 
 namespace vnk {
 
 TerminalOptions gTerminalOptions;
+ProgressLine gProgressLine;
 
 namespace {
 
-int gShownPercent = -1;
+// Per-file lines go into the progress line rather than onto lines of their own.
+bool gFileLinesInProgress = false;
+unsigned gKeptExisting = 0;
 
 // A line of up to 4,096 bytes (a log line, a question with a name in it),
 // shown with its control characters written out.
@@ -32,8 +37,10 @@ struct Shown {
 // Asks a question and reads the answer; false when no one can answer. The
 // question's own line breaks stay: only `name` (which may come from the
 // archive) is escaped into it, where the format has a "%s".
+bool CanAsk() { return platform::InputIsTerminal() && !gTerminalOptions.noQuestions; }
+
 bool Ask(const char* format, const char* name, char* answer, size_t size, bool hidden = false) {
-  if (!platform::InputIsTerminal()) return false;
+  if (!CanAsk()) return false;
   EndProgressLine();
   std::fprintf(stderr, format, Shown(name).escaped);
   std::fflush(stderr);
@@ -56,36 +63,45 @@ std::string ShownLines(const char* text) {
 
 }  // namespace
 
-void EndProgressLine() {
-  if (gShownPercent < 0) return;
-  std::fputc('\n', stderr);
-  gShownPercent = -1;
+void StartTerminal(const char* programName, bool quiet, bool verbose) {
+  gTerminalOptions.programName = programName;
+  gTerminalOptions.quiet = quiet;
+  gTerminalOptions.verbose = verbose;
+  gProgressLine.Enable(!quiet && platform::ErrorOutputIsTerminal());
+  gFileLinesInProgress = gProgressLine.Enabled() && platform::OutputIsTerminal() && !verbose;
 }
+
+void EndProgressLine() { gProgressLine.Clear(); }
+
+void PrintWarning(const std::string& message) {
+  EndProgressLine();
+  std::fprintf(stderr, "%s: %s\n", gTerminalOptions.programName, Shown(message.c_str()).escaped);
+  std::fflush(stderr);
+}
+
+unsigned KeptExistingFiles() { return gKeptExisting; }
 
 void AppendLogLine(bool isError, const char* text) {
   if (isError) {
-    EndProgressLine();
-    std::fprintf(stderr, "%s\n", Shown(text).escaped);
+    PrintWarning(text);
     return;
   }
-  if (gTerminalOptions.quiet) return;
+  if (gTerminalOptions.quiet || gTerminalOptions.holdInformation) return;
   EndProgressLine();
   std::fprintf(stdout, "%s\n", Shown(text).escaped);
   std::fflush(stdout);
 }
 
+void ShowFileLine(const char* text) {
+  if (gFileLinesInProgress) {
+    gProgressLine.SetLabel(text);
+  } else {
+    AppendLogLine(false, text);
+  }
+}
+
 void UpdateProgress(uint64_t total, uint64_t done) {
-  if (!gTerminalOptions.progress || gTerminalOptions.quiet || total == 0) return;
-  const int percent = done >= total ? 100 : static_cast<int>(done * 100 / total);
-  if (percent == gShownPercent) return;
-  gShownPercent = percent;
-  char bar[41];
-  const int filled = percent * 40 / 100;
-  std::memset(bar, '#', filled);
-  std::memset(bar + filled, '.', 40 - filled);
-  bar[40] = 0;
-  std::fprintf(stderr, "\r[%s] %3d%%", bar, percent);
-  std::fflush(stderr);
+  if (!gTerminalOptions.holdInformation) gProgressLine.Update(total, done);
 }
 
 // There are no windows; this is where an interrupt (Ctrl+C) becomes a cancel,
@@ -97,34 +113,39 @@ void PumpOneMessage() {
 // A terminating error ends the process right after this: a self-extractor's
 // temporary folder goes now.
 void FinalWait() {
+  // An interrupted run ends here, not through the end of the run's own
+  // report: it is said once.
+  if (CurrentExitCode() == ExitCode::Cancelled) PrintWarning("cancelled");
   EndProgressLine();
   RemoveTempFolder();
+  if (gTerminalOptions.beforeTerminating) gTerminalOptions.beforeTerminating();
 }
 
-bool AskYesNo(const char* question, const char* title, bool withoutTerminal) {
-  const std::string prompt = ShownLines(title) + (title[0] ? ": " : "") + ShownLines(question) + " [y/n]: ";
+bool AskYesNo(const char* question, const char* title, bool withoutTerminal, AnswerOnEnter onEnter) {
+  const char* choices = onEnter == AnswerOnEnter::No ? " [y/N]: " : " [y/n]: ";
+  const std::string prompt = ShownLines(title) + (title[0] ? ": " : "") + ShownLines(question) + choices;
   for (;;) {
     char answer[16];
-    if (!platform::InputIsTerminal()) return withoutTerminal;
+    if (!CanAsk()) return withoutTerminal;
     EndProgressLine();
     std::fputs(prompt.c_str(), stderr);
     std::fflush(stderr);
     if (!platform::ReadTerminalLine(answer, sizeof answer, false)) return withoutTerminal;
     if (answer[0] == 'y' || answer[0] == 'Y') return true;
     if (answer[0] == 'n' || answer[0] == 'N') return false;
+    if (!answer[0] && onEnter == AnswerOnEnter::No) return false;
   }
 }
 
 bool ShowPasswordPrompt(const char* fileName, char* password, size_t size) {
-  // Without a terminal the password stays empty: the entry then fails with
-  // "Wrong password" (encrypted headers end the run), rather than the run
-  // waiting for an answer. The hint says how to give one.
+  // Without a terminal the password stays empty, rather than the run waiting
+  // for an answer: once, the line says how to give one.
   if (!Ask("Password for %s: ", fileName, password, size, true)) {
     password[0] = 0;
-    if (!platform::InputIsTerminal()) {
-      EndProgressLine();
-      std::fprintf(stderr, "%s is encrypted and there is no terminal to ask for the password on: give it with -p\n",
-                   Shown(fileName).escaped);
+    static bool told = false;
+    if (!CanAsk() && !told) {
+      told = true;
+      PrintWarning(std::string(fileName) + ": a password is needed: give -pPASSWORD or --password=PASSWORD");
     }
   }
   return true;
@@ -133,6 +154,7 @@ bool ShowPasswordPrompt(const char* fileName, char* password, size_t size) {
 bool AskNextVolume(char* name) {
   char answer[kNameBufferSize];
   if (!Ask("The next volume %s was not found.\nIts name (Enter: try again): ", name, answer, sizeof answer)) {
+    if (!CanAsk()) PrintWarning(std::string("the next volume ") + name + " was not found");
     return false;
   }
   if (answer[0]) CopyString(name, answer, kNameBufferSize);
@@ -143,6 +165,12 @@ int ShowReplacePrompt(const char* name, uint32_t newSize, uint32_t newTime) {
   for (;;) {
     char answer[16];
     if (!Ask("%s exists. Replace it? [y]es, [n]o, [A]ll, n[e]ver, [r]ename, [c]ancel: ", name, answer, sizeof answer)) {
+      if (!CanAsk()) {
+        // No one to ask: the file is kept, and that is said and counted.
+        PrintWarning(std::string("skipped ") + name + ": exists (use -y to replace)");
+        gKeptExisting++;
+        SetExitCode(ExitCode::Warning);
+      }
       return kReplaceNo;
     }
     switch (answer[0]) {

@@ -36,8 +36,13 @@ void LogErrorArgs(const char* format, const FormatArg* args, size_t count) {
   if (lastError != 0) platform::SetLastErrorValue(lastError);
 }
 
-bool ReportFileProgress(const char* name, bool skipping) {
-  LogInfo(LoadMessageText(skipping ? kTextSkippingFile : kTextExtractingFile), name);
+bool ReportFileProgress(const char* name, FileAction action) {
+  const unsigned text = action == FileAction::Skipping  ? kTextSkippingFile
+                        : action == FileAction::Testing ? kTextTestingFile
+                                                        : kTextExtractingFile;
+  char line[kLogLineSize];
+  FormatText(line, sizeof line, LoadMessageText(text), name);
+  ShowFileLine(line);
   PumpOneMessage();
   return gShellState.cancelState == kRunning;
 }

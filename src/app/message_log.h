@@ -45,8 +45,11 @@ void LogError(const char* format, const Args&... args) {
   LogErrorArgs(format, list, sizeof...(Args));
 }
 
-// The per-file line ("Extracting %s" or "Skipping %s"), then one window
-// message. False once the user has cancelled: the caller stops.
-bool ReportFileProgress(const char* name, bool skipping);
+// What the per-file line says a run does with an entry.
+enum class FileAction { Extracting, Skipping, Testing };
+
+// The per-file line ("Extracting %s", "Skipping %s" or "Testing %s"), then
+// one window message. False once the user has cancelled: the caller stops.
+bool ReportFileProgress(const char* name, FileAction action);
 
 }  // namespace vnk

@@ -22,6 +22,11 @@ enum ReplaceChoice : int {
 // red in the dialog, a marked line on a terminal).
 void AppendLogLine(bool isError, const char* text);
 
+// The per-file line of a run ("Extracting %s", "Skipping %s", "Testing %s"):
+// a dialog logs it as an information line; a terminal may show it in its
+// progress line instead of a line of its own.
+void ShowFileLine(const char* text);
+
 // `done` of `total` bytes have been processed.
 void UpdateProgress(uint64_t total, uint64_t done);
 

@@ -46,6 +46,12 @@ bool ArchiveReader::FindMarker() {
 }
 
 bool ArchiveReader::ProbeArchive(bool acceptBrokenMain) {
+  if (!ProbeMainBlock(acceptBrokenMain)) return false;
+  PreScanServiceBlocks();
+  return true;
+}
+
+bool ArchiveReader::ProbeMainBlock(bool acceptBrokenMain) {
   encryptedHeaders = false;
   uint8_t marker[kMarkerSize];
   if (Read(marker, kMarkerSize) < kMarkerSize) return false;
@@ -67,7 +73,6 @@ bool ArchiveReader::ProbeArchive(bool acceptBrokenMain) {
     SetExitCode(ExitCode::Warning);
     return false;
   }
-  PreScanServiceBlocks();
   return true;
 }
 
@@ -131,6 +136,9 @@ void ArchiveReader::SkipToNextBlock() {
 }
 
 void ArchiveReader::MapHostAttributes() {
+  // Called again for the same record after a volume change: the mode is
+  // taken only from attributes that have not been replaced yet.
+  if (fileHeader.hostSystem == kHostUnix && !fileHeader.unixMode) fileHeader.unixMode = fileHeader.attributes;
   if (fileHeader.hostSystem >= kHostFirstForeign) fileHeader.attributes = fileHeader.IsDirectory() ? 0x10 : 0x20;
 }
 

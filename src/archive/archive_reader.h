@@ -38,6 +38,10 @@ class ArchiveReader : public FileHandle {
   // self-extracting module) and positions it at the first block after the
   // main block.
   bool ProbeArchive(bool acceptBrokenMain);
+  // The first part of ProbeArchive: the marker and the main block, no
+  // further block read (so no password asked for). The reader is positioned
+  // at the first block after the main block.
+  bool ProbeMainBlock(bool acceptBrokenMain);
   bool OpenChecked(const char* name, const WideChar* wideName);
   // Terminates with Fatal when the file is not an archive.
   bool RequireArchive(bool acceptBrokenMain);

@@ -104,6 +104,10 @@ struct FileHeader {
   TimeRecord creationTime;
   TimeRecord accessTime;
   GrowBuffer<uint8_t> subData;  // service blocks: e.g. a stream's name
+  // An entry archived on Unix: its attributes as stored, the Unix mode (file
+  // type and permission bits), kept when MapHostAttributes replaces them;
+  // 0 for every other entry.
+  uint32_t unixMode = 0;
 
   uint16_t Flags() const { return prefix.blockFlags; }
   bool IsDirectory() const { return (prefix.blockFlags & kFileDirectoryMask) == kFileDirectoryMask; }
@@ -117,7 +121,24 @@ struct EndHeader {
 
 // The values of hostSystem that the reader distinguishes.
 constexpr uint8_t kHostFirstForeign = 3;  // 3 and above: attributes replaced at extraction
+constexpr uint8_t kHostUnix = 3;          // attributes: the Unix mode
 constexpr uint8_t kHostFirstUnknown = 6;  // 6 and above: attributes replaced while reading
+
+// The file type in a Unix mode, and the types an entry can have. A symbolic
+// link's data is the path it points to.
+constexpr uint32_t kUnixTypeMask = 0170000;
+constexpr uint32_t kUnixFolder = 0040000;
+constexpr uint32_t kUnixRegularFile = 0100000;
+constexpr uint32_t kUnixSymbolicLink = 0120000;
+// A mode is used only when its file type fits the entry: other writers' and
+// damaged values give nothing.
+inline bool HasUsableUnixMode(const FileHeader& header) {
+  const uint32_t type = header.unixMode & kUnixTypeMask;
+  return header.IsDirectory() ? type == kUnixFolder : type == kUnixRegularFile || type == kUnixSymbolicLink;
+}
+inline bool IsUnixSymbolicLink(const FileHeader& header) {
+  return !header.IsDirectory() && (header.unixMode & kUnixTypeMask) == kUnixSymbolicLink;
+}
 
 constexpr uint8_t kMethodStored = 0x30;
 constexpr uint8_t kMethodBest = 0x35;

@@ -117,4 +117,22 @@ bool ArchiveReader::IsArchiveFile(const char* firstVolume, const char* fileName,
          IsFollowingVolume(firstVolume, true, target);
 }
 
+bool FindFirstVolume(const char* name, char* first) {
+  platform::FileIdentity target;
+  if (!platform::NameIdentityOf(name, nullptr, &target)) return false;
+  constexpr int kMostCandidates = 8;
+  char candidates[kMostCandidates][1024];
+  const int count = FirstVolumeCandidates(name, candidates, kMostCandidates);
+  for (int i = 0; i < count; i++) {
+    platform::FileIdentity identity;
+    if (!platform::NameIdentityOf(candidates[i], nullptr, &identity)) continue;
+    if (identity == target) continue;  // the named file itself
+    if (IsFollowingVolume(candidates[i], false, target) || IsFollowingVolume(candidates[i], true, target)) {
+      CopyString(first, candidates[i], kNameBufferSize);
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace vnk

@@ -86,6 +86,7 @@ void ArchiveReader::ParseFileHeader(HeaderBuffer& header, FileHeader& record, bo
   record.packedSize = header.GetUInt32();
   record.unpackedSize = header.GetUInt32();
   record.hostSystem = header.GetByte();
+  record.unixMode = 0;
   record.dataCrc = header.GetUInt32();
   record.modTimeDos = header.GetUInt32();
   record.unpackVersion = header.GetByte();

@@ -1,10 +1,12 @@
 #include "archive/volume_names.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "extract/path_names.h"
 #include "extract/text_encoding.h"
 #include "platform/platform.h"
+#include "support/strings.h"
 
 namespace vnk {
 
@@ -104,6 +106,56 @@ void MakeNextVolumeName(char* name, bool oldScheme, size_t size) {
   } else {
     NextNewSchemeName(name, size);
   }
+}
+
+namespace {
+
+// Adds `name` with its extension replaced by `extension` (or kept, for
+// null) when it fits and is not there yet.
+void AddCandidate(const char* name, const char* extension, char (*candidates)[1024], int most, int& count) {
+  if (count >= most) return;
+  char candidate[kMaxVolumeName];
+  CopyString(candidate, name, sizeof candidate);
+  if (extension) {
+    char* dot = FindLastChar(NamePart(candidate), '.');
+    if (!dot || static_cast<size_t>(dot - candidate) + std::strlen(extension) + 2 > sizeof candidate) return;
+    std::strcpy(dot + 1, extension);
+  }
+  for (int i = 0; i < count; i++) {
+    if (std::strcmp(candidates[i], candidate) == 0) return;
+  }
+  std::memcpy(candidates[count++], candidate, std::strlen(candidate) + 1);
+}
+
+}  // namespace
+
+int FirstVolumeCandidates(const char* name, char (*candidates)[1024], int most) {
+  int count = 0;
+  const size_t length = std::strlen(name);
+  if (length == 0 || length >= kMaxVolumeName) return 0;
+  char work[kMaxVolumeName];
+  std::memcpy(work, name, length + 1);
+  // New scheme: the run of digits that holds the volume number.
+  char* last = LastVolumeDigit(work);
+  if (IsDigit(*last) && last >= NamePart(work)) {
+    char* first = last;
+    while (first > work && IsDigit(first[-1])) first--;
+    const size_t width = static_cast<size_t>(last - first) + 1;
+    for (size_t digits : {width, size_t{1}}) {
+      char renamed[kMaxVolumeName];
+      const size_t before = static_cast<size_t>(first - work);
+      std::memcpy(renamed, work, before);
+      std::memset(renamed + before, '0', digits - 1);
+      renamed[before + digits - 1] = '1';
+      CopyString(renamed + before + digits, last + 1, sizeof renamed - before - digits);
+      AddCandidate(renamed, nullptr, candidates, most, count);
+      AddCandidate(renamed, "exe", candidates, most, count);
+    }
+  }
+  // Old scheme: the extension counts, and the first volume has its own.
+  AddCandidate(work, "vnk", candidates, most, count);
+  AddCandidate(work, "exe", candidates, most, count);
+  return count;
 }
 
 }  // namespace vnk

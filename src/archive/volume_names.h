@@ -14,4 +14,18 @@ namespace vnk {
 // next volume. A name that would not fit its buffer is left unchanged.
 void MakeNextVolumeName(char* name, bool oldScheme, size_t size = 1024);
 
+// The names the first volume may have when `name` is a later one, most
+// likely first: by the new scheme its volume number as 1 (zero-padded to the
+// same width, then plain), by the old scheme its extension as "vnk"; each
+// also with the extension "exe" of a self-extractor. Fills at most `most`
+// buffers of 1,024 bytes; returns how many.
+int FirstVolumeCandidates(const char* name, char (*candidates)[1024], int most);
+
+// When the file `name` is a later volume of a multi-volume archive whose
+// first volume is there, that first volume's name (1,024 bytes) goes to
+// `first`: a candidate counts only when following its volume names by
+// either scheme leads to this very file. False when `name` is a first
+// volume itself, or no first volume was found.
+bool FindFirstVolume(const char* name, char* first);
+
 }  // namespace vnk

@@ -18,14 +18,12 @@
 #include "extract/output_file.h"
 #include "extract/path_names.h"
 #include "extract/text_encoding.h"
+#include "platform/platform.h"
 #include "support/error_reporter.h"
 
 namespace vnk {
 
 namespace {
-
-// Text without a built-in wording: a replacement text may supply one.
-constexpr unsigned kTextRetryingRepairedName = 1110;
 
 // The output of a large file is given its size before decoding, so that the
 // file system can place it in one piece. The size comes from the header,
@@ -44,11 +42,10 @@ bool IsSupportedMethod(const FileHeader& header) {
 }
 
 // The entry's name as messages show it and as the output is named: the wide
-// name when it converts cleanly, else the OEM name in the ANSI code page;
-// both made safe to append to the destination. False when nothing of the
-// name may be used.
+// name when it converts cleanly, else the narrow name (already in the ANSI
+// code page, NarrowNameToAnsi); both made safe to append to the
+// destination. False when nothing of the name may be used.
 bool PrepareEntryNames(FileHeader& header, char* entryName, WideChar* entryNameWide, bool* useWide) {
-  OemToAnsi(header.name, header.name, sizeof header.name);
   CopyString(entryName, header.name, kNameBufferSize);
   entryNameWide[0] = 0;
   *useWide = (header.Flags() & kFileUnicodeName) != 0;
@@ -91,7 +88,10 @@ bool Extractor::ExtractFileBlock(ExtractionSettings& settings, ArchiveReader& re
   WideChar entryNameWide[kNameBufferSize];
   bool useWide = false;
   bool exact = false;
-  bool selected = SelectEntry(settings, header, &exact) != 0;
+  NarrowNameToAnsi(header);
+  char shownName[kNameBufferSize];
+  ShownEntryName(header, shownName);
+  bool selected = SelectEntry(settings, header, shownName, &exact) != 0;
   // A name too long for the buffers, one that would lead outside the
   // destination, or one that is nothing but dots and separators (or nothing
   // at all, once an invalid byte has cut it) is never extracted; when the
@@ -100,7 +100,7 @@ bool Extractor::ExtractFileBlock(ExtractionSettings& settings, ArchiveReader& re
   if (IsVolumeLabel(header)) return true;
   if (!usable) {
     bool ignored;
-    if (MatchEntry(settings, header, &ignored)) ReportUnusableName(header, entryName);
+    if (MatchEntry(settings, shownName, &ignored)) ReportUnusableName(header, entryName);
     selected = false;
   }
   if ((header.Flags() & kFileVersionedName) && !exact) selected = false;
@@ -122,7 +122,10 @@ bool Extractor::ExtractFileBlock(ExtractionSettings& settings, ArchiveReader& re
 bool Extractor::ProcessSelectedEntry(ExtractionSettings& settings, ArchiveReader& reader, const char* entryName,
                                      const WideChar* entryNameWide, bool useWide, EntryState& entry) {
   FileHeader& header = reader.fileHeader;
-  if (!ReportFileProgress(entryName, entry.skipSolid)) return false;
+  const FileAction action = entry.skipSolid        ? FileAction::Skipping
+                            : settings.testOnly ? FileAction::Testing
+                                                : FileAction::Extracting;
+  if (!ReportFileProgress(entryName, action)) return false;
   if ((header.Flags() & kFileEncrypted) && !password[0] && !AskPassword(entryName, password)) {
     LogErrorLine(nullptr);
     LogError(LoadMessageText(kTextWrongPassword), entryName);
@@ -143,6 +146,11 @@ bool Extractor::ProcessSelectedEntry(ExtractionSettings& settings, ArchiveReader
       MakeFolder(settings, reader, header);
     }
     entry.extractFile = false;  // folders have no data: the walk skips to the next block
+    return true;
+  }
+  if (entry.extractFile && !settings.testOnly && IsUnixSymbolicLink(header) && platform::KeepsUnixMetadata()) {
+    fileCount++;
+    ExtractLink(settings, reader, entry, entryName);
     return true;
   }
   FileHandle output;
@@ -204,24 +212,65 @@ void Extractor::MakeFolder(ExtractionSettings& settings, ArchiveReader& reader, 
   wide = destNameWide[0] ? destNameWide : nullptr;
   if (made || exists) {
     pendingFolders_.Add(destName, wide);
-    pendingFolderAttributes_.Push(header.attributes);
+    FolderDetails details{header.attributes, HasUsableUnixMode(header) ? header.unixMode : 0, TimeRecord()};
+    if (settings.setModTime) details.modified = header.modificationTime;
+    pendingFolderDetails_.Push(details);
     prevExtracted = true;
   } else {
     LogError(LoadMessageText(kTextCannotCreateFolder), destName);
     SetExitCode(ExitCode::CreateFailed);
   }
-  if (prevExtracted && settings.setModTime) FileSystem::SetTimesByName(destName, &header.modificationTime, nullptr, nullptr, wide);
 }
 
-void Extractor::ApplyFolderAttributes() {
+void Extractor::ApplyFolderDetails() {
   pendingFolders_.Rewind();
   char name[kNameBufferSize];
   WideChar wideName[kNameBufferSize];
   for (size_t i = 0; pendingFolders_.Next(name, sizeof name, wideName, kNameBufferSize); i++) {
-    FileSystem::SetAttributes(name, wideName, pendingFolderAttributes_[i]);
+    const FolderDetails& details = pendingFolderDetails_[i];
+    const WideChar* wide = wideName[0] ? wideName : nullptr;
+    if (!details.unixMode || !FileSystem::SetUnixMode(name, wide, details.unixMode)) {
+      FileSystem::SetAttributes(name, wideName, details.attributes);
+    }
+    if (details.modified.IsSet()) FileSystem::SetTimesByName(name, &details.modified, nullptr, nullptr, wide);
   }
   pendingFolders_.Clear();
-  pendingFolderAttributes_.Clear();
+  pendingFolderDetails_.Clear();
+}
+
+// A link's target is read into memory; the link itself is made at the end
+// of the run (PendingLinks).
+void Extractor::ExtractLink(ExtractionSettings& settings, ArchiveReader& reader, EntryState& entry,
+                            const char* entryName) {
+  const FileHeader& header = reader.fileHeader;
+  const WideChar* wide = destNameWide[0] ? destNameWide : nullptr;
+  if (reader.IsArchiveFile(archiveName, destName, wide)) {
+    ReportCreateError(destName);
+    SetExitCode(ExitCode::CreateFailed);
+    return;
+  }
+  FileHandle unused;
+  GrowBuffer<uint8_t> target;
+  entry.extractFile = true;
+  UnpackEntry(settings, reader, unused, entry, &target);
+  if (volumeSwitchFailed) {
+    SetExitCode(ExitCode::Warning);
+    return;
+  }
+  if (header.dataCrc != ~outputCrc) {
+    const bool encrypted = header.Flags() & kFileEncrypted;
+    LogError(LoadMessageText(encrypted ? kTextEncryptedCrcFailed : kTextCrcFailed), entryName);
+    SetExitCode(ExitCode::BadCrc);
+    return;
+  }
+  if (target.Size() != header.unpackedSize64 || target.Size() > kMaxLinkTarget ||
+      std::memchr(target.Data(), 0, target.Size())) {
+    ReportCreateError(destName);
+    SetExitCode(ExitCode::CreateFailed);
+    return;
+  }
+  target.Push(0);
+  pendingLinks_.Add(destName, wide, reinterpret_cast<const char*>(target.Data()), header.modificationTime);
 }
 
 bool Extractor::CreateOutput(ArchiveReader& reader, const FileHeader& header, FileHandle& output) {
@@ -230,24 +279,27 @@ bool Extractor::CreateOutput(ArchiveReader& reader, const FileHeader& header, Fi
     return KeepOffArchiveFiles(reader, output);
   }
   if (userDeclined) return false;
-  ReportCreateError(destName);
   if (IsValidLocalName(destName)) {
+    ReportCreateError(destName);
     SetExitCode(ExitCode::CreateFailed);
     return false;
   }
-  // A name the file system refuses: once more with the refused characters
-  // replaced. Written under the repaired name, the file is there: a warning,
-  // not a file that could not be created.
-  LogError(LoadMessageText(kTextRetryingRepairedName), destName);
+  // A name the file system refuses (Windows rules): once more with the
+  // refused characters replaced. Written under the repaired name, the file is
+  // there: one warning says under which name, not an error that it could not
+  // be created.
+  char refused[kNameBufferSize];
+  CopyString(refused, destName, sizeof refused);
   SanitizeLocalName(destName);
   FileSystem::CreatePath(destName, nullptr, true);
   destNameWide[0] = 0;
   if (CreateOutputFile(&output, destName, nullptr, header.modTimeDos, header.unpackedSize64, nullptr)) {
+    LogError(LoadMessageText(kTextRenamedFile), refused, destName);
     SetExitCode(ExitCode::Warning);
     return KeepOffArchiveFiles(reader, output);
   }
   SetExitCode(ExitCode::CreateFailed);
-  ReportCreateError(destName);
+  ReportCreateError(refused);
   return false;
 }
 
@@ -263,7 +315,7 @@ bool Extractor::KeepOffArchiveFiles(ArchiveReader& reader, FileHandle& output) {
 }
 
 void Extractor::UnpackEntry(ExtractionSettings& settings, ArchiveReader& reader, FileHandle& output,
-                            EntryState& entry) {
+                            EntryState& entry, GrowBuffer<uint8_t>* memory) {
   const FileHeader& header = reader.fileHeader;
   bytesRead = 0;
   bytesWritten = 0;
@@ -275,10 +327,13 @@ void Extractor::UnpackEntry(ExtractionSettings& settings, ArchiveReader& reader,
   AttachFiles(&reader, &output);
   discardOutput = entry.discardOutput;
   skipOutputCrc = entry.skipSolid;
-  entry.reserved = !discardOutput && !reader.brokenHeader && header.unpackedSize64 > 0 &&
+  if (memory) SetMemoryOutput(memory, kMaxLinkTarget + 1);
+  entry.reserved = !memory && !discardOutput && !reader.brokenHeader && header.unpackedSize64 > 0 &&
                    header.unpackedSize64 <= ProducibleSize(reader, header);
   if (entry.reserved) output.ReserveSize(static_cast<int64_t>(header.unpackedSize64));
   output.deleteOnAbandon = true;
+  // Runs of zeros become holes where the file system keeps them for free.
+  output.skipZeroBlocks = !memory && !discardOutput && platform::SparseByDefault();
   if (!(header.Flags() & kFileContinuedFromPrevious)) {
     if (header.method == kMethodStored) {
       CopyStored(static_cast<int64_t>(header.unpackedSize64));
@@ -287,6 +342,8 @@ void Extractor::UnpackEntry(ExtractionSettings& settings, ArchiveReader& reader,
       decoder_.Decode(header.unpackVersion, (header.Flags() & kFileSolid) != 0);
     }
   }
+  memoryOutput = false;
+  memoryBuffer = nullptr;
   if (reader.IsOpen()) reader.SkipToNextBlock();
 }
 
@@ -305,8 +362,12 @@ void Extractor::FinishOutput(ExtractionSettings& settings, const FileHeader& hea
     SetExitCode(ExitCode::BadCrc);
   }
   if (entry.discardOutput || broken) return;  // a broken output is deleted with `output`
-  // Data that stopped short of a reserved size leaves no tail of zeros.
-  if (entry.reserved) output.Truncate();
+  // Data that stopped short of a reserved size leaves no tail of zeros, and
+  // data that ends in a hole still has its whole size.
+  if (entry.reserved || output.EndsInHole()) output.Truncate();
+  // Unix permissions where the system keeps them; otherwise the attributes
+  // below (which the module derives from the entry's kind).
+  const bool moded = HasUsableUnixMode(header) && output.SetUnixMode(header.unixMode);
   output.SetTimes(settings.setModTime ? &header.modificationTime : nullptr,
                   settings.setCreateTime ? &header.creationTime : nullptr,
                   settings.setAccessTime ? &header.accessTime : nullptr);
@@ -317,7 +378,7 @@ void Extractor::FinishOutput(ExtractionSettings& settings, const FileHeader& hea
     SetExitCode(ExitCode::CreateFailed);
     return;
   }
-  output.SetAttributesByName(header.attributes);
+  if (!moded) output.SetAttributesByName(header.attributes);
   prevExtracted = true;
 }
 

@@ -11,6 +11,7 @@
 #include "extract/file_system.h"
 #include "extract/ntfs_data.h"
 #include "extract/path_names.h"
+#include "extract/text_encoding.h"
 #include "extract/wildcard_mask.h"
 #include "platform/platform.h"
 #include "support/error_reporter.h"
@@ -31,18 +32,36 @@ bool EntryNameFits(const FileHeader& header) {
   return std::strlen(header.name) < kNameBufferSize - 1 && WideLength(header.wideName) < kNameBufferSize - 1;
 }
 
-int SelectEntry(ExtractionSettings& settings, const FileHeader& header, bool* exact) {
-  *exact = false;
-  return EntryNameFits(header) ? MatchEntry(settings, header, exact) : 0;
+void NarrowNameToAnsi(FileHeader& header) {
+  if (header.hostSystem == kHostUnix && !platform::WindowsNameRules()) return;
+  OemToAnsi(header.name, header.name, sizeof header.name);
 }
 
-int MatchEntry(ExtractionSettings& settings, const FileHeader& header, bool* exact) {
+void ShownEntryName(const FileHeader& header, char* name) {
+  if ((header.Flags() & kFileUnicodeName) && header.wideName[0] && WideToAnsi(header.wideName, name, kNameBufferSize) &&
+      IsValidLocalName(name)) {
+    return;
+  }
+  CopyString(name, header.name, kNameBufferSize);
+}
+
+int SelectEntry(ExtractionSettings& settings, const FileHeader& header, const char* name, bool* exact) {
   *exact = false;
-  settings.fileMasks.Rewind();
+  return EntryNameFits(header) ? MatchEntry(settings, name, exact) : 0;
+}
+
+int MatchEntry(ExtractionSettings& settings, const char* name, bool* exact) {
+  *exact = false;
   char mask[kNameBufferSize];
+  settings.excludeMasks.Rewind();
+  while (settings.excludeMasks.Next(mask, sizeof mask)) {
+    if (MatchesMask(mask, name)) return 0;
+  }
+  settings.fileMasks.Rewind();
   for (int number = 1; settings.fileMasks.Next(mask, sizeof mask); number++) {
-    if (MatchesMask(mask, header.name)) {
-      *exact = CompareNoCase(mask, header.name) == 0;
+    if (MatchesMask(mask, name)) {
+      *exact = CompareNoCase(mask, name) == 0;
+      if (static_cast<size_t>(number) <= settings.maskMatches.Size()) settings.maskMatches[number - 1]++;
       return number;
     }
   }
@@ -65,7 +84,8 @@ void Extractor::ExtractAll(ExtractionSettings& settings) {
   while (settings.archiveNames.Next(archiveName, sizeof archiveName, archiveNameWide, kNameBufferSize)) {
     ExtractOneArchive(settings);
   }
-  ApplyFolderAttributes();
+  pendingLinks_.CreateAll(destination);
+  ApplyFolderDetails();
   if (confined) FileSystem::ConfineChangesTo(nullptr);
 
   if (fileCount == 0) {

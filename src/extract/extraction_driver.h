@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "extract/symbolic_links.h"
+#include "extract/time_record.h"
 #include "support/grow_buffer.h"
 #include "support/name_list.h"
 #include "support/strings.h"
@@ -19,6 +21,10 @@ struct FileHeader;
 struct ExtractionSettings {
   char command = 'X';    // extract with the stored paths
   NameList fileMasks;    // entries to extract
+  NameList excludeMasks; // entries never extracted, whatever fileMasks say
+  // How many entries each of fileMasks selected, in its order (filled by
+  // the run when it is given as many zeros as there are masks).
+  GrowBuffer<uint32_t> maskMatches;
   NameList archiveNames; // archives to extract, in order
   char password[kPasswordSize] = {};  // filled when headers are encrypted
   char destinationPath[kNameBufferSize] = {};  // prefix of every output name
@@ -73,27 +79,52 @@ class Extractor : public UnpackIO {
   void BuildDestinationNames(ExtractionSettings& settings, const char* entryName, const WideChar* entryNameWide,
                              bool useWide);
   void MakeFolder(ExtractionSettings& settings, ArchiveReader& reader, const FileHeader& header);
-  // Gives the folders made or met in the run their archived attributes, now
-  // that everything inside them has been written.
-  void ApplyFolderAttributes();
+  // Gives the folders made or met in the run their archived attributes (or
+  // Unix permissions) and times, now that everything inside them has been
+  // written: a read-only folder would refuse its contents, and every file
+  // made in a folder changes its time.
+  void ApplyFolderDetails();
+  void ExtractLink(ExtractionSettings& settings, ArchiveReader& reader, EntryState& entry, const char* entryName);
   bool CreateOutput(ArchiveReader& reader, const FileHeader& header, FileHandle& output);
   bool KeepOffArchiveFiles(ArchiveReader& reader, FileHandle& output);
-  void UnpackEntry(ExtractionSettings& settings, ArchiveReader& reader, FileHandle& output, EntryState& entry);
+  // With `memory`, the data goes there (at most kMaxLinkTarget + 1 bytes)
+  // instead of to `output`.
+  void UnpackEntry(ExtractionSettings& settings, ArchiveReader& reader, FileHandle& output, EntryState& entry,
+                   GrowBuffer<uint8_t>* memory = nullptr);
   void FinishOutput(ExtractionSettings& settings, const FileHeader& header, FileHandle& output,
                     const EntryState& entry, const char* entryName);
 
+  // What a folder gets at the end of the run.
+  struct FolderDetails {
+    uint32_t attributes;
+    uint32_t unixMode;  // 0: none usable
+    TimeRecord modified;  // unset: the time stays
+  };
+
   LzDecoder decoder_;
-  // Folders whose attributes wait for the end of the run, and those attributes.
+  // Folders whose attributes and times wait for the end of the run.
   NameList pendingFolders_;
-  GrowBuffer<uint32_t> pendingFolderAttributes_;
+  GrowBuffer<FolderDetails> pendingFolderDetails_;
+  // Symbolic links, made after every file of the run.
+  PendingLinks pendingLinks_;
 };
 
-// The number (from 1) of the first mask that selects the entry, 0 when none
-// or when its name does not fit the name buffers; `exact` tells whether that
-// mask equals the name.
-int SelectEntry(ExtractionSettings& settings, const FileHeader& header, bool* exact);
+// Converts the entry's narrow name to the ANSI code page in place: from the
+// OEM code page, except on POSIX for an entry archived on Unix, whose name
+// bytes are the host's own and stand as they are.
+void NarrowNameToAnsi(FileHeader& header);
+// The entry's name as it is shown and matched against masks (`name`,
+// kNameBufferSize bytes): its Unicode name in the ANSI code page when that
+// converts cleanly, else its narrow name (after NarrowNameToAnsi).
+void ShownEntryName(const FileHeader& header, char* name);
+
+// The number (from 1) of the first mask that selects the entry `name` (its
+// shown name), 0 when none, when an exclusion mask matches it, or when its
+// names do not fit the name buffers; `exact` tells whether that mask equals
+// the name.
+int SelectEntry(ExtractionSettings& settings, const FileHeader& header, const char* name, bool* exact);
 // The same, by the masks alone.
-int MatchEntry(ExtractionSettings& settings, const FileHeader& header, bool* exact);
+int MatchEntry(ExtractionSettings& settings, const char* name, bool* exact);
 // Whether the entry's names leave room for a terminator in the 1,024-unit
 // name buffers (a narrow name was cut to 1,023 characters when it was read).
 bool EntryNameFits(const FileHeader& header);

@@ -245,11 +245,48 @@ uint8_t FileHandle::ReadByte() {
   return byte;
 }
 
+namespace {
+
+// The unit of holes: the block size of common file systems. Only whole
+// blocks of zeros at block boundaries of the file are passed over.
+constexpr size_t kHoleBlockSize = 4096;
+
+bool IsZeroBlock(const uint8_t* data, size_t size) {
+  static const uint8_t kZeros[kHoleBlockSize] = {};
+  return std::memcmp(data, kZeros, size) == 0;
+}
+
+}  // namespace
+
+void FileHandle::WriteSkippingZeros(const uint8_t* data, size_t count) {
+  int64_t position = Tell();
+  while (count > 0) {
+    // Runs of whole zero blocks are skipped; everything else is written.
+    const size_t first = kHoleBlockSize - static_cast<size_t>(position % kHoleBlockSize);
+    size_t run = first < count ? first : count;
+    const bool zero = run == kHoleBlockSize && IsZeroBlock(data, run);
+    while (run + kHoleBlockSize <= count && IsZeroBlock(data + run, kHoleBlockSize) == zero) run += kHoleBlockSize;
+    if (zero) {
+      Seek(static_cast<int64_t>(run), kCurrent);
+    } else {
+      WritePiece(data, static_cast<uint32_t>(run));
+    }
+    endsInHole_ = zero;
+    position += static_cast<int64_t>(run);
+    data += run;
+    count -= run;
+  }
+}
+
 void FileHandle::Write(const void* buffer, size_t count) {
   // The platform writes at most 4 GiB - 1 in one call; larger counts (never
   // passed by the engine's callers) go in 1 GiB pieces.
   const size_t kPiece = size_t{1} << 30;
   const char* data = static_cast<const char*>(buffer);
+  if (skipZeroBlocks && count <= kPiece) {
+    WriteSkippingZeros(reinterpret_cast<const uint8_t*>(data), count);
+    return;
+  }
   while (count > 0) {
     size_t piece = count > kPiece ? kPiece : count;
     WritePiece(data, static_cast<uint32_t>(piece));

@@ -71,6 +71,11 @@ class FileHandle {
   void SetTimes(const TimeRecord* modification, const TimeRecord* creation = nullptr,
                 const TimeRecord* access = nullptr);
   bool SetAttributesByName(uint32_t attributes);
+  // The permission bits of a Unix mode, where the system keeps them.
+  bool SetUnixMode(uint32_t mode) { return IsOpen() && platform::FileSetUnixMode(handle, mode); }
+  // Whether the last bytes written were zeros that were skipped
+  // (skipZeroBlocks): the file then ends only where Truncate puts its end.
+  bool EndsInHole() const { return endsInHole_; }
   bool IsDevice() const;
   bool IsOpen() const { return handle != platform::kNoFile; }
 
@@ -84,6 +89,9 @@ class FileHandle {
   bool deleteOnAbandon = true;
   bool reportErrors = true;
   bool shareWrite = false;
+  // Write passes over whole blocks of zeros by moving on instead: they
+  // become holes where the system keeps sparse files for free.
+  bool skipZeroBlocks = false;
   char name[kNameBufferSize] = {};
   WideChar wideName[kNameBufferSize] = {};
   uint32_t closeCount = 0;
@@ -100,9 +108,11 @@ class FileHandle {
   bool DeleteStaged();
   void StoreNames(const char* fileName, const WideChar* wideFileName);
   void WritePiece(const void* buffer, uint32_t count);
+  void WriteSkippingZeros(const uint8_t* data, size_t count);
   void Register();
   void Unregister();
 
+  bool endsInHole_ = false;
   // The temporary name of a staged file until Commit; empty otherwise.
   char stagedName_[kNameBufferSize] = {};
   WideChar stagedWideName_[kNameBufferSize] = {};

@@ -100,6 +100,10 @@ void SetTimesByName(const char* name, const TimeRecord* modification, const Time
   if (cleared) SetAttributes(name, wideName, attributes);
 }
 
+bool SetUnixMode(const char* name, const WideChar* wideName, uint32_t mode) {
+  return platform::NameSetUnixMode(name, WideOrNull(wideName), mode);
+}
+
 void FullPath(const char* name, char* destination, size_t size) {
   if (platform::NameFullPath(name, destination, size)) return;
   if (destination != name) CopyString(destination, name, size);

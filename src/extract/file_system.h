@@ -23,6 +23,8 @@ inline bool IsFolderAttribute(uint32_t attributes) {
 }
 bool SetAttributes(const char* name, const WideChar* wideName, uint32_t attributes);
 bool ClearAttributes(const char* name, const WideChar* wideName = nullptr);
+// The permission bits of a Unix mode; false where the system keeps none.
+bool SetUnixMode(const char* name, const WideChar* wideName, uint32_t mode);
 bool Delete(const char* name, const WideChar* wideName = nullptr);
 // 0 created, 1 failed, 2 failed because a parent folder is missing.
 int CreateFolder(const char* name, const WideChar* wideName, uint32_t attributes);

@@ -85,14 +85,14 @@ bool IsDeviceName(const Char* begin, const Char* end) {
 
 // The first two rules of StripUnsafePrefix: the start of the usable part.
 template <typename Char>
-const Char* SkipUnsafePrefix(const Char* path) {
+const Char* SkipUnsafePrefix(const Char* path, NameRules rules) {
   const Char* start = path;
   for (const Char* p = path; *p; p = Next(p)) {
     if (IsPathSeparator(p[0]) && p[1] == '.' && p[2] == '.' && IsPathSeparator(p[3])) start = p + 4;
   }
   for (;;) {
     const Char* s = start;
-    if (s[0] && Next(s)[0] == ':') s = Next(s) + 1;
+    if (rules == NameRules::Windows && s[0] && Next(s)[0] == ':') s = Next(s) + 1;
     if (s[0] == '\\' && s[1] == '\\') {
       const Char* serverEnd = s + 2;
       while (*serverEnd && *serverEnd != '\\') serverEnd = Next(serverEnd);
@@ -115,7 +115,8 @@ const Char* SkipUnsafePrefix(const Char* path) {
 
 // The closing rules: components rebuilt one by one.
 template <typename Char>
-size_t RebuildSafe(const Char* start, Char* destination) {
+size_t RebuildSafe(const Char* start, Char* destination, NameRules rules) {
+  const bool windows = rules == NameRules::Windows;
   Char result[kNameBufferSize];
   size_t used = 0;
   const Char* p = start;
@@ -138,14 +139,15 @@ size_t RebuildSafe(const Char* start, Char* destination) {
       if (dots >= 2) used = 0;  // a parent component: what came before goes
       continue;
     }
-    size_t needed = (used ? 1 : 0) + (IsDeviceName(begin, end) ? 1 : 0) + static_cast<size_t>(end - begin);
+    const bool device = windows && IsDeviceName(begin, end);
+    size_t needed = (used ? 1 : 0) + (device ? 1 : 0) + static_cast<size_t>(end - begin);
     if (used + needed + 1 > kNameBufferSize) {
       destination[0] = 0;
       return 0;
     }
     if (used) result[used++] = '\\';
-    if (IsDeviceName(begin, end)) result[used++] = '_';
-    for (const Char* c = begin; c < end; c++) result[used++] = *c == ':' ? Char('_') : *c;
+    if (device) result[used++] = '_';
+    for (const Char* c = begin; c < end; c++) result[used++] = windows && *c == ':' ? Char('_') : *c;
   }
   result[used] = 0;
   std::memcpy(destination, result, (used + 1) * sizeof(Char));
@@ -272,18 +274,21 @@ bool IsPlainAscii(const WideChar* name) {
 int CompareNoCase(const char* a, const char* b) { return platform::CompareNoCaseN(a, b, -1); }
 int CompareNoCaseN(const char* a, const char* b, int count) { return platform::CompareNoCaseN(a, b, count); }
 
-size_t StripUnsafePrefix(const char* path, char* destination) {
-  const char* start = SkipUnsafePrefix(path);
+NameRules NativeNameRules() { return platform::WindowsNameRules() ? NameRules::Windows : NameRules::Posix; }
+
+size_t StripUnsafePrefix(const char* path, char* destination, NameRules rules) {
+  const char* start = SkipUnsafePrefix(path, rules);
   if (std::strcmp(start, "..") == 0) start += 2;  // a lone ".." is nothing
-  return RebuildSafe(start, destination);
+  return RebuildSafe(start, destination, rules);
 }
 
-size_t StripUnsafePrefix(const WideChar* path, WideChar* destination) {
-  return RebuildSafe(SkipUnsafePrefix(path), destination);
+size_t StripUnsafePrefix(const WideChar* path, WideChar* destination, NameRules rules) {
+  return RebuildSafe(SkipUnsafePrefix(path, rules), destination, rules);
 }
 
-bool IsValidLocalName(const char* path) {
+bool IsValidLocalName(const char* path, NameRules rules) {
   if (!path[0]) return false;
+  if (rules == NameRules::Posix) return true;
   for (const char* p = path; *p; p = NextChar(p)) {
     unsigned char c = static_cast<unsigned char>(*p);
     if (c < 32 || std::strchr("?*<>|\"", c)) return false;
@@ -292,7 +297,8 @@ bool IsValidLocalName(const char* path) {
   return true;
 }
 
-void SanitizeLocalName(char* path) {
+void SanitizeLocalName(char* path, NameRules rules) {
+  if (rules == NameRules::Posix) return;
   for (char* p = path; *p; p = NextChar(p)) {
     unsigned char c = static_cast<unsigned char>(*p);
     if (c < 32 || std::strchr("?*<>|\"", c) || (c == ':' && p - path >= 2)) *p = '_';

@@ -51,34 +51,43 @@ bool IsPlainAscii(const WideChar* name);
 int CompareNoCase(const char* a, const char* b);
 int CompareNoCaseN(const char* a, const char* b, int count);
 
+// Which system's rules a name must follow: Windows (its reserved characters,
+// device names and drive prefixes) or POSIX (any byte but "/" and NUL).
+enum class NameRules { Windows, Posix };
+// The rules of the system this runs on.
+NameRules NativeNameRules();
+
 // Makes an archived path safe to append to a destination folder and copies
 // the result (at most 1,023 units) into `destination`, which may be `path`
 // itself. Returns the result's length; 0 means that nothing of the name may
 // be used (the entry must be skipped).
 //
 // First the classic rules: everything up to the last "\..\" goes; then,
-// as long as anything changes, a leading drive prefix, network prefix and
-// run of separators and dots up to its last separator. Then the closing
-// rules, which the classic ones leave open:
+// as long as anything changes, a leading drive prefix (Windows rules),
+// network prefix and run of separators and dots up to its last separator.
+// Then the closing rules, which the classic ones leave open:
 //   - the path is taken apart at "\" and "/" and put together with "\"
 //     only; empty components go;
 //   - a component made only of dots and spaces goes; when it holds two dots
 //     or more (a parent component, also at the end or written ". ." or
 //     "..."), everything before it goes too;
-//   - every ":" becomes "_" (no drive, no alternate data stream);
-//   - a component whose base name is a Windows device name (CON, PRN, AUX,
-//     NUL, COM0-9, LPT0-9, COM and LPT with a superscript digit, CONIN$,
-//     CONOUT$, CLOCK$; before its first dot, trailing spaces ignored, any
-//     case) gets "_" in front;
+//   - Windows rules: every ":" becomes "_" (no drive, no alternate data
+//     stream), and a component whose base name is a Windows device name
+//     (CON, PRN, AUX, NUL, COM0-9, LPT0-9, COM and LPT with a superscript
+//     digit, CONIN$, CONOUT$, CLOCK$; before its first dot, trailing spaces
+//     ignored, any case) gets "_" in front;
 //   - a result that would not fit is refused (0), never cut.
-// The same on every system, so that Windows and Linux extract alike.
-size_t StripUnsafePrefix(const char* path, char* destination);
-size_t StripUnsafePrefix(const WideChar* path, WideChar* destination);
+// Whatever the rules, no name leaves the destination: POSIX rules keep only
+// what a POSIX system takes as a plain name (c:.txt, CON, a:b).
+size_t StripUnsafePrefix(const char* path, char* destination, NameRules rules = NativeNameRules());
+size_t StripUnsafePrefix(const WideChar* path, WideChar* destination, NameRules rules = NativeNameRules());
 
-// False when the full destination path is empty, has a ":" after its first
-// two characters, a character below 32, or one of ?*<>|".
-bool IsValidLocalName(const char* path);
-// In place: those characters become "_" (a drive colon stays).
-void SanitizeLocalName(char* path);
+// Windows rules: false when the full destination path is empty, has a ":"
+// after its first two characters, a character below 32, or one of ?*<>|".
+// POSIX rules: false only when it is empty.
+bool IsValidLocalName(const char* path, NameRules rules = NativeNameRules());
+// In place: under Windows rules those characters become "_" (a drive colon
+// stays); under POSIX rules nothing changes.
+void SanitizeLocalName(char* path, NameRules rules = NativeNameRules());
 
 }  // namespace vnk

@@ -72,13 +72,37 @@ bool ArchiveWriter::Begin() {
   return WriteDataBlock(comment);
 }
 
+bool ArchiveWriter::FillFileFields(const Entry& entry, FileBlockFields& fields) {
+  if (!EncodeEntryName(entry, fields)) return false;
+  fields.hostSystem = entry.hostSystem;
+  fields.attributes = entry.attributes;
+  fields.modTimeDos = DosTime(entry.times.modification);
+  fields.extendedTime = EncodeExtendedTime(entry.times);
+  return true;
+}
+
+bool ArchiveWriter::AddStoredFile(const Entry& entry, uint64_t size, const DataReader& read) {
+  if (!StreamsStoredFiles()) return Fail("a streamed file in an encrypted archive");
+  DataBlock file{};
+  if (!FillFileFields(entry, file.fields)) return false;
+  const Bytes none;
+  file.packed = &none;
+  file.reader = &read;
+  file.readerSize = size;
+  uint32_t crc = 0;
+  if (!CrcOfData(file, 0, size, crc)) return false;
+  file.unpackedCrc = crc;
+  if (options_.solid && firstFileWritten_) file.fields.flags |= file_flag::kSolid;
+  file.fields.unpackedSize = size;
+  file.fields.unpackVersion = kStoredUnpackVersion;
+  file.fields.method = kStoredMethod;
+  firstFileWritten_ = true;
+  return WriteDataBlock(file) && WriteServices(entry);
+}
+
 bool ArchiveWriter::Add(const Entry& entry) {
   DataBlock file{};
-  if (!EncodeEntryName(entry, file.fields)) return false;
-  file.fields.hostSystem = entry.hostSystem;
-  file.fields.attributes = entry.attributes;
-  file.fields.modTimeDos = DosTime(entry.times.modification);
-  file.fields.extendedTime = EncodeExtendedTime(entry.times);
+  if (!FillFileFields(entry, file.fields)) return false;
   PackedData packed;
   if (entry.isDirectory) {
     file.fields.flags |= file_flag::kDirectory;
@@ -95,9 +119,12 @@ bool ArchiveWriter::Add(const Entry& entry) {
   file.packed = &packed.bytes;
   Bytes encrypted;
   if (!entry.isDirectory) EncryptData(file, encrypted);
-  if (!WriteDataBlock(file)) return false;
-  // Service data is stored as it is (and encrypted like the files): the
-  // reader decodes it on its own, outside the solid stream of the files.
+  return WriteDataBlock(file) && WriteServices(entry);
+}
+
+// Service data is stored as it is (and encrypted like the files): the
+// reader decodes it on its own, outside the solid stream of the files.
+bool ArchiveWriter::WriteServices(const Entry& entry) {
   for (const ServiceEntry& service : entry.services) {
     DataBlock block{};
     block.fields.blockType = block_type::kService;
@@ -105,7 +132,7 @@ bool ArchiveWriter::Add(const Entry& entry) {
     block.fields.subData = service.subData;
     block.fields.attributes = service.attributes;
     block.fields.hostSystem = entry.hostSystem;
-    block.fields.modTimeDos = file.fields.modTimeDos;
+    block.fields.modTimeDos = DosTime(entry.times.modification);
     block.fields.unpackedSize = service.data.size();
     block.packed = &service.data;
     block.unpackedCrc = DataCrc(service.data);
@@ -123,7 +150,10 @@ bool ArchiveWriter::Finish() {
 
 bool ArchiveWriter::EncodeEntryName(const Entry& entry, FileBlockFields& fields) {
   std::u16string wide;
-  if (!Utf8ToUtf16(entry.name, wide)) return Fail("the name \"" + entry.name + "\" is not valid UTF-8");
+  if (!Utf8ToUtf16(entry.name, wide)) {
+    if (entry.hostSystem == kHostUnix) return EncodeHostName(entry, fields);
+    return Fail("the name \"" + entry.name + "\" is not valid UTF-8");
+  }
   if (wide.empty() || wide.find(u'\0') != std::u16string::npos) {
     return Fail("the name \"" + entry.name + "\" is empty or holds a zero character");
   }
@@ -135,6 +165,21 @@ bool ArchiveWriter::EncodeEntryName(const Entry& entry, FileBlockFields& fields)
   }
   fields.name = name.bytes;
   if (name.unicodeFlag) fields.flags |= file_flag::kUnicodeName;
+  return true;
+}
+
+// A Unix name that is no UTF-8: its bytes are the host's own, stored as
+// they stand in the 8-bit name form, without a Unicode form.
+bool ArchiveWriter::EncodeHostName(const Entry& entry, FileBlockFields& fields) {
+  if (entry.name.empty() || entry.name.find('\0') != std::string::npos) {
+    return Fail("the name \"" + entry.name + "\" is empty or holds a zero character");
+  }
+  if (entry.name.size() > kMaxNameUnits) {
+    return Fail("the name \"" + entry.name + "\" is longer than the " + std::to_string(kMaxNameUnits) +
+                " characters an archived name can have");
+  }
+  fields.name.assign(entry.name.begin(), entry.name.end());
+  std::replace(fields.name.begin(), fields.name.end(), uint8_t{'/'}, uint8_t{'\\'});
   return true;
 }
 
@@ -179,7 +224,7 @@ bool ArchiveWriter::EndVolume(bool last) {
 }
 
 bool ArchiveWriter::WriteDataBlock(const DataBlock& block) {
-  uint64_t size = block.packed->size();
+  uint64_t size = block.Size();
   uint64_t offset = 0;
   do {
     uint64_t part = size - offset;
@@ -205,23 +250,59 @@ bool ArchiveWriter::WriteDataBlock(const DataBlock& block) {
 // leaving room for the end block; kNoRoom when not even the header fits.
 uint64_t ArchiveWriter::RoomForPart(const DataBlock& block, uint64_t offset) const {
   FileBlockFields fields = block.fields;
-  fields.packedSize = block.packed->size() - offset;  // the largest header a part can have
+  fields.packedSize = block.Size() - offset;  // the largest header a part can have
   uint64_t needed = volumeUsed_ + StoredSize(BuildFileBlock(fields).size()) + StoredSize(kVolumeEndBlockSize);
   return needed > options_.volumeSize ? kNoRoom : options_.volumeSize - needed;
 }
 
 bool ArchiveWriter::WritePart(const DataBlock& block, uint64_t offset, uint64_t size) {
-  const Bytes& packed = *block.packed;
-  bool last = offset + size == packed.size();
+  bool last = offset + size == block.Size();
   FileBlockFields fields = block.fields;
   fields.packedSize = size;
   if (offset > 0) fields.flags |= file_flag::kFromPreviousVolume;
   if (!last) fields.flags |= file_flag::kToNextVolume;
   // A part that goes on in the next volume is checked by its own packed bytes.
-  fields.dataCrc = last ? block.unpackedCrc : Crc32(packed.data() + offset, size);
-  if (!Put(Stored(BuildFileBlock(fields))) || !Put(packed.data() + offset, size)) return false;
+  fields.dataCrc = block.unpackedCrc;
+  if (!last && !CrcOfData(block, offset, size, fields.dataCrc)) return false;
+  if (!Put(Stored(BuildFileBlock(fields))) || !PutData(block, offset, size)) return false;
   volumeHasBlocks_ = true;
   return last || (EndVolume(false) && StartVolume());
+}
+
+namespace {
+
+// The piece a streamed file is read in.
+constexpr size_t kStreamPiece = size_t{1} << 20;
+
+}  // namespace
+
+bool ArchiveWriter::CrcOfData(const DataBlock& block, uint64_t offset, uint64_t size, uint32_t& crc) {
+  if (!block.reader) {
+    crc = Crc32(block.packed->data() + offset, size);
+    return true;
+  }
+  Bytes piece(static_cast<size_t>(std::min<uint64_t>(size, kStreamPiece)));
+  uint32_t running = 0xFFFFFFFFu;
+  for (uint64_t done = 0; done < size;) {
+    const size_t count = static_cast<size_t>(std::min<uint64_t>(size - done, piece.size()));
+    if (!(*block.reader)(offset + done, piece.data(), count)) return Fail("");
+    running = Crc32Update(running, piece.data(), count);
+    done += count;
+  }
+  crc = ~running;
+  return true;
+}
+
+bool ArchiveWriter::PutData(const DataBlock& block, uint64_t offset, uint64_t size) {
+  if (!block.reader) return Put(block.packed->data() + offset, static_cast<size_t>(size));
+  Bytes piece(static_cast<size_t>(std::min<uint64_t>(size, kStreamPiece)));
+  for (uint64_t done = 0; done < size;) {
+    const size_t count = static_cast<size_t>(std::min<uint64_t>(size - done, piece.size()));
+    if (!(*block.reader)(offset + done, piece.data(), count)) return Fail("");
+    if (!Put(piece.data(), count)) return false;
+    done += count;
+  }
+  return true;
 }
 
 bool ArchiveWriter::Put(const Bytes& bytes) { return Put(bytes.data(), bytes.size()); }

@@ -15,6 +15,7 @@
 // the header holds the packed size and the CRCs.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,7 +55,9 @@ struct ServiceEntry {
 };
 
 struct Entry {
-  std::string name;  // UTF-8; "/" or "\" between folders
+  // UTF-8; "/" or "\" between folders. An entry of a Unix host may have a
+  // name that is no UTF-8: its bytes are then stored as they are.
+  std::string name;
   bool isDirectory = false;
   Bytes data;
   uint32_t attributes = kAttributeArchive;
@@ -98,6 +101,15 @@ class ArchiveWriter {
   // First volume: prefix, marker, main block, comment.
   bool Begin();
   bool Add(const Entry& entry);
+  // Reads `size` bytes of a file's data at `offset` into `buffer`; false
+  // when the read fails (the reader keeps its own message).
+  using DataReader = std::function<bool(uint64_t offset, uint8_t* buffer, size_t size)>;
+  // A file whose `size` bytes are stored as they are, read piece by piece
+  // through `read` (twice: once for the CRC, once to write them), so that
+  // memory does not grow with the file. `entry.data` is not used. Only for
+  // archives without encryption (StreamsStoredFiles).
+  bool AddStoredFile(const Entry& entry, uint64_t size, const DataReader& read);
+  bool StreamsStoredFiles() const { return !options_.encryption; }
   // Last end block; the sink commits the archive.
   bool Finish();
 
@@ -107,21 +119,32 @@ class ArchiveWriter {
 
  private:
   // A block with packed data, before it is cut into volume parts.
+  // Its packed bytes are in `packed`, or else read through `reader`.
   struct DataBlock {
     FileBlockFields fields;  // everything but sizes, CRC and part flags
     const Bytes* packed;
     uint32_t unpackedCrc;
+    const DataReader* reader = nullptr;
+    uint64_t readerSize = 0;
+    uint64_t Size() const { return reader ? readerSize : packed->size(); }
   };
+  bool FillFileFields(const Entry& entry, FileBlockFields& fields);
+  // The CRC of `size` bytes of the block's data at `offset`, or they are
+  // written; false when they cannot be read or written.
+  bool CrcOfData(const DataBlock& block, uint64_t offset, uint64_t size, uint32_t& crc);
+  bool PutData(const DataBlock& block, uint64_t offset, uint64_t size);
 
   bool StartVolume();
   bool EndVolume(bool last);
   bool WriteDataBlock(const DataBlock& block);
+  bool WriteServices(const Entry& entry);
   bool WritePart(const DataBlock& block, uint64_t offset, uint64_t size);
   uint64_t RoomForPart(const DataBlock& block, uint64_t offset) const;
   bool Put(const Bytes& bytes);
   bool Put(const uint8_t* data, size_t size);
   bool Fail(const std::string& message);
   bool EncodeEntryName(const Entry& entry, FileBlockFields& fields);
+  bool EncodeHostName(const Entry& entry, FileBlockFields& fields);
   // Encrypts the block's data into `storage` and marks its header, when the
   // archive is encrypted.
   void EncryptData(DataBlock& block, Bytes& storage) const;

@@ -53,8 +53,10 @@ bool FileVolumes::BeginVolume() {
     return false;
   }
   std::string temporary = TemporaryNameFor(name);
+  if (watchTemporaries) watchTemporaries(temporary, true);
   file_ = std::fopen(temporary.c_str(), "wb");
   if (!file_) {
+    if (watchTemporaries) watchTemporaries(temporary, false);
     error_ = "cannot create " + temporary + ": " + std::strerror(errno);
     return false;
   }
@@ -95,6 +97,7 @@ bool FileVolumes::Commit() {
       error_ = "cannot rename " + temporaries_[i] + " to " + names_[i] + ": " + code.message();
       return false;
     }
+    if (watchTemporaries) watchTemporaries(temporaries_[i], false);
   }
   committed_ = true;
   return true;
@@ -104,6 +107,7 @@ void FileVolumes::RemoveTemporaries() {
   for (const std::string& temporary : temporaries_) {
     std::error_code ignored;
     fs::remove(fs::u8path(temporary), ignored);
+    if (watchTemporaries) watchTemporaries(temporary, false);
   }
 }
 

@@ -4,6 +4,7 @@
 // whole archive is done, so a failed run leaves no half-written archive.
 #pragma once
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,11 @@ class FileVolumes : public VolumeSink {
 
   // The final names of the volumes begun so far.
   const std::vector<std::string>& Names() const { return names_; }
+
+  // Told about each temporary file before it is made (true) and once it is
+  // renamed or removed (false): the caller can remove those that exist when
+  // it is ended from outside.
+  std::function<void(const std::string&, bool)> watchTemporaries;
 
  private:
   bool CloseCurrent();

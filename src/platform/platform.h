@@ -47,6 +47,9 @@ uint32_t TickCount();
 // callers (GetLastError on Windows, errno on POSIX).
 uint32_t LastErrorValue();
 void SetLastErrorValue(uint32_t value);
+// The system's own words for a last-error value ("No such file or
+// directory"), without a line end, cut to `size`.
+void DescribeError(uint32_t value, char* text, size_t size);
 
 // Case-insensitive comparison of at most `count` bytes of each string (all
 // when count is negative; a string shorter than `count` is compared up to its
@@ -112,6 +115,12 @@ constexpr uint32_t kAttributeReparsePoint = 0x400;
 // wide one (null or empty: none), chosen by the dual-name rule. Failures set
 // the last-error value.
 
+// Whether file names follow the Windows rules: the characters <>:"|?* and
+// control characters refused, device names (CON, NUL, COM1, ...) reserved,
+// a leading "C:" a drive. True on Windows; false on POSIX, where a name may
+// hold every byte but "/" and NUL.
+bool WindowsNameRules();
+
 // OPEN_EXISTING for reading (and writing when forUpdate), sequential scan.
 // Folders are not opened.
 FileId FileOpen(const char* name, const char16_t* wideName, bool forUpdate, bool shareWrite);
@@ -172,6 +181,33 @@ bool NameSetTimes(const char* name, const char16_t* wideName, const uint64_t* cr
                   const uint64_t* modification);
 // GetFullPathNameA; false when it fails or does not fit.
 bool NameFullPath(const char* name, char* destination, size_t size);
+// The full path of an existing file or folder with every symbolic link on
+// the way resolved (realpath; on Windows the same as NameFullPath).
+bool NameResolvedPath(const char* name, char* destination, size_t size);
+
+// ---- Unix metadata (files.cpp): POSIX only; on Windows every call fails ----
+
+// Whether files here carry Unix permission bits and symbolic links can be
+// made: POSIX yes, Windows no.
+bool KeepsUnixMetadata();
+
+// Gives the file, or the folder or file of that name (never a symbolic
+// link), the permission bits of the Unix `mode` (0777 of it; set-user-ID,
+// set-group-ID and sticky bits are not given) less the process's umask.
+// False where the system keeps no Unix permissions.
+bool FileSetUnixMode(FileId file, uint32_t mode);
+bool NameSetUnixMode(const char* name, const char16_t* wideName, uint32_t mode);
+// Makes the symbolic link `name` that points to `target` (a POSIX path, as
+// it stands); fails when anything has the name, and outside the write
+// confinement.
+bool NameCreateSymbolicLink(const char* name, const char16_t* wideName, const char* target);
+// What the symbolic link `name` points to, NUL-terminated: its length, or -1
+// when the name is no link or the target does not fit `size`.
+int64_t NameReadSymbolicLink(const char* name, char* target, size_t size);
+// Whether a file written with a gap (a seek past its end, then more data)
+// keeps the gap as a hole that takes no disk space: POSIX file systems do;
+// Windows only for files marked sparse, so there the gap is written.
+bool SparseByDefault();
 
 // Write confinement: while a folder is set, every operation that creates,
 // replaces, changes or deletes a file or folder (FileCreate, FileOpen for
@@ -265,6 +301,10 @@ namespace vnk::platform {
 // answer questions, a progress bar can be drawn).
 bool InputIsTerminal();
 bool ErrorOutputIsTerminal();
+bool OutputIsTerminal();
+// The width of the terminal on standard error in characters; 80 when it
+// cannot be told.
+int TerminalColumns();
 // Reads one line typed at the terminal, without its line end, cut to `size`;
 // with `hidden` the typed characters are not shown (passwords). False at the
 // end of input.

@@ -29,17 +29,35 @@ void ReportMemoryError() {
   Terminate(ExitCode::OutOfMemory);
 }
 
-void ReportOpenError(const char* name) { LogError(LoadMessageText(kTextCannotOpen), name); }
+namespace {
 
-void ReportCreateError(const char* name) { LogError(LoadMessageText(kTextCannotCreate), name); }
+// A file error's text with the name, and for the tools the system's reason.
+void LogFileError(unsigned text, const char* name) {
+  const uint32_t lastError = platform::LastErrorValue();
+  if (!gErrorReporter.explainFailures || lastError == 0) {
+    LogError(LoadMessageText(text), name);
+    return;
+  }
+  char message[kLogErrorBufferSize];
+  char reason[256];
+  FormatText(message, sizeof message, LoadMessageText(text), name);
+  platform::DescribeError(lastError, reason, sizeof reason);
+  LogError("%s: %s", message, reason);
+}
+
+}  // namespace
+
+void ReportOpenError(const char* name) { LogFileError(kTextCannotOpen, name); }
+
+void ReportCreateError(const char* name) { LogFileError(kTextCannotCreate, name); }
 
 void ReportReadError(const char* name) {
-  LogError(LoadMessageText(kTextReadError), name);
+  LogFileError(kTextReadError, name);
   Terminate(ExitCode::Fatal);
 }
 
 void ReportWriteError(const char* name) {
-  LogError(LoadMessageText(kTextWriteError), name);
+  LogFileError(kTextWriteError, name);
   Terminate(ExitCode::WriteFailed);
 }
 
@@ -49,7 +67,7 @@ void ReportCloseError(const char* name) {
 }
 
 void ReportSeekError(const char* name) {
-  LogError(LoadMessageText(kTextSeekError), name);
+  LogFileError(gErrorReporter.explainFailures ? kTextSeekFailed : kTextSeekError, name);
   Terminate(ExitCode::Fatal);
 }
 

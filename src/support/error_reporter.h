@@ -12,6 +12,10 @@ namespace vnk {
 
 struct ErrorReporter {
   ExitCode code = ExitCode::Ok;
+  // The command-line tools: open, create, read and write errors end with the
+  // system's reason ("Cannot open a.vnk: No such file or directory"), and a
+  // seek error is said. The module keeps its texts as they are.
+  bool explainFailures = false;
 };
 
 extern ErrorReporter gErrorReporter;

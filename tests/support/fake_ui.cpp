@@ -20,6 +20,8 @@ void AppendLogLine(bool isError, const char* text) {
   platform::SetLastErrorValue(testing::kFrontEndLastError);
 }
 
+void ShowFileLine(const char* text) { AppendLogLine(false, text); }
+
 void UpdateProgress(uint64_t total, uint64_t done) {
   if (testing::gFakeUi.onProgress) testing::gFakeUi.onProgress();
 }

@@ -78,46 +78,48 @@ head -c 200000 /dev/urandom >tree/random.bin
 check_tree() {  # check_tree WHAT FOLDER
   diff -r tree "$2/tree" >/dev/null || fail "$1: contents differ"
 }
-"$vnkpack" create -q -p "$secret" -m normal enc.vnk tree || fail "vnkpack -p"
-expect_code 0 "encrypted data" "$vnkx" -q -p "$secret" enc.vnk out-enc
+"$vnkpack" create -q --password="$secret" -m normal enc.vnk tree || fail "vnkpack -p"
+expect_code 0 "encrypted data" "$vnkx" -q -p"$secret" -o out-enc enc.vnk
 check_tree "encrypted data" out-enc
 
 "$vnkpack" create -q --password="$secret" --encrypt-headers --enc-version 29 --solid -m good hdr.vnk tree ||
   fail "vnkpack --encrypt-headers"
-expect_code 0 "encrypted headers, version 29, solid" "$vnkx" -q --password="$secret" hdr.vnk out-hdr
+expect_code 0 "encrypted headers, version 29, solid" "$vnkx" -q --password="$secret" -o out-hdr hdr.vnk
 check_tree "encrypted headers" out-hdr
-expect_code 0 "listing with encrypted headers" "$vnkx" -l -p "$secret" hdr.vnk
+expect_code 0 "listing with encrypted headers" "$vnkx" -l -p"$secret" hdr.vnk
 grep -q 'text.txt' out.log || fail "listing with encrypted headers lacks a name"
 # Without the password not even the names can be read.
 grep -qa 'text.txt' hdr.vnk && fail "encrypted headers: a name is readable in the archive"
 
-"$vnkpack" create -q -p "$secret" --encrypt-headers --volume-size 64k vol.vnk tree || fail "vnkpack volumes"
+"$vnkpack" create -q --password="$secret" --encrypt-headers --volume-size 64k vol.vnk tree || fail "vnkpack volumes"
 [ -e vol.part3.vnk ] || fail "volumes: fewer than three"
-expect_code 0 "encrypted volumes" "$vnkx" -q -p "$secret" vol.part1.vnk out-vol
+expect_code 0 "encrypted volumes" "$vnkx" -q -p"$secret" -o out-vol vol.part1.vnk
 check_tree "encrypted volumes" out-vol
 
 # A wrong password: text 112 per file, exit code 3, nothing left behind.
-expect_code 3 "wrong password" "$vnkx" -q -p wrong enc.vnk out-wrong
+expect_code 3 "wrong password" "$vnkx" -q -pwrong -o out-wrong enc.vnk
 grep -qF 'CRC failed in the encrypted file tree\docs\text.txt (wrong password ?)' err.log ||
   fail "wrong password: no message for text.txt: $(cat err.log)"
 no_files_in out-wrong || fail "wrong password: files left behind: $(find out-wrong -type f)"
-expect_code 3 "wrong header password" "$vnkx" -q -p wrong hdr.vnk out-wrong-hdr
+expect_code 3 "wrong header password" "$vnkx" -q -pwrong -o out-wrong-hdr hdr.vnk
 grep -q "CRC failed in the encrypted file .*hdr.vnk (wrong password ?)" err.log ||
   fail "wrong header password: no message naming the archive: $(cat err.log)"
 no_files_in out-wrong-hdr || fail "wrong header password: files left behind"
 
-# No terminal and no -p: text 115, exit code 1, no question, no hang.
-expect_code 1 "no password, no terminal" "$vnkx" -q enc.vnk out-none
-grep -q "Wrong password for tree" err.log || fail "no password: no text 115: $(cat err.log)"
-no_files_in out-none || fail "no password: files left behind"
-grep -q "no terminal to ask for the password on: give it with -p" err.log || fail "no password: no hint: $(cat err.log)"
-# With encrypted headers nothing can be read without it: the run ends as
-# cancelled, with the same hint.
-expect_code 255 "header password, no terminal" "$vnkx" -q hdr.vnk out-none-hdr
-grep -q "hdr.vnk is encrypted .* give it with -p" err.log || fail "header password: no hint: $(cat err.log)"
+# No terminal and no -p: one line saying what to give, exit code 2, no
+# question, no hang, and no output folder.
+expect_code 2 "no password, no terminal" "$vnkx" -q -o out-none enc.vnk
+grep -q "a password is needed: give -pPASSWORD" err.log || fail "no password: no hint: $(cat err.log)"
+[ "$(wc -l <err.log)" -eq 1 ] || fail "no password: more than one line: $(cat err.log)"
+[ -e out-none ] && fail "no password: an output folder was made"
+# With encrypted headers nothing can be read without it: the same.
+expect_code 2 "header password, no terminal" "$vnkx" -q -o out-none-hdr hdr.vnk
+grep -q "hdr.vnk: its headers are encrypted: a password is needed: give -pPASSWORD" err.log ||
+  fail "header password: no hint: $(cat err.log)"
+[ -e out-none-hdr ] && fail "header password: an output folder was made"
 
 # On a terminal vnkx asks once, without echoing what is typed.
-shown=$(on_terminal "$secret" "$vnkx" -q enc.vnk out-tty)
+shown=$(on_terminal "$secret" "$vnkx" -q -o out-tty enc.vnk)
 [ $? -eq 0 ] || fail "terminal prompt: exit code; shown: $shown"
 [ "$(grep -c 'Password for' <<<"$shown")" -eq 1 ] || fail "terminal prompt: not asked exactly once: $shown"
 grep -qF -- "$secret" <<<"$shown" && fail "terminal prompt: the password was echoed"
@@ -127,7 +129,7 @@ check_tree "terminal prompt" out-tty
 shown=$(on_terminal "$secret"$'\n'"$secret" "$vnkpack" create -p -q asked.vnk tree)
 [ $? -eq 0 ] || fail "vnkpack prompt: exit code; shown: $shown"
 grep -qF -- "$secret" <<<"$shown" && fail "vnkpack prompt: the password was echoed"
-expect_code 0 "archive of a typed password" "$vnkx" -q -p "$secret" asked.vnk out-asked
+expect_code 0 "archive of a typed password" "$vnkx" -q -p"$secret" -o out-asked asked.vnk
 check_tree "typed password" out-asked
 shown=$(on_terminal "one"$'\n'"two" "$vnkpack" create -p -q differ.vnk tree)
 [ $? -ne 0 ] || fail "vnkpack prompt: different passwords accepted"
@@ -145,14 +147,18 @@ refuse() {  # refuse WHAT MESSAGE-PART ARGS...
 }
 refuse "headers without password" "need a password" --encrypt-headers bad.vnk tree
 refuse "version without password" "need a password" --enc-version 29 bad.vnk tree
-refuse "unknown version" "bad encryption version" -p x --enc-version 30 bad.vnk tree
+refuse "unknown version" "bad encryption version" -px --enc-version 30 bad.vnk tree
 refuse "empty password" "the password is empty" --password= bad.vnk tree
-refuse "long password" "longer than 127 bytes" -p "$(head -c 128 /dev/zero | tr '\0' x)" bad.vnk tree
+refuse "long password" "longer than 127 bytes" --password="$(head -c 128 /dev/zero | tr '\0' x)" bad.vnk tree
 refuse "no terminal to ask on" "no terminal" -p -q bad.vnk tree
-expect_code 2 "vnkx -p without value" "$vnkx" enc.vnk -p
-grep -q -- "-p needs a password" err.log || fail "vnkx -p without value: $(cat err.log)"
+# -p alone asks on a terminal; it never takes the next word as the password.
+expect_code 2 "vnkx -p without a terminal" "$vnkx" -p enc.vnk
+grep -q -- "-p alone asks for the password on a terminal" err.log || fail "vnkx -p without a terminal: $(cat err.log)"
+shown=$(on_terminal "$secret" "$vnkx" -q -p -o out-p-asked enc.vnk)
+[ $? -eq 0 ] || fail "vnkx -p on a terminal: exit code; shown: $shown"
+check_tree "vnkx -p on a terminal" out-p-asked
 "$vnkpack" create --help | grep -q -- "--encrypt-headers" || fail "vnkpack help lacks --encrypt-headers"
-"$vnkx" --help | grep -q -- "-p PASSWORD" || fail "vnkx help lacks -p"
+"$vnkx" --help | grep -q -- "--password\[=PASSWORD\]" || fail "vnkx help lacks -p"
 
 if [ $failures -eq 0 ]; then echo "encrypted round trips: ok"; exit 0; fi
 exit 1

@@ -37,7 +37,7 @@ check_tree() {  # check_tree WHAT FOLDER: FOLDER holds an exact copy of tree
 }
 
 "$vnkpack" create -q plain.vnk tree || fail "vnkpack plain"
-expect_code 0 "plain archive" "$vnkx" -q plain.vnk out-plain
+expect_code 0 "plain archive" "$vnkx" -q -o out-plain plain.vnk
 check_tree "plain archive" out-plain
 
 "$vnkpack" create -q --solid --utf8-names solid.vnk tree || fail "vnkpack solid"
@@ -46,26 +46,29 @@ check_tree "solid archive" out-solid
 
 "$vnkpack" create -q --volume-size 120k vol.vnk tree || fail "vnkpack volumes"
 [ -e vol.part3.vnk ] || fail "volumes: fewer than three"
-expect_code 0 "volumes" "$vnkx" -q vol.part1.vnk out-vol
+expect_code 0 "volumes" "$vnkx" -q -o out-vol vol.part1.vnk
 check_tree "volumes" out-vol
 
 "$vnkpack" create -q --volume-size 120k --old-volume-names old.vnk tree || fail "vnkpack old volume names"
-expect_code 0 "old volume names" "$vnkx" -q old.vnk out-old
+expect_code 0 "old volume names" "$vnkx" -q -o out-old old.vnk
 check_tree "old volume names" out-old
 
 # Test mode writes nothing; listing names every entry.
-expect_code 0 "test mode" "$vnkx" -t solid.vnk out-test
+expect_code 0 "test mode" "$vnkx" -t -o out-test solid.vnk
 [ -e out-test/tree ] && fail "test mode wrote files"
 expect_code 0 "listing" "$vnkx" -l plain.vnk
 grep -q 'été €.txt' out.log || fail "listing lacks the Unicode name"
 
-# Existing files: kept without a terminal, replaced with -y. In a solid
-# archive the kept entry is still decoded, so the later ones come out right.
+# Existing files: kept without a terminal, each said and counted, with a
+# warning's exit code; replaced with -y. In a solid archive the kept entry is
+# still decoded, so the later ones come out right.
 mkdir -p out-keep/tree/deep && printf 'mine\n' >out-keep/tree/deep/f1.txt
-expect_code 0 "keep existing" "$vnkx" -q solid.vnk out-keep </dev/null
+expect_code 1 "keep existing" "$vnkx" -q -o out-keep solid.vnk </dev/null
+grep -qF 'skipped tree\deep\f1.txt: exists (use -y to replace)' err.log || fail "keep existing: not said: $(cat err.log)"
+grep -q "1 existing file was kept" err.log || fail "keep existing: no summary: $(cat err.log)"
 [ "$(cat out-keep/tree/deep/f1.txt)" = "mine" ] || fail "an existing file was replaced without -y"
 diff tree/deep/f2.txt out-keep/tree/deep/f2.txt >/dev/null || fail "solid: entry after a kept one is wrong"
-expect_code 0 "replace with -y" "$vnkx" -q -y solid.vnk out-keep
+expect_code 0 "replace with -y" "$vnkx" -q -y -o out-keep solid.vnk
 diff tree/deep/f1.txt out-keep/tree/deep/f1.txt >/dev/null || fail "-y did not replace"
 
 # A Linux self-extractor: vnkx with an archive appended.
@@ -77,8 +80,7 @@ check_tree "self-extractor" out-sfx
 
 # Names reach the terminal with their control characters written out: an
 # escape sequence in an entry's name must not retitle the window or erase
-# lines. The name cannot be created as it is (control characters), so it is
-# extracted under a repaired name: "Cannot create", then a warning.
+# lines. Linux takes the name as it is: it is extracted unchanged.
 mkdir -p hostile
 printf 'x' >"hostile/"$'title\e]0;owned\a\e[2K.txt'
 shown='hostile\title\x1B]0;owned\x07\x1B[2K.txt'
@@ -86,11 +88,10 @@ shown='hostile\title\x1B]0;owned\x07\x1B[2K.txt'
 no_escape_shown() {  # no_escape_shown WHAT: the last command printed no escape character
   if grep -q $'\e' out.log err.log; then fail "$1: an escape character reached the terminal"; fi
 }
-expect_code 1 "hostile name" "$vnkx" hostile.vnk out-hostile
+expect_code 0 "hostile name" "$vnkx" -v -o out-hostile hostile.vnk
 grep -qF "Extracting $shown" out.log || fail "hostile name: no escaped Extracting line: $(cat -v out.log)"
-grep -qF "Cannot create $shown" err.log || fail "hostile name: no escaped Cannot create line: $(cat -v err.log)"
 no_escape_shown "hostile name"
-[ -e "out-hostile/hostile/title_]0;owned__[2K.txt" ] || fail "hostile name: not extracted under the repaired name"
+[ -e "out-hostile/hostile/"$'title\e]0;owned\a\e[2K.txt' ] || fail "hostile name: not extracted under its own name"
 expect_code 0 "hostile name listed" "$vnkx" -l hostile.vnk
 grep -qF "$shown" out.log || fail "hostile name: not escaped in the listing: $(cat -v out.log)"
 no_escape_shown "hostile name listed"
@@ -100,14 +101,14 @@ cp plain.vnk corrupt.vnk
 size=$(stat -c %s corrupt.vnk)
 # The middle of the archive lies in the random file's data.
 printf 'X' | dd of=corrupt.vnk bs=1 seek=$((size / 2)) conv=notrunc 2>/dev/null
-expect_code 3 "corrupt data" "$vnkx" -q corrupt.vnk out-corrupt
+expect_code 3 "corrupt data" "$vnkx" -q -o out-corrupt corrupt.vnk
 grep -q "CRC failed in" err.log || fail "corrupt data: no CRC message"
 rm vol.part2.vnk
-expect_code 1 "missing volume" "$vnkx" -q vol.part1.vnk out-missing </dev/null
+expect_code 1 "missing volume" "$vnkx" -q -o out-missing vol.part1.vnk </dev/null
 grep -q "The required volume is absent" err.log || fail "missing volume: no message"
-expect_code 2 "not an archive" "$vnkx" -q "$vnkpack" out-none
+expect_code 2 "not an archive" "$vnkx" -q -o out-none "$vnkpack"
 grep -q "unknown format or damaged" err.log || fail "not an archive: no message"
-expect_code 6 "no such archive" "$vnkx" -q does-not-exist.vnk out-none
+expect_code 6 "no such archive" "$vnkx" -q -o out-none does-not-exist.vnk
 expect_code 2 "bad option" "$vnkx" --bogus
 expect_code 0 "help" "$vnkx" --help
 grep -q "Usage: vnkx" out.log || fail "help text"

@@ -45,18 +45,19 @@ chmod 444 tree/ro.txt
 printf 'bravo\n' >tree/bad.txt
 set_attribute tree/bad.txt user.a:b "no stream name"
 
-expect_code 0 "vnkpack --streams" "$vnkpack" create -q --streams s.vnk tree
+expect_code 1 "vnkpack --streams" "$vnkpack" create -q --streams s.vnk tree
 grep -q "skipping the extended attribute user.a:b of tree/bad.txt" err.log || fail "no warning for user.a:b: $(cat err.log)"
+grep -q "1 warning: the archive was written" err.log || fail "no summary of the warning: $(cat err.log)"
 
 expect_code 0 "listing" "$vnkx" -l s.vnk
 grep -q 'streams:3  tree\\a.txt$' out.log || fail "listing: a.txt not marked with 3 streams: $(cat out.log)"
 grep -q 'streams:1  tree\\dir$' out.log || fail "listing: dir not marked with 1 stream"
 grep -q 'streams' <(grep 'bad.txt' out.log) && fail "listing: bad.txt marked"
 
-expect_code 0 "test mode" "$vnkx" -t s.vnk out-test
+expect_code 0 "test mode" "$vnkx" -t -o out-test s.vnk
 [ -e out-test/tree ] && fail "test mode wrote files"
 
-expect_code 0 "extraction" "$vnkx" -q s.vnk out
+expect_code 0 "extraction" "$vnkx" -q -o out s.vnk
 diff -r tree out/tree >/dev/null || fail "contents differ"
 for entry in a.txt dir ro.txt; do
   [ "$(attributes_of "tree/$entry")" = "$(attributes_of "out/tree/$entry")" ] || fail "$entry: attributes differ"
@@ -72,7 +73,7 @@ done
 sed 's/first stream/FIRST STREAM/' s.vnk >damaged.vnk
 expect_code 3 "damaged stream, test mode" "$vnkx" -t damaged.vnk
 grep -q 'CRC failed in tree\\a.txt:one' err.log || fail "test mode: damage not reported: $(cat err.log)"
-expect_code 3 "damaged stream" "$vnkx" -q damaged.vnk out-damaged
+expect_code 3 "damaged stream" "$vnkx" -q -o out-damaged damaged.vnk
 grep -q 'CRC failed in tree\\a.txt:one' err.log || fail "damage not reported: $(cat err.log)"
 left=$(attributes_of out-damaged/tree/a.txt)
 grep -q '^user.one ' <<<"$left" && fail "damaged stream left an attribute"

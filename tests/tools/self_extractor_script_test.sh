@@ -126,7 +126,7 @@ expected_listing='Script actions (carried out when the self-extractor starts its
 fresh_destination
 PREP="$work/prep.sh" "$work/setup.run" -q --no-run -o dest >out.log 2>err.log || fail "--no-run: exit code $?"
 fresh_destination
-PREP="$work/prep.sh" "$vnkx" -q setup.run dest >out.log 2>err.log || fail "named archive: exit code $?"
+PREP="$work/prep.sh" "$vnkx" -q -o dest setup.run >out.log 2>err.log || fail "named archive: exit code $?"
 sleep 1
 [ -e "$RECORD" ] && fail "a program ran with --no-run or for a named archive: $(cat "$RECORD")"
 [ -e dest/x.tmp ] || fail "Delete acted with --no-run or for a named archive"
@@ -192,6 +192,46 @@ code=$?
 [ -e VnkSFXdata/data.txt ] || fail "damaged TempMode run removed the folder it was started from"
 [ -e "$TMPDIR/VnkSFX1" ] && fail "damaged TempMode run left its temporary folder"
 [ -e "$RECORD" ] && fail "damaged TempMode run ran its Setup program"
+
+# The dialog commands where they make sense on a terminal: Title and Text
+# shown once, a License shown and refused without a terminal unless -y,
+# Path as the destination (a relative or ~ path; a Windows form left out
+# with a notice), Silent asks and shows nothing.
+make_sfx texts.run 'Title=My Installer
+Text
+{
+Welcome to <b>the</b> installer
+}
+Path=inst/here
+License=Terms
+{
+You agree to this.
+}'
+make_sfx silent.run 'Silent=1
+Title=Quiet one
+Path=~/silent-place
+License=Terms
+{
+You agree.
+}'
+make_sfx windows-path.run 'Path=C:\Program Files\App'
+mkdir -p script-runs && cd script-runs || exit 1
+"$work/texts.run" -q </dev/null >out.log 2>err.log
+[ $? -eq 255 ] || fail "unaccepted license: exit code"
+[ -e inst ] && fail "unaccepted license: something was extracted"
+grep -q "the license must be accepted" err.log || fail "unaccepted license: no message: $(cat err.log)"
+grep -q "You agree to this.$" out.log || fail "license text not shown: $(cat -v out.log)"
+"$work/texts.run" -y </dev/null >out.log 2>err.log || fail "license accepted with -y: exit code: $(cat err.log)"
+[ "$(grep -c "My Installer" out.log)" -eq 1 ] || fail "title not shown once: $(cat out.log)"
+grep -q "Welcome to the installer" out.log || fail "start text not shown: $(cat out.log)"
+[ -e inst/here/a.txt ] || fail "Path: not extracted into inst/here"
+"$work/silent.run" </dev/null >out.log 2>err.log || fail "Silent: exit code: $(cat err.log)"
+[ -e "$HOME/silent-place/a.txt" ] || fail "Silent: not extracted into ~/silent-place"
+grep -q "Quiet one\|You agree" out.log && fail "Silent: texts shown: $(cat out.log)"
+"$work/windows-path.run" -q </dev/null >out.log 2>err.log || fail "Windows Path: exit code: $(cat err.log)"
+grep -q "is no Linux path" err.log || fail "Windows Path: no notice: $(cat err.log)"
+[ -e a.txt ] || fail "Windows Path: not extracted into the current folder"
+cd "$work" || exit 1
 
 [ "$failures" -eq 0 ] && echo ok
 exit $((failures > 0))

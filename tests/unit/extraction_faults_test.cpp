@@ -337,13 +337,31 @@ TEST_F(ExtractionFaultTest, PipeAtTheOutputNameCannotBeCreated) {
 }
 #endif
 
+#ifdef _WIN32
 // A name with a control character is written under a repaired name: the
-// file is there, so the run ends with a warning, not "cannot create".
+// file is there, so the run ends with one warning that names both, not
+// "cannot create".
 TEST_F(ExtractionFaultTest, RepairedNameIsAWarning) {
   EXPECT_EQ(ExtractRaw({testing::StoredFileBlock("a\x01" "b.txt", "repaired"), testing::EndBlock()}),
             ExitCode::Warning);
   EXPECT_EQ(Output("a_b.txt"), "repaired");
+  ASSERT_EQ(ErrorLines().size(), 1u);
+  EXPECT_NE(ErrorLines()[0].find("Renamed"), std::string::npos) << ErrorLines()[0];
 }
+#else
+// Names that only Windows refuses are a POSIX system's plain names: each is
+// written as it is, nothing is renamed or reported, and the run succeeds.
+TEST_F(ExtractionFaultTest, NamesWindowsRefusesAreKeptOnPosix) {
+  const std::vector<std::string> names = {"q?.txt", "s*.txt", "lt<.txt", "p|.txt", "quo\".txt",
+                                          "c:.txt", "CON",    "a\x01" "b.txt"};
+  std::vector<Bytes> blocks;
+  for (const std::string& name : names) blocks.push_back(testing::StoredFileBlock(name, "kept " + name));
+  blocks.push_back(testing::EndBlock());
+  EXPECT_EQ(ExtractRaw(blocks), ExitCode::Ok);
+  EXPECT_TRUE(ErrorLines().empty());
+  for (const std::string& name : names) EXPECT_EQ(Output(name), "kept " + name) << name;
+}
+#endif
 
 }  // namespace
 }  // namespace vnk

@@ -239,7 +239,9 @@ TEST_F(ExtractionTest, HostileNamesStayInsideTheDestination) {
     EXPECT_FALSE(TestFolder::Exists(folder_ / ("x/" + std::string(escaped)))) << escaped;
   }
   EXPECT_EQ(Output("escape1"), "hostile");
-  EXPECT_EQ(Output("escape4"), "hostile");
+  // A drive letter is a drive only under Windows rules; elsewhere "C:" is a
+  // folder name inside the destination.
+  EXPECT_EQ(Output(platform::WindowsNameRules() ? "escape4" : "C:/escape4"), "hostile");
   EXPECT_EQ(Output("escape5"), "hostile");
   EXPECT_EQ(Output("x/escape7"), "hostile");
 }

@@ -56,7 +56,7 @@ TEST_F(MessageLogTest, LongLinesAreCutAt1023Characters) {
 }
 
 TEST_F(MessageLogTest, NamesWithPercentSignsAreShownUnchanged) {
-  EXPECT_TRUE(ReportFileProgress("50%s off %d.txt", false));
+  EXPECT_TRUE(ReportFileProgress("50%s off %d.txt", FileAction::Extracting));
   LogInfo(LoadMessageText(kTextExtractingFrom), "vol%1.vnk");
   ASSERT_EQ(gFakeUi.lines.size(), 2u);
   EXPECT_EQ(gFakeUi.lines[0].text, "Extracting 50%s off %d.txt");
@@ -64,11 +64,11 @@ TEST_F(MessageLogTest, NamesWithPercentSignsAreShownUnchanged) {
 }
 
 TEST_F(MessageLogTest, FileProgressPumpsAndStopsAfterCancel) {
-  EXPECT_TRUE(ReportFileProgress("a.txt", true));
+  EXPECT_TRUE(ReportFileProgress("a.txt", FileAction::Skipping));
   EXPECT_EQ(gFakeUi.lines.back().text, "Skipping a.txt");
   EXPECT_EQ(gFakeUi.pumpedMessages, 1);
   gShellState.cancelState = kClosing;
-  EXPECT_FALSE(ReportFileProgress("b.txt", false));
+  EXPECT_FALSE(ReportFileProgress("b.txt", FileAction::Extracting));
 }
 
 // The front end changes the last-error value as it shows the line (the fake

@@ -272,6 +272,37 @@ TEST(PackArchiveWriter, RefusesVolumesTooSmallForABlock) {
   EXPECT_NE(writer.Error().find("too small"), std::string::npos) << writer.Error();
 }
 
+// A stored file taken through a reader gives the very bytes that the whole
+// file in memory gives, in one archive and cut into volumes; a read that
+// fails stops the writer.
+TEST(PackArchiveWriter, StreamedStoredFilesMatchWholeOnes) {
+  const Bytes data = Pattern(5000, 7);
+  for (uint64_t volumeSize : {uint64_t{0}, uint64_t{1500}}) {
+    SCOPED_TRACE(volumeSize);
+    ArchiveOptions options;
+    options.volumeSize = volumeSize;
+    const std::vector<Bytes> whole = WriteArchive(options, {FileEntry("a.bin", data), FileEntry("b.bin", data)});
+    MemoryVolumes sink;
+    StoredMethod method;
+    ArchiveWriter writer(sink, method, options);
+    ASSERT_TRUE(writer.Begin());
+    const ArchiveWriter::DataReader read = [&](uint64_t offset, uint8_t* buffer, size_t size) {
+      std::copy(data.begin() + static_cast<ptrdiff_t>(offset), data.begin() + static_cast<ptrdiff_t>(offset + size),
+                buffer);
+      return true;
+    };
+    ASSERT_TRUE(writer.AddStoredFile(FileEntry("a.bin", {}), data.size(), read));
+    ASSERT_TRUE(writer.AddStoredFile(FileEntry("b.bin", {}), data.size(), read));
+    ASSERT_TRUE(writer.Finish());
+    EXPECT_EQ(sink.volumes, whole);
+  }
+  MemoryVolumes sink;
+  StoredMethod method;
+  ArchiveWriter writer(sink, method, {});
+  ASSERT_TRUE(writer.Begin());
+  EXPECT_FALSE(writer.AddStoredFile(FileEntry("c.bin", {}), 10, [](uint64_t, uint8_t*, size_t) { return false; }));
+}
+
 class PackFileVolumesTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -10,15 +10,17 @@
 namespace vnk {
 namespace {
 
-std::string Strip(const char* path) {
+// The tables below hold the Windows rules, which the module follows on
+// every system; the POSIX differences have a table of their own.
+std::string Strip(const char* path, NameRules rules = NameRules::Windows) {
   char out[kNameBufferSize];
-  StripUnsafePrefix(path, out);
+  StripUnsafePrefix(path, out, rules);
   return out;
 }
 
-std::u16string Strip(const WideChar* path) {
+std::u16string Strip(const WideChar* path, NameRules rules = NameRules::Windows) {
   WideChar out[kNameBufferSize];
-  StripUnsafePrefix(path, out);
+  StripUnsafePrefix(path, out, rules);
   return out;
 }
 
@@ -108,7 +110,7 @@ TEST(StripUnsafePrefix, ClosingRules) {
 TEST(StripUnsafePrefix, WideFormDropsTwoDotsToo) {
   // The classic rules keep ".." in the wide form; here it is refused like the narrow.
   WideChar out[8];
-  EXPECT_EQ(StripUnsafePrefix(u"..", out), 0u);
+  EXPECT_EQ(StripUnsafePrefix(u"..", out, NameRules::Windows), 0u);
   EXPECT_EQ(out[0], 0);
   EXPECT_EQ(Strip(u"x\\COM\u00B9"), u"x\\_COM\u00B9");  // superscript one
   EXPECT_EQ(Strip(u"lpt\u00B3.txt"), u"_lpt\u00B3.txt");
@@ -117,16 +119,51 @@ TEST(StripUnsafePrefix, WideFormDropsTwoDotsToo) {
 
 TEST(StripUnsafePrefix, WorksInPlaceAndRefusesWhatDoesNotFit) {
   char path[kNameBufferSize] = "C:\\..\\in\\place";
-  EXPECT_EQ(StripUnsafePrefix(path, path), 8u);
+  EXPECT_EQ(StripUnsafePrefix(path, path, NameRules::Windows), 8u);
   EXPECT_STREQ(path, "in\\place");
 
   std::string longName(1020, 'n');
   std::string tooLong = "C:\\" + longName + "\\abcd";  // 1,025 characters after the drive
   char out[kNameBufferSize];
-  EXPECT_EQ(StripUnsafePrefix(tooLong.c_str(), out), 0u);
+  EXPECT_EQ(StripUnsafePrefix(tooLong.c_str(), out, NameRules::Windows), 0u);
   EXPECT_STREQ(out, "");
   std::string fits = "C:\\" + longName;
-  EXPECT_EQ(StripUnsafePrefix(fits.c_str(), out), 1020u);
+  EXPECT_EQ(StripUnsafePrefix(fits.c_str(), out, NameRules::Windows), 1020u);
+}
+
+// Under POSIX rules a name keeps what Windows refuses (a drive letter, a
+// colon, a device name, ?*<>|"), while everything that would leave the
+// destination goes exactly as under Windows rules.
+TEST(StripUnsafePrefix, PosixRulesChangeOnlyWhatLeavesTheDestination) {
+  struct Case {
+    const char* path;
+    const char* expected;
+  } cases[] = {
+      {"c:.txt", "c:.txt"},
+      {"C:\\dir\\x", "C:\\dir\\x"},
+      {"x\\C:\\y", "x\\C:\\y"},
+      {"CON", "CON"},
+      {"dir\\nul.txt", "dir\\nul.txt"},
+      {"q?.txt", "q?.txt"},
+      {"s*.txt", "s*.txt"},
+      {"lt<.txt", "lt<.txt"},
+      {"p|.txt", "p|.txt"},
+      {"quo\".txt", "quo\".txt"},
+      {"..\\..\\etc\\passwd", "etc\\passwd"},
+      {"/etc/passwd", "etc\\passwd"},
+      {"a/../../b", "b"},
+      {"\\\\server\\share\\x", "x"},
+      {"..", ""},
+      {"a\\. .\\b", "b"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Strip(c.path, NameRules::Posix), c.expected) << c.path;
+    WideChar wide[kNameBufferSize];
+    ASSERT_TRUE(AnsiToWide(c.path, wide, kNameBufferSize));
+    char back[kNameBufferSize];
+    ASSERT_TRUE(WideToAnsi(Strip(wide, NameRules::Posix).c_str(), back, sizeof back));
+    EXPECT_STREQ(back, c.expected) << "wide " << c.path;
+  }
 }
 
 TEST(NameParts, NamePartExtensionFolderPart) {
@@ -236,11 +273,16 @@ TEST(LocalNames, ValidationAndRepair) {
       {"ab:", false, "ab_"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(IsValidLocalName(c.path), c.valid) << c.path;
+    EXPECT_EQ(IsValidLocalName(c.path, NameRules::Windows), c.valid) << c.path;
     char path[kNameBufferSize];
     std::strcpy(path, c.path);
-    SanitizeLocalName(path);
+    SanitizeLocalName(path, NameRules::Windows);
     EXPECT_STREQ(path, c.repaired);
+    // A POSIX system takes every one but the empty name as it stands.
+    EXPECT_EQ(IsValidLocalName(c.path, NameRules::Posix), c.path[0] != 0) << c.path;
+    std::strcpy(path, c.path);
+    SanitizeLocalName(path, NameRules::Posix);
+    EXPECT_STREQ(path, c.path);
   }
 }
 

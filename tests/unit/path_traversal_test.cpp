@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -25,6 +26,9 @@ using testing::TestFolder;
 struct Hostile {
   const char* name;
   const char* safe;  // "" when the name is refused
+  // Under POSIX rules, where it differs: a drive letter, a colon or a device
+  // name is an ordinary part of a name there, which stays inside.
+  const char* posixSafe = nullptr;
 };
 
 const Hostile kHostileNames[] = {
@@ -32,9 +36,9 @@ const Hostile kHostileNames[] = {
     {"../../evil.txt", "evil.txt"},
     {"a\\..\\..\\..\\evil.txt", "evil.txt"},
     {"a\\b/..\\..\\..\\evil.txt", "evil.txt"},
-    {"C:\\Windows\\evil.txt", "Windows\\evil.txt"},
-    {"C:evil.txt", "evil.txt"},
-    {"C:..\\evil.txt", "evil.txt"},
+    {"C:\\Windows\\evil.txt", "Windows\\evil.txt", "C:\\Windows\\evil.txt"},
+    {"C:evil.txt", "evil.txt", "C:evil.txt"},
+    {"C:..\\evil.txt", "evil.txt", "C:..\\evil.txt"},
     {"\\\\server\\share\\evil.txt", "evil.txt"},
     {"//server/share/evil.txt", "server\\share\\evil.txt"},
     {"\\\\?\\C:\\evil.txt", "evil.txt"},
@@ -52,14 +56,14 @@ const Hostile kHostileNames[] = {
     {". .\\evil.txt", "evil.txt"},
     {".. \\evil.txt", "evil.txt"},
     {"a\\.. \\..\\evil.txt", "evil.txt"},
-    {"evil.txt:stream", "evil.txt_stream"},
-    {"dir\\evil.txt::$DATA", "dir\\evil.txt__$DATA"},
-    {"dir\\C:\\evil.txt", "dir\\C_\\evil.txt"},
-    {"CON", "_CON"},
-    {"dir\\NUL.txt", "dir\\_NUL.txt"},
-    {"com1.log", "_com1.log"},
-    {"LPT3 .txt\\x", "_LPT3 .txt\\x"},
-    {"a:b:evil.txt", "evil.txt"},
+    {"evil.txt:stream", "evil.txt_stream", "evil.txt:stream"},
+    {"dir\\evil.txt::$DATA", "dir\\evil.txt__$DATA", "dir\\evil.txt::$DATA"},
+    {"dir\\C:\\evil.txt", "dir\\C_\\evil.txt", "dir\\C:\\evil.txt"},
+    {"CON", "_CON", "CON"},
+    {"dir\\NUL.txt", "dir\\_NUL.txt", "dir\\NUL.txt"},
+    {"com1.log", "_com1.log", "com1.log"},
+    {"LPT3 .txt\\x", "_LPT3 .txt\\x", "LPT3 .txt\\x"},
+    {"a:b:evil.txt", "evil.txt", "a:b:evil.txt"},
 };
 
 #ifndef _WIN32
@@ -151,10 +155,17 @@ class PathTraversalTest : public ::testing::TestWithParam<bool> {
 TEST_P(PathTraversalTest, HostileNamesStayInsideOrAreRefused) {
   for (const Hostile& hostile : kHostileNames) {
     SCOPED_TRACE(hostile.name);
+    // Both rule sets are checked everywhere; the native one is then created.
+    char windowsSafe[kNameBufferSize];
+    EXPECT_EQ(StripUnsafePrefix(hostile.name, windowsSafe, NameRules::Windows), std::strlen(hostile.safe));
+    EXPECT_STREQ(windowsSafe, hostile.safe);
+    const char* posixExpected = hostile.posixSafe ? hostile.posixSafe : hostile.safe;
+    char posixSafe[kNameBufferSize];
+    EXPECT_EQ(StripUnsafePrefix(hostile.name, posixSafe, NameRules::Posix), std::strlen(posixExpected));
+    EXPECT_STREQ(posixSafe, posixExpected);
+
     char safe[kNameBufferSize];
     size_t length = StripUnsafePrefix(hostile.name, safe);
-    EXPECT_STREQ(safe, hostile.safe);
-    EXPECT_EQ(length, std::string(hostile.safe).size());
 
     WideChar wide[kNameBufferSize];
     ASSERT_TRUE(AnsiToWide(hostile.name, wide, kNameBufferSize));

@@ -11,7 +11,7 @@ password="Enter password"
 
 # An encrypted comment could not be read before the password is known: no
 # script here, the destination is typed.
-make_sfx secret.exe "" -p 'open sesame'
+make_sfx secret.exe "" --password='open sesame'
 start_module secret.exe
 expect_ok "start dialog appears" drv wait "$START_TITLE" 60000
 drv settext "$START_TITLE" 101 'C:\secret'

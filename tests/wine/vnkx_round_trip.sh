@@ -23,10 +23,12 @@ times_of() { (cd "$1" && find . -mindepth 1 ! -type d -printf '%P %TY-%Tm-%Td %T
 check() {  # check WHAT ARCHIVE [VNKX-OPTIONS...]
   local what=$1 archive=$2 out="out-$1"
   shift 2
-  expect_ok "$what: extraction" wine "$vnkx" -q "$@" "$archive" "$out"
+  expect_ok "$what: extraction" wine "$vnkx" -q "$@" -o "$out" "$archive"
   diff -r tree "$out/tree" >/dev/null || fail "$what: contents differ"
   [ "$(times_of tree)" = "$(times_of "$out/tree")" ] || fail "$what: times differ"
-  [ "$(stat -c %A "$out/tree/docs/readme.txt")" = "-r--r--r--" ] || fail "$what: read-only lost"
+  # vnkpack stores entries as made on Unix; on Windows they get the plain
+  # file attribute, so a file without write bits comes back writable.
+  [ -w "$out/tree/docs/readme.txt" ] || fail "$what: a Unix entry was made read-only on Windows"
 }
 
 "$vnkpack" create -q plain.vnk tree && check plain plain.vnk
@@ -34,10 +36,10 @@ check() {  # check WHAT ARCHIVE [VNKX-OPTIONS...]
 "$vnkpack" create -q --volume-size 80k vol.vnk tree && check volumes vol.part1.vnk
 
 secret='Pässwörd €'
-"$vnkpack" create -q -p "$secret" -m normal enc.vnk tree && check encrypted enc.vnk -p "$secret"
-"$vnkpack" create -q -p "$secret" --encrypt-headers --enc-version 29 --solid --volume-size 80k encvol.vnk tree &&
-  check encrypted-headers encvol.part1.vnk -p "$secret"
-wine "$vnkx" -q -p wrong enc.vnk out-wrong >/dev/null 2>&1
+"$vnkpack" create -q --password="$secret" -m normal enc.vnk tree && check encrypted enc.vnk --password="$secret"
+"$vnkpack" create -q --password="$secret" --encrypt-headers --enc-version 29 --solid --volume-size 80k encvol.vnk tree &&
+  check encrypted-headers encvol.part1.vnk --password="$secret"
+wine "$vnkx" -q --password=wrong -o out-wrong enc.vnk >/dev/null 2>&1
 code=$?
 [ $code -eq 3 ] || fail "wrong password: exit code $code, expected 3"
 [ -z "$(find out-wrong -type f -size +0 2>/dev/null)" ] || fail "wrong password: files left behind"

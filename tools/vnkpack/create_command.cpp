@@ -1,24 +1,50 @@
 #include "create_command.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <new>
 
 #include "input_files.h"
 #include "pack/archive_writer.h"
+#include "pack/name_encoding.h"
 #include "password_input.h"
 #include "pack/sfx_writer.h"
 #include "pack/text_overrides_writer.h"
+#include "platform/platform.h"
+#include "progress_line.h"
 #include "sfx_module.h"
+#include "temporary_cleanup.h"
+#include "terminal_ui.h"
 
 namespace vnk::vnkpack {
 
 namespace {
 
 constexpr int kSuccess = 0;
+constexpr int kWarning = 1;
 constexpr int kFailure = 2;
+constexpr int kOutOfMemory = 8;
 
-void Report(const std::string& message) { std::fprintf(stderr, "vnkpack: %s\n", message.c_str()); }
-void ReportWarning(const std::string& message) { Report("warning: " + message); }
+// On a terminal: the bar of the bytes stored of all; nothing when piped.
+ProgressLine gProgress;
+unsigned gWarnings = 0;
+// The bytes of all inputs, and of those stored before the current one.
+uint64_t gTotalBytes = 0;
+uint64_t gBytesBefore = 0;
+
+void Report(const std::string& message) {
+  gProgress.Clear();
+  std::fprintf(stderr, "vnkpack: %s\n", message.c_str());
+}
+void ReportWarning(const std::string& message) {
+  gWarnings++;
+  Report("warning: " + message);
+}
 
 // The comment as stored: the file's bytes, or its UTF-8 text (a leading byte
 // order mark dropped) as UTF-16LE.
@@ -53,12 +79,16 @@ bool LoadTextsBlock(const std::string& path, pack::Bytes& block, std::string& er
   return true;
 }
 
-bool LoadSfxPrefix(const CreateOptions& options, pack::Bytes& prefix, std::string& error) {
+// A Windows program starts with "MZ"; the Linux self-extractor is an ELF file.
+bool IsWindowsProgram(const pack::Bytes& module) { return module.size() >= 2 && module[0] == 'M' && module[1] == 'Z'; }
+
+bool LoadSfxPrefix(CreateOptions& options, pack::Bytes& prefix, std::string& error) {
   if (options.sfxModule.empty()) return true;
   std::string modulePath;
   pack::Bytes module;
   pack::Bytes texts;
   if (!FindSfxModule(options.sfxModule, modulePath, error) || !ReadWholeFile(modulePath, module, error)) return false;
+  options.windowsEntries = IsWindowsProgram(module);
   if (!options.sfxLevel.empty() && !pack::SetExecutionLevel(module, options.sfxLevel, error)) return false;
   if (!options.textsFile.empty() && !LoadTextsBlock(options.textsFile, texts, error)) return false;
   return pack::BuildSfxPrefix(module, texts, prefix, error);
@@ -96,15 +126,74 @@ bool BuildArchiveOptions(CreateOptions& options, pack::ArchiveOptions& archive, 
   return SetUpEncryption(options, archive, error) && LoadSfxPrefix(options, archive.firstVolumePrefix, error);
 }
 
+// The attributes a file or folder of Unix mode `mode` gets on Windows. A
+// folder never gets the read-only bit: on Windows it does not protect a
+// folder's contents.
+uint32_t WindowsAttributes(uint32_t mode) {
+  if ((mode & S_IFMT) == S_IFDIR) return pack::kAttributeDirectory;
+  uint32_t attributes = pack::kAttributeArchive;
+  if ((mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) attributes |= pack::kAttributeReadOnly;
+  return attributes;
+}
+
+// A stored file is read in pieces while it is written, never whole. Its
+// size is taken when it is opened; a file that shrinks meanwhile fails.
+bool AddStoredFile(pack::ArchiveWriter& writer, const InputFile& input, const pack::Entry& entry,
+                   std::string& error) {
+  std::FILE* file = std::fopen(input.path.c_str(), "rb");
+  struct stat info;
+  if (!file || fstat(fileno(file), &info) != 0) {
+    error = "cannot open " + input.path + ": " + std::strerror(errno);
+    if (file) std::fclose(file);
+    return false;
+  }
+  std::string readError;
+  // The file is read twice (its CRC, then its bytes): the bar moves by half
+  // of what is read.
+  uint64_t bytesRead = 0;
+  const pack::ArchiveWriter::DataReader read = [&](uint64_t offset, uint8_t* buffer, size_t size) {
+    if (fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0 && std::fread(buffer, 1, size, file) == size) {
+      bytesRead += size;
+      gProgress.Update(gTotalBytes, gBytesBefore + std::min<uint64_t>(bytesRead / 2, input.size));
+      return true;
+    }
+    readError = "cannot read " + input.path + ": " + (std::ferror(file) ? std::strerror(errno) : "it became shorter");
+    return false;
+  };
+  const bool added = writer.AddStoredFile(entry, static_cast<uint64_t>(info.st_size), read);
+  std::fclose(file);
+  if (!added) error = readError.empty() ? writer.Error() : readError;
+  return added;
+}
+
+// A symbolic link's data is the path it points to.
 bool AddInput(pack::ArchiveWriter& writer, const InputFile& input, const CreateOptions& options, std::string& error) {
   pack::Entry entry;
   entry.name = input.name;
   entry.isDirectory = input.isDirectory;
+  entry.hostSystem = pack::kHostUnix;
   entry.attributes = input.attributes;
+  // The Windows module replaces Unix attributes by plain ones: for it, files
+  // and folders are recorded as made on Windows, so that a file without
+  // write permission stays read-only. A link, and a name that is no UTF-8,
+  // keep their Unix form.
+  std::u16string wide;
+  if (options.windowsEntries && input.linkTarget.empty() && pack::Utf8ToUtf16(input.name, wide)) {
+    entry.hostSystem = pack::kHostWindows;
+    entry.attributes = WindowsAttributes(input.attributes);
+  }
   entry.times = input.times;
-  if (!input.isDirectory && !ReadWholeFile(input.path, entry.data, error)) return false;
   if (options.streams && !AttachNamedStreams(input.path, entry, ReportWarning, error)) return false;
-  if (!options.quiet) std::fprintf(stderr, "adding %s\n", input.name.c_str());
+  gProgress.SetLabel(input.name);
+  const bool regularFile = !input.isDirectory && input.linkTarget.empty();
+  if (regularFile && options.method == "store" && writer.StreamsStoredFiles()) {
+    return AddStoredFile(writer, input, entry, error);
+  }
+  if (!input.linkTarget.empty()) {
+    entry.data.assign(input.linkTarget.begin(), input.linkTarget.end());
+  } else if (regularFile && !ReadWholeFile(input.path, entry.data, error)) {
+    return false;
+  }
   if (writer.Add(entry)) return true;
   error = writer.Error();
   return false;
@@ -115,42 +204,121 @@ bool WriteArchive(const CreateOptions& options, const std::vector<InputFile>& in
   std::string firstName = options.volumeSize ? pack::FirstVolumeName(options.archive, archiveOptions.naming)
                                              : options.archive;
   pack::FileVolumes sink(firstName, archiveOptions.naming, options.force);
+  sink.watchTemporaries = NoteTemporary;
   auto method = pack::MakePackingMethod(options.method, options.filters);
   pack::ArchiveWriter writer(sink, *method, std::move(archiveOptions));
   if (!writer.Begin()) {
     error = writer.Error();
     return false;
   }
+  for (const InputFile& input : inputs) gTotalBytes += input.size;
   for (const InputFile& input : inputs) {
     if (!AddInput(writer, input, options, error)) return false;
+    gBytesBefore += input.size;
+    gProgress.Update(gTotalBytes, gBytesBefore);
   }
   if (!writer.Finish()) {
     error = writer.Error();
     return false;
   }
+  gProgress.Finish();
   if (!options.quiet) {
     for (const std::string& name : sink.Names()) std::fprintf(stderr, "wrote %s\n", name.c_str());
   }
   return true;
 }
 
-}  // namespace
+// The paths of a -T list, one a line ("-": standard input); empty lines
+// are passed over.
+bool ReadPathList(const std::string& list, std::vector<std::string>& paths, std::string& error) {
+  std::FILE* file = list == "-" ? stdin : std::fopen(list.c_str(), "r");
+  if (!file) {
+    error = "cannot open " + list + ": " + std::strerror(errno);
+    return false;
+  }
+  std::string line;
+  for (int c; (c = std::fgetc(file)) != EOF;) {
+    if (c != '\n') {
+      line += static_cast<char>(c);
+      continue;
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) paths.push_back(line);
+    line.clear();
+  }
+  if (!line.empty()) paths.push_back(line);
+  const bool failed = std::ferror(file);
+  if (file != stdin) std::fclose(file);
+  if (failed) error = "cannot read " + list;
+  return !failed;
+}
 
-int RunCreate(CreateOptions& options) {
+// The archive's volumes when it has been written: a self-extractor for
+// Linux is a program, and is made executable as its file's mode allows.
+void MakeSelfExtractorExecutable(const CreateOptions& options, const std::string& firstName) {
+  if (options.sfxModule.empty()) return;
+  struct stat info;
+  if (stat(firstName.c_str(), &info) != 0) return;
+  // The execute bits follow the read bits the umask left.
+  const mode_t read = info.st_mode & (S_IRUSR | S_IRGRP | S_IROTH);
+  if (chmod(firstName.c_str(), info.st_mode | (read >> 2)) != 0) {
+    ReportWarning("cannot make " + firstName + " executable: " + std::strerror(errno));
+  }
+}
+
+int Run(CreateOptions& options) {
   InputOptions inputOptions;
   inputOptions.storeCreationTime = options.storeCreationTime;
   inputOptions.storeAccessTime = options.storeAccessTime;
+  inputOptions.baseFolder = options.baseFolder;
   inputOptions.warn = ReportWarning;
+  gProgress.Enable(!options.quiet && platform::ErrorOutputIsTerminal());
   std::vector<InputFile> inputs;
   pack::ArchiveOptions archiveOptions;
   std::string error;
-  if (!GatherInputs(options.paths, inputOptions, inputs, error) ||
+  std::vector<std::string> paths = options.paths;
+  for (const std::string& list : options.listFiles) {
+    if (!ReadPathList(list, paths, error)) {
+      Report(error);
+      return kFailure;
+    }
+  }
+  if (paths.empty()) {
+    Report("the lists name no file or folder");
+    return kFailure;
+  }
+  const pack::VolumeNaming naming = options.oldVolumeNames ? pack::VolumeNaming::Old : pack::VolumeNaming::New;
+  const std::string firstName = options.volumeSize ? pack::FirstVolumeName(options.archive, naming) : options.archive;
+  if (!GatherInputs(paths, inputOptions, inputs, error) ||
       !BuildArchiveOptions(options, archiveOptions, error) ||
       !WriteArchive(options, inputs, std::move(archiveOptions), error)) {
     Report(error);
     return kFailure;
   }
+  MakeSelfExtractorExecutable(options, firstName);
+  if (gWarnings) {
+    Report(std::to_string(gWarnings) + (gWarnings == 1 ? " warning" : " warnings") +
+           ": the archive was written; see above for what was skipped or changed");
+    return kWarning;
+  }
   return kSuccess;
+}
+
+}  // namespace
+
+int RunCreate(CreateOptions& options) {
+  // The engine's own messages (its memory errors) name vnkpack.
+  StartTerminal("vnkpack", true, false);
+  gTerminalOptions.beforeTerminating = RemoveNotedTemporaries;
+  RemoveTemporariesOnSignals();
+  // Running out of memory ends the run like any error: the writer's
+  // temporary files go as the stack unwinds.
+  try {
+    return Run(options);
+  } catch (const std::bad_alloc&) {
+    Report("out of memory");
+    return kOutOfMemory;
+  }
 }
 
 }  // namespace vnk::vnkpack

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "command_options.h"
 #include "pack/packing_method.h"
 #include "pack/ppm_method.h"
 #include "pack/sfx_writer.h"
@@ -12,104 +13,75 @@ namespace vnk::vnkpack {
 
 namespace {
 
-struct SwitchOption {
-  const char* name;
-  const char* alias;
-  bool CreateOptions::*member;
+enum OptionId {
+  kSfx, kSfxLevel, kTexts, kCommentFile, kCommentUtf16, kSolid, kVolumeSize, kOldVolumeNames, kUtf8Names,
+  kPassword, kEncryptHeaders, kEncVersion, kMethod, kPpm, kFilters, kFilter, kCtime, kAtime, kStreams, kForce,
+  kQuiet, kDirectory, kFilesFrom, kHelp, kVersion
 };
 
-constexpr SwitchOption kSwitches[] = {
-    {"--comment-utf16", nullptr, &CreateOptions::commentUtf16},
-    {"--solid", nullptr, &CreateOptions::solid},
-    {"--old-volume-names", nullptr, &CreateOptions::oldVolumeNames},
-    {"--utf8-names", nullptr, &CreateOptions::utf8Names},
-    {"--ctime", nullptr, &CreateOptions::storeCreationTime},
-    {"--atime", nullptr, &CreateOptions::storeAccessTime},
-    {"--streams", nullptr, &CreateOptions::streams},
-    {"--encrypt-headers", nullptr, &CreateOptions::encryptHeaders},
-    {"--force", "-f", &CreateOptions::force},
-    {"--quiet", "-q", &CreateOptions::quiet},
+const std::vector<cli::OptionSpec> kOptions = {
+    {kSfx, 0, "sfx", cli::OptionValue::Required},
+    {kSfxLevel, 0, "sfx-level", cli::OptionValue::Required},
+    {kTexts, 0, "texts", cli::OptionValue::Required},
+    {kCommentFile, 0, "comment-file", cli::OptionValue::Required},
+    {kCommentUtf16, 0, "comment-utf16", cli::OptionValue::None},
+    {kSolid, 0, "solid", cli::OptionValue::None},
+    {kVolumeSize, 0, "volume-size", cli::OptionValue::Required},
+    {kOldVolumeNames, 0, "old-volume-names", cli::OptionValue::None},
+    {kUtf8Names, 0, "utf8-names", cli::OptionValue::None},
+    {kPassword, 'p', "password", cli::OptionValue::Optional},
+    {kEncryptHeaders, 0, "encrypt-headers", cli::OptionValue::None},
+    {kEncVersion, 0, "enc-version", cli::OptionValue::Required},
+    {kMethod, 'm', "method", cli::OptionValue::Required},
+    {kPpm, 0, "ppm", cli::OptionValue::Optional},
+    {kFilters, 0, "filters", cli::OptionValue::Required},
+    {kFilter, 0, "filter", cli::OptionValue::Required},
+    {kCtime, 0, "ctime", cli::OptionValue::None},
+    {kAtime, 0, "atime", cli::OptionValue::None},
+    {kStreams, 0, "streams", cli::OptionValue::None},
+    {kForce, 'f', "force", cli::OptionValue::None},
+    {kQuiet, 'q', "quiet", cli::OptionValue::None},
+    {kDirectory, 'C', "directory", cli::OptionValue::Required},
+    {kFilesFrom, 'T', "files-from", cli::OptionValue::Required},
+    {kHelp, 'h', "help", cli::OptionValue::None},
+    {kVersion, 'V', "version", cli::OptionValue::None},
 };
 
-struct ValueOption {
-  const char* name;
-  const char* alias;
-  std::string CreateOptions::*member;
-};
-
-constexpr ValueOption kValues[] = {
-    {"--sfx", nullptr, &CreateOptions::sfxModule},
-    {"--sfx-level", nullptr, &CreateOptions::sfxLevel},
-    {"--texts", nullptr, &CreateOptions::textsFile},
-    {"--comment-file", nullptr, &CreateOptions::commentFile},
-    {"--method", "-m", &CreateOptions::method},
-};
-
-bool Matches(const char* name, const char* alias, const std::string& word) {
-  return word == name || (alias && word == alias);
-}
-
-constexpr char kPasswordPrefix[] = "--password=";
-
-// -p PASSWORD, --password PASSWORD, --password=PASSWORD; -p or --password
-// with no value (at the end, or before another option) asks on the terminal.
-// Returns false when args[i] is no password option.
-bool TakePassword(std::vector<std::string>& args, size_t& i, CreateOptions& options, std::string& error) {
-  std::string& word = args[i];
-  const bool joined = word.compare(0, sizeof kPasswordPrefix - 1, kPasswordPrefix) == 0;
-  if (!joined && word != "-p" && word != "--password") return false;
-  if (!joined && (i + 1 == args.size() || args[i + 1].compare(0, 1, "-") == 0)) {
+// -p alone asks on the terminal; -pPASSWORD and --password=PASSWORD give
+// it, and its word is wiped where it stood.
+bool TakePassword(char* value, CreateOptions& options, std::string& error) {
+  if (!value) {
     options.askPassword = true;
     return true;
   }
-  const size_t at = joined ? i : ++i;
-  const size_t skip = joined ? sizeof kPasswordPrefix - 1 : 0;
-  options.passwordArgument = static_cast<int>(at);
-  if (!TakePasswordArgument(&args[at][skip], options.password)) {
+  if (!TakePasswordArgument(value, options.password)) {
     error = "the password is longer than 127 bytes";
   } else if (!options.password[0]) {
-    error = "the password is empty";
-  }
-  WipeMemory(&args[at][0], args[at].size());
-  return true;
-}
-
-bool TakeEncryptionVersion(const std::vector<std::string>& args, size_t& i, CreateOptions& options,
-                           std::string& error) {
-  if (++i == args.size()) {
-    error = "--enc-version needs a value";
-  } else if (args[i] == "29" || args[i] == "36") {
-    options.encryptionVersion = std::stoi(args[i]);
-  } else {
-    error = "bad encryption version \"" + args[i] + "\" (29 or 36)";
+    error = "the password is empty (-p alone asks for it on the terminal)";
   }
   return error.empty();
 }
 
-// --filters auto|none and --filter FILTER, each also with "=" before the
-// value. Returns false when args[i] is neither.
-bool TakeFilterOption(const std::vector<std::string>& args, size_t& i, CreateOptions& options, std::string& error) {
-  const std::string& word = args[i];
-  const std::string name = word.substr(0, word.find('='));
-  if (name != "--filters" && name != "--filter") return false;
-  std::string value;
-  if (name.size() < word.size()) {
-    value = word.substr(name.size() + 1);
-  } else if (i + 1 < args.size()) {
-    value = args[++i];
+bool TakeEncryptionVersion(const std::string& value, CreateOptions& options, std::string& error) {
+  if (value == "29" || value == "36") {
+    options.encryptionVersion = std::stoi(value);
   } else {
-    error = name + " needs a value";
-    return true;
+    error = "bad encryption version \"" + value + "\" (29 or 36)";
   }
+  return error.empty();
+}
+
+// --filters auto|none and --filter FILTER.
+bool TakeFilterOption(OptionId id, const std::string& value, CreateOptions& options, std::string& error) {
   if (options.filtersGiven) {
     error = "give --filters or --filter once";
-  } else if (name == "--filters") {
+  } else if (id == kFilters) {
     pack::ParseFilterMode(value, options.filters, error);
   } else {
     pack::ParseForcedFilter(value, options.filters, error);
   }
   options.filtersGiven = true;
-  return true;
+  return error.empty();
 }
 
 constexpr char kPpmRanges[] = "ORDER 2 to 64, MB 1 to 256";
@@ -117,65 +89,55 @@ constexpr char kPpmRanges[] = "ORDER 2 to 64, MB 1 to 256";
 bool IsPpmMethod(const std::string& method) { return method == "ppm" || method.compare(0, 4, "ppm=") == 0; }
 
 // --ppm or --ppm=ORDER[:MB], the same as -m ppm[=ORDER[:MB]].
-bool TakePpmOption(const std::string& word, CreateOptions& options, std::string& error) {
-  if (word != "--ppm" && word.compare(0, 6, "--ppm=") != 0) return false;
-  options.method = word.substr(2);
+bool TakePpmOption(const char* value, CreateOptions& options, std::string& error) {
+  options.method = value ? std::string("ppm=") + value : std::string("ppm");
   pack::PpmSettings settings;
-  if (!pack::ParsePpmSettings(options.method, settings)) error = "bad " + word + " (" + kPpmRanges + ")";
-  return true;
+  if (!pack::ParsePpmSettings(options.method, settings)) {
+    error = "bad --" + options.method + " (" + kPpmRanges + ")";
+  }
+  return error.empty();
 }
 
-// Takes the option at args[i] (and its value); false with `error` set when
-// it is unknown or lacks a value.
-bool TakeOption(std::vector<std::string>& args, size_t& i, CreateOptions& options, std::string& error) {
-  if (TakePassword(args, i, options, error)) return error.empty();
-  if (TakeFilterOption(args, i, options, error)) return error.empty();
-  if (args[i] == "--enc-version") return TakeEncryptionVersion(args, i, options, error);
-  if (TakePpmOption(args[i], options, error)) return error.empty();
-  const std::string& word = args[i];
-  for (const SwitchOption& option : kSwitches) {
-    if (Matches(option.name, option.alias, word)) {
-      options.*option.member = true;
-      return true;
-    }
-  }
-  // A long option's value may follow it as the next word or after "=".
-  const size_t equals = word.compare(0, 2, "--") == 0 ? word.find('=') : std::string::npos;
-  const std::string name = word.substr(0, equals);
-  bool isSize = name == "--volume-size";
-  const ValueOption* valueOption = nullptr;
-  for (const ValueOption& option : kValues) {
-    if (Matches(option.name, option.alias, name)) valueOption = &option;
-  }
-  if (!isSize && !valueOption) {
-    error = "unknown option " + word;
+bool TakeOption(const cli::GivenOption& given, CreateOptions& options, std::string& error) {
+  const std::string value = given.value ? given.value : "";
+  if (given.value && value.empty() && given.id != kPassword) {
+    error = given.spelled + " needs a value";
     return false;
   }
-  std::string value;
-  if (equals != std::string::npos) {
-    value = word.substr(equals + 1);
-  } else if (++i < args.size()) {
-    value = args[i];
-  } else {
-    error = word + " needs a value";
-    return false;
+  switch (given.id) {
+    case kSfx: options.sfxModule = value; return true;
+    case kSfxLevel: options.sfxLevel = value; return true;
+    case kTexts: options.textsFile = value; return true;
+    case kCommentFile: options.commentFile = value; return true;
+    case kCommentUtf16: options.commentUtf16 = true; return true;
+    case kSolid: options.solid = true; return true;
+    case kVolumeSize:
+      if (ParseSize(value, options.volumeSize)) return true;
+      error = "bad volume size \"" + value + "\" (a positive number with an optional k, m or g suffix)";
+      return false;
+    case kOldVolumeNames: options.oldVolumeNames = true; return true;
+    case kUtf8Names: options.utf8Names = true; return true;
+    case kPassword: return TakePassword(given.value, options, error);
+    case kEncryptHeaders: options.encryptHeaders = true; return true;
+    case kEncVersion: return TakeEncryptionVersion(value, options, error);
+    case kMethod: options.method = value; return true;
+    case kPpm: return TakePpmOption(given.value, options, error);
+    case kFilters:
+    case kFilter: return TakeFilterOption(static_cast<OptionId>(given.id), value, options, error);
+    case kCtime: options.storeCreationTime = true; return true;
+    case kAtime: options.storeAccessTime = true; return true;
+    case kStreams: options.streams = true; return true;
+    case kForce: options.force = true; return true;
+    case kQuiet: options.quiet = true; return true;
+    case kDirectory: options.baseFolder = value; return true;
+    case kFilesFrom: options.listFiles.push_back(value); return true;
+    default: return true;
   }
-  if (value.empty()) {
-    error = name + " needs a value";
-    return false;
-  }
-  if (valueOption) {
-    options.*valueOption->member = value;
-    return true;
-  }
-  if (ParseSize(value, options.volumeSize)) return true;
-  error = "bad volume size \"" + value + "\" (a positive number with an optional k, m or g suffix)";
-  return false;
 }
 
 bool CheckCombination(const CreateOptions& options, std::string& error) {
-  if (options.archive.empty() || options.paths.empty()) {
-    error = "give the archive name and at least one file or folder";
+  if (options.archive.empty() || (options.paths.empty() && options.listFiles.empty())) {
+    error = "give the archive name and at least one file or folder (or -T LIST)";
   } else if (!pack::MakePackingMethod(options.method)) {
     error = IsPpmMethod(options.method)
                 ? "bad method \"" + options.method + "\" (ppm, ppm=ORDER or ppm=ORDER:MB with " + kPpmRanges + ")"
@@ -228,16 +190,24 @@ bool ParseSize(const std::string& text, uint64_t& size) {
 
 CreateOptions::~CreateOptions() { WipeMemory(password, sizeof password); }
 
-ParseOutcome ParseCreateOptions(std::vector<std::string>& args, CreateOptions& options, std::string& error) {
-  bool onlyPaths = false;
-  for (size_t i = 0; i < args.size(); i++) {
-    const std::string& word = args[i];
-    if (!onlyPaths && (word == "--help" || word == "-h")) return ParseOutcome::ShowHelp;
-    if (!onlyPaths && word == "--") {
-      onlyPaths = true;
-    } else if (!onlyPaths && word.size() > 1 && word[0] == '-') {
-      if (!TakeOption(args, i, options, error)) return ParseOutcome::Invalid;
-    } else if (options.archive.empty()) {
+ParseOutcome ParseCreateOptions(char** words, int count, CreateOptions& options, std::string& error) {
+  cli::ParsedCommandLine parsed;
+  if (!cli::ParseCommandLine(words, count, kOptions, parsed, error)) return ParseOutcome::Invalid;
+  for (const cli::GivenOption& given : parsed.options) {
+    if (given.id == kHelp) return ParseOutcome::ShowHelp;
+    if (given.id == kVersion) return ParseOutcome::ShowVersion;
+  }
+  for (const cli::GivenOption& given : parsed.options) {
+    if (!TakeOption(given, options, error)) return ParseOutcome::Invalid;
+  }
+  if (options.askPassword && options.password[0]) {
+    error = "give the password once";
+    return ParseOutcome::Invalid;
+  }
+  std::vector<char*> operands = parsed.operands;
+  operands.insert(operands.end(), parsed.afterDashes.begin(), parsed.afterDashes.end());
+  for (char* word : operands) {
+    if (options.archive.empty()) {
       options.archive = word;
     } else {
       options.paths.push_back(word);
@@ -248,23 +218,37 @@ ParseOutcome ParseCreateOptions(std::vector<std::string>& args, CreateOptions& o
 
 void PrintCreateHelp(std::FILE* out) {
   std::fputs(
-      "Usage: vnkpack create [options] ARCHIVE PATH...\n"
+      "Usage: vnkpack create [options] ARCHIVE [PATH...] [-T LIST]\n"
       "Stores files and folders in a VNK archive or a self-extracting file.\n"
       "\n"
       "Each PATH is stored under its last name with everything below it, like tar:\n"
       "'vnkpack create a.vnk dir' stores dir, dir\\file, ... (archived names use \"\\\").\n"
-      "A PATH of . or .. stores what is inside it without a folder name. Symbolic\n"
-      "links to files are stored as the files they point to; other links and\n"
-      "special files are skipped with a warning. Each file is read whole into\n"
-      "memory while it is stored.\n"
+      "A PATH of . or .. stores what is inside it without a folder name.\n"
+      "\n"
+      "Entries are stored as made on Unix: each keeps its permission bits and\n"
+      "times, and a symbolic link is stored as a link (the path it points to),\n"
+      "never followed. vnkx restores them on Linux; the Windows module gives\n"
+      "such entries plain file and folder attributes and writes a link as a small\n"
+      "file holding its path; so in a Windows self-extractor files and folders\n"
+      "are recorded as made on Windows instead (a file without any write\n"
+      "permission bit is read-only). The format has no hard links: each name of a file\n"
+      "is stored with its data. FIFOs, sockets and devices are skipped with a\n"
+      "warning. A name that is not UTF-8 is stored as its bytes, with a warning.\n"
+      "With -m store (and no password) files are read in pieces while they are\n"
+      "stored; the other methods read each file whole into memory.\n"
       "\n"
       "Options:\n"
+      "  -C, --directory=DIR   find the PATHs (and those of -T) below DIR; they are\n"
+      "                        stored under the names given\n"
+      "  -T, --files-from=LIST store the paths LIST names too, one a line (- for\n"
+      "                        standard input; may be repeated)\n"
       "  --sfx MODULE          write a self-extractor: MODULE's bytes, then the archive\n"
       "                        (the archive must start within the first 524,272 bytes).\n"
       "                        MODULE is win32 or win64 (the installed Windows module\n"
       "                        for 32-bit or 64-bit Windows), linux (vnkx, which\n"
       "                        extracts what is appended to it), or a file's path\n"
-      "                        (./win32 for a file of that name)\n"
+      "                        (./win32 for a file of that name). The result is\n"
+      "                        made executable\n"
       "  --sfx-level LEVEL     the rights a Windows self-extractor asks for when it\n"
       "                        starts: asInvoker (the default: those of the user who\n"
       "                        starts it), highestAvailable or requireAdministrator\n"
@@ -285,14 +269,14 @@ void PrintCreateHelp(std::FILE* out) {
       "  --utf8-names          store names that are not plain ASCII in UTF-8; by default\n"
       "                        they are stored in code page 437 (\"?\" where it has no\n"
       "                        character) together with an encoded Unicode form\n"
-      "  -p, --password PASSWORD\n"
+      "  -p, --password[=PASSWORD]\n"
       "                        encrypt the data of every entry, the comment and the\n"
       "                        other service data with AES-128 and a key derived\n"
       "                        from PASSWORD (at most 127 bytes; use characters the\n"
-      "                        target system's code page has). -p without a value\n"
-      "                        (last, or before another option) asks on the terminal\n"
-      "                        without showing what is typed, twice. A PASSWORD that\n"
-      "                        starts with \"-\" is given as --password=PASSWORD\n"
+      "                        target system's code page has), given as -pPASSWORD\n"
+      "                        or --password=PASSWORD. -p alone asks on the terminal\n"
+      "                        without showing what is typed, twice; it never takes\n"
+      "                        the next word as the password\n"
       "  --encrypt-headers     also encrypt every block header after the archive's\n"
       "                        first one: names and sizes need the password too, and\n"
       "                        the self-extracting module asks for it before it\n"
@@ -332,13 +316,16 @@ void PrintCreateHelp(std::FILE* out) {
       "                        has a \\, /, : or control character, or is not UTF-8,\n"
       "                        is skipped with a warning)\n"
       "  -f, --force           replace ARCHIVE (and its volumes) if it exists\n"
-      "  -q, --quiet           print no progress lines\n"
+      "  -q, --quiet           show no progress and no list of the files written\n"
       "  -h, --help            show this text\n"
+      "  -V, --version         show the version\n"
       "\n"
-      "A long option's value may also follow an \"=\" (--sfx=win64).\n"
+      "A long option's value may also follow an \"=\" (--sfx=win64), a short one's\n"
+      "may be joined (-mbest, -Cdir); short flags combine (-qf). Options may come\n"
+      "anywhere; after -- every word is a PATH. On a terminal a progress bar shows\n"
+      "the bytes stored of all, the rate and the time left; piped, nothing is shown.\n"
       "\n"
-      "Modification times are stored to 100 ns. Entries are recorded as written on\n"
-      "Windows: a file without any write permission bit is read-only.\n"
+      "Modification times are stored to 100 ns.\n"
       "\n"
       "Texts file (--texts): one replacement per line, three fields split by TABs:\n"
       "  KIND<TAB>SOURCE<TAB>REPLACEMENT\n"
@@ -353,8 +340,13 @@ void PrintCreateHelp(std::FILE* out) {
       "  $STARTDLG\tInstall\tInstallieren\n"
       "\n"
       "The archive is written under a temporary name beside ARCHIVE and renamed when\n"
-      "complete; on any error nothing is left behind. Exit code 0 on success, 2 on\n"
-      "any error (with a message on stderr).\n",
+      "complete; on any error, when interrupted (Ctrl+C, SIGTERM, SIGHUP, SIGQUIT)\n"
+      "and when out of memory, nothing is left behind.\n"
+      "\n"
+      "Exit status: 0 success; 1 warnings (inputs skipped, names stored as bytes;\n"
+      "the archive was written, and a summary line says so); 2 error (with a\n"
+      "message on stderr); 8 out of memory. Ended by a signal, vnkpack ends by\n"
+      "that signal (128 + its number in the shell).\n",
       out);
 }
 

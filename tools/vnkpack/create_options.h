@@ -18,6 +18,10 @@ struct CreateOptions {
 
   std::string archive;
   std::vector<std::string> paths;
+  // -T LIST: files naming more paths, one a line ("-": standard input).
+  std::vector<std::string> listFiles;
+  // -C DIR: the folder the paths (and the lists' paths) are taken from.
+  std::string baseFolder;
   std::string sfxModule;  // win32, win64, linux or a path
   std::string sfxLevel;   // the manifest's requested execution level; empty: the module's own
   std::string textsFile;
@@ -41,9 +45,11 @@ struct CreateOptions {
   // without one; the encryption version (29 or 36) and header encryption.
   char password[kPasswordSize] = {};
   bool askPassword = false;
-  int passwordArgument = -1;  // the index in `args` of the word that held it
   int encryptionVersion = 0;  // 0: not given, 36
   bool encryptHeaders = false;
+  // Set when --sfx names a Windows module: files and folders are recorded
+  // with Windows attributes, which that module keeps.
+  bool windowsEntries = false;
 
  private:
   static pack::FilterSettings AutoFilters() {
@@ -53,11 +59,12 @@ struct CreateOptions {
   }
 };
 
-enum class ParseOutcome { Run, ShowHelp, Invalid };
+enum class ParseOutcome { Run, ShowHelp, ShowVersion, Invalid };
 
-// `args` are the words after "create". On Invalid, `error` says why. A
-// password is moved from its word into options.password; the word is wiped.
-ParseOutcome ParseCreateOptions(std::vector<std::string>& args, CreateOptions& options, std::string& error);
+// `words` are the command line's words after "create". On Invalid, `error`
+// says why. A password is moved from its word into options.password; the
+// word is wiped where it stood.
+ParseOutcome ParseCreateOptions(char** words, int count, CreateOptions& options, std::string& error);
 
 // A byte count with an optional k, m or g suffix (powers of 1,024); false for
 // anything else, zero, or a value beyond 64 bits.

@@ -1,9 +1,10 @@
 // vnkpack runs on POSIX systems only (it is not part of the Windows build),
 // so this file asks the system directly for what the standard library cannot
-// give portably: modification times to the nanosecond and permission bits.
+// give portably: modification times to the nanosecond, modes and links.
 #include "input_files.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -14,6 +15,7 @@
 #include <set>
 
 #include "pack/archive_writer.h"
+#include "pack/name_encoding.h"
 #include "pack/ntfs_services.h"
 #include "platform/platform.h"
 
@@ -27,17 +29,11 @@ pack::DateTime LocalFileTime(const timespec& time) {
   return LocalDateTime(time.tv_sec, static_cast<uint32_t>(time.tv_nsec / 100));
 }
 
-// The attributes the entry gets on Windows. Entries are recorded with
-// hostSystem Windows because the module keeps Windows attributes as they are
-// but replaces those of Unix entries by plain file or folder attributes, so
-// only this way does a read-only file stay read-only. A folder never gets the
-// read-only bit: on Windows it does not protect a folder's contents.
-uint32_t WindowsAttributes(const struct stat& info) {
-  if (S_ISDIR(info.st_mode)) return pack::kAttributeDirectory;
-  uint32_t attributes = pack::kAttributeArchive;
-  if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) attributes |= pack::kAttributeReadOnly;
-  return attributes;
-}
+// Entries are recorded as archived on Unix: their attributes are the Unix
+// mode, the file type with the permission bits. vnkx gives them back on
+// POSIX systems; the Windows module replaces them by plain file or folder
+// attributes.
+uint32_t UnixMode(const struct stat& info) { return static_cast<uint32_t>(info.st_mode) & 0177777u; }
 
 // The name a PATH argument is stored under: its last component; empty for
 // ".", ".." and "/", whose contents go to the top of the archive.
@@ -58,19 +54,24 @@ class InputWalker {
       : options_(options), inputs_(inputs), error_(error) {}
 
   bool AddArgument(const std::string& argument) {
+    const std::string path = options_.baseFolder.empty() || argument[0] == '/'
+                                 ? argument
+                                 : (fs::path(options_.baseFolder) / argument).string();
     struct stat info;
-    if (stat(argument.c_str(), &info) != 0) return Fail("cannot find " + argument + ": " + std::strerror(errno));
+    if (lstat(path.c_str(), &info) != 0) return Fail("cannot find " + path + ": " + std::strerror(errno));
     std::string name = RootName(argument);
-    if (name.empty() && S_ISDIR(info.st_mode)) return AddChildren(argument, name);
+    if (name.empty() && S_ISDIR(info.st_mode)) return AddChildren(path, name);
     if (name.empty()) name = argument;
-    return AddTree(argument, name, info);
+    return AddTree(path, name, info);
   }
 
  private:
+  // A symbolic link is stored as a link (its target as its data), never
+  // followed: it could lead out of the tree or back up it.
   bool AddTree(const std::string& path, const std::string& name, const struct stat& info) {
     if (S_ISDIR(info.st_mode)) return Record(path, name, info) && AddChildren(path, name);
-    if (S_ISREG(info.st_mode)) return Record(path, name, info);
-    Warn("skipping " + path + ": not a regular file or folder");
+    if (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)) return Record(path, name, info);
+    Warn("skipping " + path + ": not a regular file, folder or symbolic link");
     return true;
   }
 
@@ -88,15 +89,10 @@ class InputWalker {
     return true;
   }
 
-  // Links are followed to files only: a link to a folder could lead back up
-  // the tree.
   bool AddChild(const std::string& path, const std::string& name) {
     struct stat info;
     if (lstat(path.c_str(), &info) != 0) return Fail("cannot read " + path + ": " + std::strerror(errno));
-    if (!S_ISLNK(info.st_mode)) return AddTree(path, name, info);
-    if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return Record(path, name, info);
-    Warn("skipping " + path + ": a link that does not lead to a file");
-    return true;
+    return AddTree(path, name, info);
   }
 
   bool Record(const std::string& path, const std::string& name, const struct stat& info) {
@@ -105,11 +101,24 @@ class InputWalker {
     input.path = path;
     input.name = name;
     input.isDirectory = S_ISDIR(info.st_mode);
-    input.attributes = WindowsAttributes(info);
+    input.attributes = UnixMode(info);
+    input.size = S_ISREG(info.st_mode) ? static_cast<uint64_t>(info.st_size) : 0;
+    if (S_ISLNK(info.st_mode) && !ReadLinkTarget(path, input.linkTarget)) return false;
+    std::u16string wide;
+    if (!pack::Utf8ToUtf16(name, wide)) Warn(name + ": the name is not UTF-8; stored as its bytes");
     input.times.modification = LocalFileTime(info.st_mtim);
     if (options_.storeCreationTime) input.times.creation = LocalFileTime(info.st_ctim);
     if (options_.storeAccessTime) input.times.access = LocalFileTime(info.st_atim);
     inputs_.push_back(input);
+    return true;
+  }
+
+  bool ReadLinkTarget(const std::string& path, std::string& target) {
+    char buffer[4096];
+    const ssize_t length = readlink(path.c_str(), buffer, sizeof buffer);
+    if (length < 0) return Fail("cannot read the link " + path + ": " + std::strerror(errno));
+    if (static_cast<size_t>(length) >= sizeof buffer) return Fail("the link " + path + " points to a path too long");
+    target.assign(buffer, static_cast<size_t>(length));
     return true;
   }
 

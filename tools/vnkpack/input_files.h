@@ -1,6 +1,7 @@
 // The files and folders that "vnkpack create" stores: found on disk before
-// anything is written, each with its archived name, Windows attributes and
-// times; their contents are read one at a time while the archive is written.
+// anything is written, each with its archived name, Unix mode and times;
+// symbolic links as links; their contents are read one at a time while the
+// archive is written.
 #pragma once
 #include <cstdint>
 #include <ctime>
@@ -16,16 +17,21 @@ namespace vnk::vnkpack {
 
 struct InputFile {
   std::string path;  // on disk
-  std::string name;  // archived: UTF-8, "\" between folders
+  std::string name;  // archived: UTF-8 (or the host's bytes), "\" between folders
   bool isDirectory = false;
-  uint32_t attributes = 0;
+  uint32_t attributes = 0;  // the Unix mode: file type and permission bits
+  uint64_t size = 0;        // of a regular file, when it was found
+  std::string linkTarget;   // of a symbolic link; its entry's data
   pack::EntryTimes times;
 };
 
 struct InputOptions {
+  // -C: relative paths are found below this folder; their names stay as given.
+  std::string baseFolder;
   bool storeCreationTime = false;
   bool storeAccessTime = false;
-  // Told about each file that is skipped (special files, links to folders).
+  // Told about each file that is skipped (special files) and each name
+  // that is not UTF-8.
   std::function<void(const std::string&)> warn;
 };
 

@@ -24,26 +24,28 @@ void PrintUsage(std::FILE* out) {
       "                           self-extractor ('vnkpack create --help' for more)\n"
       "\n"
       "Options:\n"
-      "  --help       show this text and exit\n"
-      "  --version    show the version and exit\n",
+      "  -h, --help       show this text and exit\n"
+      "  -V, --version    show the version and exit\n"
+      "\n"
+      "Exit status: 0 success, 1 warning (an input skipped, or a name stored as\n"
+      "its bytes; the archive was written), 2 error (nothing is left behind),\n"
+      "8 out of memory. Ended by a signal (Ctrl+C, kill), vnkpack removes its\n"
+      "temporary files and ends by that signal.\n",
       out);
 }
 
+void PrintVersion() { std::printf("vnkpack %s\n%s\n", VNK_VERSION_TEXT, VNK_LICENCE_TEXT); }
+
 // `words` are the command line's words after "create".
 int RunCreateCommand(char** words, int count) {
-  std::vector<std::string> args(words, words + count);
   vnk::vnkpack::CreateOptions options;
   std::string error;
-  const vnk::vnkpack::ParseOutcome outcome = vnk::vnkpack::ParseCreateOptions(args, options, error);
-  // The password's word in the command line goes too (the parser wiped its
-  // own copy), so that it is not left in memory or in the visible command line.
-  if (options.passwordArgument >= 0) {
-    char* word = words[options.passwordArgument];
-    vnk::WipeMemory(word, std::strlen(word));
-  }
-  switch (outcome) {
+  switch (vnk::vnkpack::ParseCreateOptions(words, count, options, error)) {
     case vnk::vnkpack::ParseOutcome::ShowHelp:
       vnk::vnkpack::PrintCreateHelp(stdout);
+      return 0;
+    case vnk::vnkpack::ParseOutcome::ShowVersion:
+      PrintVersion();
       return 0;
     case vnk::vnkpack::ParseOutcome::Invalid:
       std::fprintf(stderr, "vnkpack create: %s\n(see 'vnkpack create --help')\n", error.c_str());
@@ -64,8 +66,8 @@ int main(int argc, char** argv) {
     PrintUsage(stdout);
     return 0;
   }
-  if (command == "--version") {
-    std::printf("vnkpack %s\n%s\n", VNK_VERSION_TEXT, VNK_LICENCE_TEXT);
+  if (command == "--version" || command == "-V") {
+    PrintVersion();
     return 0;
   }
   if (command == "create") return RunCreateCommand(argv + 2, argc - 2);

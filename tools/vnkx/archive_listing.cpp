@@ -3,26 +3,58 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "archive/archive_comment.h"
 #include "archive/archive_reader.h"
+#include "archive_checks.h"
+#include "crypt/aes_decryptor.h"
+#include "extract/extraction_driver.h"
 #include "extract/ntfs_blocks.h"
-#include "extract/text_encoding.h"
+#include "support/error_reporter.h"
 #include "terminal_text.h"
+#include "terminal_ui.h"
 
 namespace vnk::vnkx {
 
 namespace {
 
-const char* MethodName(const FileHeader& header) {
-  static const char* const kLevels[] = {"store", "fastest", "fast", "normal", "good", "best"};
-  if (header.method >= kMethodStored && header.method <= kMethodBest) return kLevels[header.method - kMethodStored];
-  return "unknown";
+// The first byte of an entry's packed data (decrypted when the password is
+// known); false when it cannot be had.
+bool FirstPackedByte(ArchiveReader& reader, const FileHeader& header, const char* password, uint8_t& first) {
+  if (header.packedSize64 == 0 || (header.Flags() & kFileContinuedFromPrevious)) return false;
+  const bool encrypted = header.Flags() & kFileEncrypted;
+  if (encrypted && !password[0]) return false;
+  uint8_t block[16] = {};
+  const int32_t wanted = encrypted ? 16 : 1;
+  SavedPosition saved(reader);
+  if (reader.Read(block, wanted) != wanted) return false;
+  if (encrypted) {
+    AesDecryptor decryptor;
+    decryptor.SetKey(password, (header.Flags() & kFileSalt) ? header.salt : nullptr, header.unpackVersion >= 36);
+    decryptor.Decrypt(block, 16);
+  }
+  first = block[0];
+  return true;
 }
 
-void ShownName(const FileHeader& header, char* name) {
-  if (header.wideName[0] && WideToAnsi(header.wideName, name, kNameBufferSize)) return;
-  OemToAnsi(header.name, name, kNameBufferSize);
+// The method as written: the level of an LZ entry, "ppm" for an entry coded
+// with the PPM model (its stream starts with a PPM block, whose first bit
+// is set), which the method byte alone does not tell apart from "best".
+std::string MethodName(ArchiveReader& reader, const FileHeader& header, const char* password) {
+  static const char* const kLevels[] = {"store", "fastest", "fast", "normal", "good", "best"};
+  if (header.method < kMethodStored || header.method > kMethodBest) return "unknown";
+  if (header.method == kMethodStored || header.IsDirectory()) return kLevels[header.method - kMethodStored];
+  uint8_t first;
+  if (FirstPackedByte(reader, header, password, first) && (first & 0x80)) return "ppm";
+  return kLevels[header.method - kMethodStored];
 }
+
+unsigned Ratio(uint64_t packed, uint64_t size) {
+  return size ? static_cast<unsigned>(packed * 100 / size) : 0;
+}
+
+std::string Entries(uint64_t count) { return std::to_string(count) + (count == 1 ? " entry" : " entries"); }
 
 // An entry's line is printed once the service blocks after its file block
 // have been seen: it ends with marks for the NTFS data stored there, " acl"
@@ -30,11 +62,9 @@ void ShownName(const FileHeader& header, char* name) {
 class EntryLine {
  public:
   // Takes the entry now: a split entry's record changes with the volumes.
-  void Start(const FileHeader& header) {
+  void Start(const FileHeader& header, const char* name, const std::string& method) {
     Print();
-    char stored[kNameBufferSize];
-    ShownName(header, stored);
-    EscapeControlCharacters(stored, name_, sizeof name_);
+    EscapeControlCharacters(name, name_, sizeof name_);
     const TimeRecord& time = header.modificationTime;
     char size[24];
     if (header.IsDirectory()) {
@@ -42,12 +72,12 @@ class EntryLine {
     } else {
       std::snprintf(size, sizeof size, "%" PRIu64, header.unpackedSize64);
     }
-    const unsigned ratio =
-        header.unpackedSize64 ? static_cast<unsigned>(header.packedSize64 * 100 / header.unpackedSize64) : 0;
-    std::snprintf(fields_, sizeof fields_, "%12s %12" PRIu64 "%c %4u%% %04d-%02d-%02d %02d:%02d:%02d %08" PRIX32 " %-7s%s%s",
-                  size, header.packedSize64, (header.Flags() & kFileContinuesInNext) ? '+' : ' ', ratio, time.year,
-                  time.month, time.day, time.hour, time.minute, time.second, header.dataCrc, MethodName(header),
-                  (header.Flags() & kFileSolid) ? " solid" : "", (header.Flags() & kFileEncrypted) ? " *" : "");
+    const char* link = IsUnixSymbolicLink(header) ? " link" : "";
+    std::snprintf(fields_, sizeof fields_, "%12s %12" PRIu64 "%c %4u%% %04d-%02d-%02d %02d:%02d:%02d %08" PRIX32 " %-7s%s%s%s",
+                  size, header.packedSize64, (header.Flags() & kFileContinuesInNext) ? '+' : ' ',
+                  Ratio(header.packedSize64, header.unpackedSize64), time.year, time.month, time.day, time.hour,
+                  time.minute, time.second, header.dataCrc, method.c_str(),
+                  (header.Flags() & kFileSolid) ? " solid" : "", (header.Flags() & kFileEncrypted) ? " *" : "", link);
     pending_ = true;
     securityDescriptor_ = false;
     streams_ = 0;
@@ -56,7 +86,7 @@ class EntryLine {
   // A service block after the entry (the first part of one split across
   // volumes counts).
   void Note(const FileHeader& service) {
-    if (service.Flags() & kFileContinuedFromPrevious) return;
+    if (!pending_ || (service.Flags() & kFileContinuedFromPrevious)) return;
     if (std::strcmp(service.name, kServiceAcl) == 0) securityDescriptor_ = true;
     if (std::strcmp(service.name, kServiceStream) == 0) streams_++;
   }
@@ -69,41 +99,92 @@ class EntryLine {
     pending_ = false;
   }
 
+  // An entry that is not listed: the service blocks after it are not its.
+  void Skip() {
+    Print();
+    pending_ = false;
+  }
+
  private:
   bool pending_ = false;
-  char fields_[160] = {};
+  char fields_[192] = {};
   char name_[EscapedSize(kNameBufferSize)] = {};
   bool securityDescriptor_ = false;
   unsigned streams_ = 0;
 };
 
+// The comment, line by line, with control characters written out.
+void ShowComment(const char* text) {
+  for (const char* line = text; *line;) {
+    const char* end = std::strpbrk(line, "\r\n");
+    const std::string part(line, end ? static_cast<size_t>(end - line) : std::strlen(line));
+    char shown[EscapedSize(4096)];
+    EscapeControlCharacters(part.substr(0, 4096).c_str(), shown, sizeof shown);
+    std::printf("%s\n", shown);
+    if (!end) break;
+    line = end + (end[0] == '\r' && end[1] == '\n' ? 2 : 1);
+  }
+}
+
+// The comment of the archive as 8-bit text; false without one.
+bool ReadCommentText(const char* path, char* password, std::string& text) {
+  ArchiveReader reader(password);
+  GrowBuffer<uint8_t> comment;
+  if (!reader.OpenChecked(path, nullptr) || !LoadComment(reader, comment)) return false;
+  text.assign(reinterpret_cast<const char*>(comment.Data()), comment.Size());
+  return true;
+}
+
 }  // namespace
 
-bool ListArchive(const char* path, char* password) {
-  ArchiveReader reader(password);
+int PrintComment(const char* path, char* password) {
+  std::string text;
+  if (ReadCommentText(path, password, text)) ShowComment(text.c_str());
+  return static_cast<int>(CurrentExitCode());
+}
+
+bool ListArchive(const char* path, ExtractionSettings& settings, bool withComment) {
+  if (withComment) {
+    std::string comment;
+    if (ReadCommentText(path, settings.password, comment)) {
+      std::printf("Comment:\n");
+      ShowComment(comment.c_str());
+      std::printf("\n");
+    }
+  }
+  ArchiveReader reader(settings.password);
   if (!reader.OpenChecked(path, nullptr)) return false;
   std::printf("%12s %13s %5s %-19s %-8s %-7s  %s\n", "Size", "Packed", "Ratio", "Modified", "CRC", "Method", "Name");
-  unsigned entries = 0;
+  uint64_t entries = 0;
   uint64_t totalSize = 0;
+  uint64_t totalPacked = 0;
   EntryLine line;
-  while (reader.IsOpen()) {
-    if (reader.ReadHeader() == 0) break;
-    if (reader.lastBlockType == kFileBlock && !(reader.fileHeader.Flags() & kFileContinuedFromPrevious)) {
-      line.Start(reader.fileHeader);
-      entries++;
-      totalSize += reader.fileHeader.unpackedSize64;
-    }
+  // A volume change says "Extracting from": not a line of the listing.
+  gTerminalOptions.holdInformation = true;
+  WalkArchive(reader, [&] {
+    FileHeader& header = reader.fileHeader;
     if (reader.lastBlockType == kServiceBlock) line.Note(reader.serviceHeader);
-    if (reader.lastBlockType == kEndBlock) {
-      // A multi-volume archive goes on in the next volume.
-      if (!(reader.endHeader.prefix.blockFlags & kEndNextVolume) || !reader.NextVolume(nullptr, 'L')) break;
-      reader.Seek(reader.currentBlockPos, FileHandle::kBegin);
-      continue;
+    if (reader.lastBlockType != kFileBlock) return true;
+    // Every part's packed bytes count; the entry is listed at its first part.
+    NarrowNameToAnsi(header);
+    char name[kNameBufferSize];
+    ShownEntryName(header, name);
+    bool exact;
+    if (!SelectEntry(settings, header, name, &exact)) {
+      line.Skip();
+      return true;
     }
-    reader.SkipToNextBlock();
-  }
+    totalPacked += header.packedSize64;
+    if (header.Flags() & kFileContinuedFromPrevious) return true;
+    line.Start(header, name, MethodName(reader, header, settings.password));
+    entries++;
+    totalSize += header.unpackedSize64;
+    return true;
+  });
+  gTerminalOptions.holdInformation = false;
   line.Print();
-  std::printf("%12" PRIu64 " bytes in %u entries\n", totalSize, entries);
+  std::printf("%12" PRIu64 " %12" PRIu64 "  %4u%%  %s\n", totalSize, totalPacked, Ratio(totalPacked, totalSize),
+              Entries(entries).c_str());
   return true;
 }
 

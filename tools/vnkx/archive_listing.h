@@ -1,10 +1,19 @@
-// vnkx -l: the entries of an archive, one line each.
+// vnkx -l and --comment: what an archive holds, and its comment.
 #pragma once
+
+namespace vnk {
+struct ExtractionSettings;
+}
 
 namespace vnk::vnkx {
 
-// Lists the archive `path` (all its volumes) on standard output. False when
-// it could not be read as an archive.
-bool ListArchive(const char* path, char* password);
+// Lists the entries of the archive `path` (all its volumes) that `settings`
+// selects on standard output, one line each, then their totals; with
+// `withComment` the archive comment comes first. False when it could not be
+// read as an archive.
+bool ListArchive(const char* path, ExtractionSettings& settings, bool withComment);
+
+// Shows the archive comment on standard output; the exit code.
+int PrintComment(const char* path, char* password);
 
 }  // namespace vnk::vnkx

@@ -1,9 +1,11 @@
 #include "self_extractor_script.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "app/delete_matching.h"
+#include "app/html_text.h"
 #include "app/extraction_run.h"
 #include "app/message_log.h"
 #include "app/program_command.h"
@@ -14,25 +16,62 @@
 #include "app/shortcuts.h"
 #include "app/temp_folder.h"
 #include "platform/platform.h"
+#include "support/memory.h"
+#include "terminal_text.h"
 #include "terminal_ui.h"
 
 namespace vnk::vnkx {
 
 namespace {
 
+// Whether the script asks for silence: then nothing is asked and no text is
+// shown, as the module's silent modes ask no questions.
+bool ScriptIsSilent() { return gSfxSettings.silent != 0; }
+
+// A Path value is taken when it is a Linux path relative to the current
+// folder or to the home folder ("~/..."); a Windows form (a drive, a root
+// "\", a network path or an unexpanded %variable%) and an absolute path
+// are left out with a notice.
+bool LinuxDestination(const char* value, std::string& folder) {
+  if (value[0] == '~' && (!value[1] || value[1] == '/' || value[1] == '\\')) {
+    char home[kNameBufferSize];
+    if (!platform::GetEnvironmentValue("HOME", home, sizeof home) || !home[0]) return false;
+    folder = std::string(home) + (value[1] ? value + 1 : "");
+    return true;
+  }
+  if (!value[0] || value[0] == '\\' || value[0] == '/' || (value[1] == ':') || std::strchr(value, '%')) return false;
+  folder = value;
+  return true;
+}
+
 // The script's host on a terminal: no dialog, no registry; questions are
 // asked when a person is at the terminal and taken as Yes otherwise, as the
 // module's silent switch takes them.
 class TerminalScriptHost final : public ScriptHost {
  public:
-  explicit TerminalScriptHost(std::string* destination) : destination_(destination) {}
+  // `checkPath`: the destination comes from the script's Path and must be
+  // a Linux path; otherwise it is the run's own (a TempMode folder).
+  TerminalScriptHost(std::string* destination, std::string* title, bool checkPath)
+      : destination_(destination), title_(title), checkPath_(checkPath) {}
 
-  void SetTitle(const char*) override {}
+  void SetTitle(const char* title) override {
+    if (title_) *title_ = title;
+  }
   void SetDestination(const char* folder) override {
-    if (destination_) *destination_ = folder;
+    if (!destination_) return;
+    std::string local;
+    if (!checkPath_) {
+      *destination_ = folder;
+    } else if (LinuxDestination(folder, local)) {
+      *destination_ = local;
+    } else {
+      PrintWarning(std::string("the script's destination ") + folder + " is no Linux path: left out");
+    }
   }
   void AddDestinationChoice(const char*) override {}
-  bool AskYesNo(const char* question, const char* title) override { return vnk::AskYesNo(question, title, true); }
+  bool AskYesNo(const char* question, const char* title) override {
+    return ScriptIsSilent() || vnk::AskYesNo(question, title, true);
+  }
   void EndDialog(int) override {}
   bool ReadProgramFilesFolder(char*, size_t) override { return false; }
   bool ReadSavedDestination(const char*, char*, size_t) override { return false; }
@@ -63,7 +102,27 @@ class TerminalScriptHost final : public ScriptHost {
 
  private:
   std::string* destination_;
+  std::string* title_;
+  bool checkPath_;
 };
+
+// A start or license text as plain lines, each with its control characters
+// written out.
+void ShowText(const char* text) {
+  char* plain = HtmlToPlain(text);
+  const char* shown = plain ? plain : text;
+  for (const char* line = shown; *line;) {
+    const char* end = std::strchr(line, '\n');
+    std::string part(line, end ? static_cast<size_t>(end - line) : std::strlen(line));
+    if (!part.empty() && part.back() == '\r') part.pop_back();  // script lines end in CR LF
+    char escaped[EscapedSize(4096)];
+    EscapeControlCharacters(part.substr(0, 4096).c_str(), escaped, sizeof escaped);
+    std::printf("%s\n", escaped);
+    if (!end) break;
+    line = end + 1;
+  }
+  FreeMemory(plain);
+}
 
 // Prints the actions instead of carrying them out, under a heading that
 // only appears when there is something to list.
@@ -109,17 +168,64 @@ SelfExtractorScript::SelfExtractorScript(const char* archive, char* password, co
 
 void SelfExtractorScript::RunPass(ScriptPass pass, std::string* destination) {
   if (!gShellState.comment) return;
-  TerminalScriptHost host(destination);
+  TerminalScriptHost host(destination, pass == kPassLicense ? &licenseTitle_ : &title_, pass == kPassDialog);
   RunScript(host, gShellState.comment, pass);
   // The script's Overwrite acts in every pass; the user's -y or -n wins.
   if (options_.replaceAll || options_.skipAll) {
     gSfxSettings.overwriteAll = options_.replaceAll;
     gSfxSettings.skipAll = options_.skipAll;
   }
+  gTerminalOptions.noQuestions = ScriptIsSilent();
+}
+
+// The title and start text, once, before anything is done.
+void SelfExtractorScript::ShowStart() {
+  const bool shown = !ScriptIsSilent() && !options_.quiet;
+  if (shown && !title_.empty()) {
+    char escaped[EscapedSize(kScriptLineSize)];
+    EscapeControlCharacters(title_.c_str(), escaped, sizeof escaped);
+    std::printf("%s\n%s\n", escaped, std::string(std::strlen(escaped), '=').c_str());
+  }
+  if (shown && gSfxSettings.startText) {
+    ShowText(gSfxSettings.startText);
+    std::printf("\n");
+  }
+  FreeMemory(gSfxSettings.startText);
+  gSfxSettings.startText = nullptr;
+  std::fflush(stdout);
+}
+
+// A license is shown and must be accepted: on a terminal by answering y,
+// elsewhere by -y. A silent script accepts it, as the module's silent mode
+// does without showing it.
+bool SelfExtractorScript::AcceptLicense() {
+  char* license = gSfxSettings.licenseText;
+  gSfxSettings.licenseText = nullptr;
+  if (!license) return true;
+  bool accepted = ScriptIsSilent() || options_.replaceAll;
+  if (!accepted) {
+    if (!licenseTitle_.empty()) std::printf("%s\n\n", licenseTitle_.c_str());
+    ShowText(license);
+    std::fflush(stdout);
+    if (!platform::InputIsTerminal()) {
+      PrintWarning("the license must be accepted: run this on a terminal, or give -y to accept it");
+    } else {
+      accepted = vnk::AskYesNo("Do you accept the license?", "", false, AnswerOnEnter::No);
+    }
+  }
+  FreeMemory(license);
+  if (!accepted) gShellState.cancelState = kCancelRequested;
+  return accepted;
 }
 
 bool SelfExtractorScript::ChooseDestination(std::string& destination) {
   RunPass(kPassEarly);
+  std::string proposed;
+  RunPass(kPassDialog, &proposed);
+  if (destination.empty() && !proposed.empty()) destination = proposed;
+  ShowStart();
+  RunPass(kPassLicense);
+  if (!AcceptLicense()) return false;
   RunPass(kPassTempFolder, &destination);
   return gShellState.cancelState == kRunning;
 }

@@ -1,16 +1,18 @@
 // The installer script of a Linux self-extractor: vnkx with an archive
 // appended, started without an ARCHIVE argument. Its comment's commands act
-// as they do in the Windows module: TempMode extracts into a new temporary
-// folder that is removed at the end, Presetup programs run (and are waited
-// for) and Delete masks are deleted in the destination before extraction,
-// Shortcut lines become freedesktop launchers after it, and Setup programs
-// run after a clean run (waited for in TempMode). Programs run directly,
-// without a shell, with the destination as their current folder.
+// as they do in the Windows module where that makes sense on a terminal:
+// Title and Text are shown once, a License is shown and must be accepted,
+// Path proposes the destination (a relative or ~ path; -o wins), Silent asks
+// nothing, TempMode extracts into a new temporary folder that is removed at
+// the end, Presetup programs run (and are waited for) and Delete masks are
+// deleted in the destination before extraction, Shortcut lines become
+// freedesktop launchers after it, and Setup programs run after a clean run
+// (waited for in TempMode). Programs run directly, without a shell, with the
+// destination as their current folder.
 //
 // Nothing of a script ever runs for an archive that vnkx was given by name,
 // nor with --no-run: only a self-extractor starting itself does what its
-// maker wrote. The dialog commands (Text, Title, Path, License) have no
-// terminal form and are not carried out.
+// maker wrote.
 #pragma once
 #include <string>
 
@@ -25,9 +27,10 @@ class SelfExtractorScript {
   // comment, every step does nothing.
   SelfExtractorScript(const char* archive, char* password, const Options& options);
 
-  // Before the destination is entered: TempMode makes `destination` a new
-  // temporary folder, after its question when there is one. False when the
-  // user declined.
+  // Before the destination is entered: the title and text are shown, Path
+  // proposes `destination` (unless -o gave one), the license is asked for,
+  // and TempMode makes `destination` a new temporary folder, after its
+  // question when there is one. False when the user declined.
   bool ChooseDestination(std::string& destination);
   // In the destination, before extraction: the Presetup and Delete commands.
   void BeforeExtraction();
@@ -37,6 +40,11 @@ class SelfExtractorScript {
 
  private:
   void RunPass(ScriptPass pass, std::string* destination = nullptr);
+  void ShowStart();
+  bool AcceptLicense();
+
+  std::string title_;
+  std::string licenseTitle_;
 
   const Options& options_;
 };

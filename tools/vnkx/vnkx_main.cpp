@@ -1,53 +1,51 @@
 // vnkx: extracts a VNK archive or a self-extracting file from a terminal, and
 // serves as the Linux self-extractor stub when an archive is appended to it.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "app/message_log.h"
-#include "app/message_text.h"
+#include "app/prompts.h"
 #include "app/sfx_settings.h"
 #include "app/shell_state.h"
 #include "app/temp_folder.h"
 #include "archive/archive_reader.h"
+#include "archive_checks.h"
 #include "archive_listing.h"
-#include "extract/extraction_driver.h"
-#include "extract/file_system.h"
-#include "self_extractor_script.h"
-#include "extract/text_encoding.h"
-#include "platform/platform.h"
 #include "crypt/crc32.h"
 #include "crypt/key_cache.h"
+#include "extract/extraction_driver.h"
+#include "extract/file_system.h"
+#include "extract/path_names.h"
+#include "platform/platform.h"
+#include "self_extractor_script.h"
 #include "support/error_reporter.h"
 #include "support/memory.h"
 #include "terminal_ui.h"
-#include "vnkx_options.h"
 #include "vnk_version.h"
+#include "vnkx_options.h"
 
 namespace {
 
 using namespace vnk;
 
+int Code(ExitCode code) { return static_cast<int>(code); }
 
-// Without an archive argument vnkx extracts what is appended to itself.
-bool FindArchive(vnkx::Options& options) {
-  if (!options.archive.empty()) return true;
-  char self[kNameBufferSize];
-  if (!platform::GetModulePath(self, sizeof self)) return false;
-  ArchiveReader probe;
-  if (!probe.Open(self) || !probe.ProbeArchive(false)) return false;
-  options.archive = self;
-  return true;
+// The name the program was started under, for its messages and help: vnkx,
+// or a self-extractor's own name.
+const char* ProgramName(const char* argv0) {
+  const char* slash = argv0 ? std::strrchr(argv0, '/') : nullptr;
+  const char* backslash = argv0 ? std::strrchr(argv0, '\\') : nullptr;
+  const char* name = slash > backslash ? slash + 1 : backslash ? backslash + 1 : argv0;
+  return name && name[0] ? name : "vnkx";
 }
 
-// An archive that cannot be opened or is none ends vnkx with a message before
-// anything else happens (the extraction itself would only count nothing
-// extracted). Returns 0, or the exit code.
-int CheckArchive(const char* archive, char* password) {
-  ArchiveReader probe(password);
-  if (!probe.OpenReporting(archive)) return static_cast<int>(ExitCode::OpenFailed);
-  if (probe.ProbeArchive(true)) return 0;
-  LogError(LoadMessageText(kTextUnknownFormat));
-  return static_cast<int>(ExitCode::Fatal);
+// Without an archive argument vnkx reads what is appended to itself; only the
+// main block is looked at here, so that no password is asked for yet.
+bool FindOwnArchive(char* archive) {
+  if (!platform::GetModulePath(archive, kNameBufferSize)) return false;
+  ArchiveReader probe;
+  return probe.Open(archive) && probe.ProbeMainBlock(false);
 }
 
 // The destination becomes the current folder, as in the Windows module, so
@@ -57,79 +55,160 @@ bool EnterDestination(const std::string& destination) {
   char folder[kNameBufferSize];
   CopyString(folder, destination.c_str(), sizeof folder);
   if (MakeAndEnterDestination(folder)) return true;
-  std::fprintf(stderr, "vnkx: cannot enter the destination folder %s\n", folder);
+  const std::string reason = [] {
+    char text[256];
+    platform::DescribeError(platform::LastErrorValue(), text, sizeof text);
+    return std::string(text);
+  }();
+  PrintWarning(std::string("cannot make or enter the destination folder ") + folder + ": " + reason);
   return false;
 }
 
-int Run(vnkx::Options& options) {
-  gTerminalOptions.quiet = options.quiet;
-  gTerminalOptions.progress = platform::ErrorOutputIsTerminal();
+// MEMBER and MASK words, with "/" as well as "\" between folders.
+void AddMasks(const std::vector<std::string>& words, NameList& masks) {
+  for (const std::string& word : words) {
+    char mask[kNameBufferSize];
+    CopyString(mask, word.c_str(), sizeof mask);
+    SlashesToBackslashes(mask);
+    masks.Add(mask);
+  }
+}
+
+// Before anything is made: an encrypted entry that is to be read needs a
+// password, asked for now on a terminal. 0, or the exit code.
+int ObtainDataPassword(const char* archive, ExtractionSettings& settings) {
+  if (settings.password[0] || !vnkx::SelectsEncryptedEntry(archive, settings)) return 0;
+  if (!platform::InputIsTerminal()) {
+    PrintWarning(std::string(archive) + " holds encrypted entries: a password is needed: give -pPASSWORD or "
+                 "--password=PASSWORD");
+    return Code(ExitCode::Fatal);
+  }
+  return AskPassword(archive, settings.password) ? 0 : Code(ExitCode::Cancelled);
+}
+
+// What the run leaves to be said once it is over.
+void ReportAfterRun(const vnkx::Options& options, ExtractionSettings& settings, const Extractor& extractor) {
+  if (gShellState.cancelState != kRunning) {
+    PrintWarning("cancelled");
+    return;
+  }
+  gProgressLine.SetLabel(options.action == vnkx::Action::Test ? "tested" : "done");
+  gProgressLine.Finish();
+  for (size_t i = 0; i < options.members.size() && i < settings.maskMatches.Size(); i++) {
+    if (settings.maskMatches[i] == 0) {
+      PrintWarning(options.members[i] + ": not found in the archive");
+      SetExitCode(ExitCode::Warning);
+    }
+  }
+  if (const unsigned kept = KeptExistingFiles()) {
+    PrintWarning(std::to_string(kept) + (kept == 1 ? " existing file was" : " existing files were") +
+                 " kept (use -y to replace, -n to keep without a word)");
+  }
+  if (options.action == vnkx::Action::Test && !options.quiet && CurrentExitCode() == ExitCode::Ok) {
+    std::printf("%d %s tested: no errors\n", extractor.fileCount, extractor.fileCount == 1 ? "entry" : "entries");
+  }
+}
+
+int Run(vnkx::Options& options, const char* programName) {
+  StartTerminal(programName, options.quiet, options.verbose);
+  gErrorReporter.explainFailures = true;
   gSfxSettings.overwriteAll = options.replaceAll;
   gSfxSettings.skipAll = options.skipAll;
   PrepareCrc32Table();
-  // Only a self-extractor that starts itself carries out its script.
-  const bool selfExtracting = options.archive.empty();
-  if (!FindArchive(options)) {
-    std::fputs("vnkx: no archive given, and none is appended to vnkx itself (see vnkx --help)\n", stderr);
-    return 2;
-  }
-  // The archive's name is taken before the destination becomes the current folder.
-  char archive[kNameBufferSize];
-  FileSystem::FullPath(options.archive.c_str(), archive);
 
   ExtractionSettings settings;
   CopyString(settings.password, options.password, sizeof settings.password);
   WipeMemory(options.password, sizeof options.password);
-  if (const int failed = CheckArchive(archive, settings.password)) return failed;
+  if (options.askPassword) {
+    if (!platform::InputIsTerminal()) {
+      PrintWarning("-p alone asks for the password on a terminal, and there is none: give -pPASSWORD or "
+                   "--password=PASSWORD");
+      return Code(ExitCode::Fatal);
+    }
+    if (!AskPassword("the archive", settings.password)) return Code(ExitCode::Cancelled);
+  }
+
+  // Only a self-extractor that starts itself carries out its script.
+  const bool selfExtracting = options.archive.empty();
+  char archive[kNameBufferSize];
+  if (selfExtracting && !FindOwnArchive(archive)) {
+    PrintWarning(std::string("no archive given, and none is appended to ") + programName + " (see " + programName +
+                 " --help)");
+    return Code(ExitCode::Fatal);
+  }
+  // The archive's name is taken before the destination becomes the current folder.
+  if (options.archive == "-") {
+    PrintWarning("an archive is read more than once, so it cannot come from standard input (save it to a file "
+                 "first)");
+    return Code(ExitCode::Fatal);
+  }
+  if (!selfExtracting) FileSystem::FullPath(options.archive.c_str(), archive);
+  if (const int failed = vnkx::CheckArchiveFile(archive)) return failed;
+  if (!selfExtracting) vnkx::StartAtFirstVolume(archive);
+  if (const int failed = vnkx::CheckArchive(archive, settings.password)) return failed;
+
+  AddMasks(options.members, settings.fileMasks);
+  if (options.members.empty()) settings.fileMasks.Add("*");
+  AddMasks(options.excludes, settings.excludeMasks);
+  if (options.action == vnkx::Action::Comment) return vnkx::PrintComment(archive, settings.password);
   if (options.action == vnkx::Action::List) {
-    if (!vnkx::ListArchive(archive, settings.password)) return 2;
-    const int code = static_cast<int>(CurrentExitCode());
-    vnkx::ListScriptActions(archive, settings.password);
+    if (!vnkx::ListArchive(archive, settings, options.verbose)) return Code(ExitCode::Fatal);
+    const int code = Code(CurrentExitCode());
+    if (options.members.empty() && options.excludes.empty()) vnkx::ListScriptActions(archive, settings.password);
     return code;
   }
+  if (options.listFirst && !vnkx::ListArchive(archive, settings, options.verbose)) return Code(ExitCode::Fatal);
+  if (const int failed = ObtainDataPassword(archive, settings)) return failed;
+
   const bool runsScript = options.action == vnkx::Action::Extract && selfExtracting && !options.noRun;
   CopyString(gShellState.commandTail, options.commandTail, sizeof gShellState.commandTail);
   vnkx::SelfExtractorScript script(runsScript ? archive : nullptr, settings.password, options);
   std::string destination = options.destination;
-  if (!script.ChooseDestination(destination)) return static_cast<int>(ExitCode::Cancelled);
-  if (options.action == vnkx::Action::Extract && !EnterDestination(destination)) return 9;
+  if (!script.ChooseDestination(destination)) return Code(ExitCode::Cancelled);
+  if (options.action == vnkx::Action::Extract && !EnterDestination(destination)) return Code(ExitCode::CreateFailed);
   // From here on Ctrl+C cancels, and what was started is cleaned up.
   platform::CatchInterrupts();
   script.BeforeExtraction();
-  settings.fileMasks.Add("*");
   settings.archiveNames.Add(archive);
   settings.testOnly = options.action == vnkx::Action::Test;
+  settings.maskMatches.SetSize(options.members.size());
+  for (size_t i = 0; i < options.members.size(); i++) settings.maskMatches[i] = 0;
   ResetExitCode();
   Extractor extractor;
   extractor.ExtractAll(settings);
-  EndProgressLine();
+  ReportAfterRun(options, settings, extractor);
   script.AfterExtraction();
   if (CurrentExitCode() == ExitCode::Ok && gShellState.cancelState != kRunning) SetExitCode(ExitCode::Cancelled);
   // An error line that stored no code of its own (no password for an
   // encrypted entry, a damaged part of a split entry) still fails a script.
   if (CurrentExitCode() == ExitCode::Ok && gShellState.errorCount > 0) SetExitCode(ExitCode::Warning);
-  return static_cast<int>(CurrentExitCode());
+  return Code(CurrentExitCode());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  const char* programName = ProgramName(argc > 0 ? argv[0] : nullptr);
   vnkx::Options options;
   std::string error;
   switch (vnkx::ParseOptions(argc, argv, options, error)) {
     case vnkx::ParseOutcome::ShowHelp:
-      vnkx::PrintHelp(stdout);
+      vnkx::PrintHelp(stdout, programName);
       return 0;
     case vnkx::ParseOutcome::ShowVersion:
-      std::printf("vnkx %s\n%s\n", VNK_VERSION_TEXT, VNK_LICENCE_TEXT);
+      if (std::strcmp(programName, "vnkx") == 0) {
+        std::printf("vnkx %s\n%s\n", VNK_VERSION_TEXT, VNK_LICENCE_TEXT);
+      } else {
+        std::printf("%s (a self-extractor made with vnkx %s)\n%s\n", programName, VNK_VERSION_TEXT, VNK_LICENCE_TEXT);
+      }
       return 0;
     case vnkx::ParseOutcome::Invalid:
-      std::fprintf(stderr, "vnkx: %s (see vnkx --help)\n", error.c_str());
-      return 2;
+      std::fprintf(stderr, "%s: %s (see %s --help)\n", programName, error.c_str(), programName);
+      return Code(ExitCode::Fatal);
     case vnkx::ParseOutcome::Run:
       break;
   }
-  const int code = Run(options);
+  const int code = Run(options, programName);
   WipeMemory(gShellState.password, sizeof gShellState.password);
   WipeKeyCache();
   return code;

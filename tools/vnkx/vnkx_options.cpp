@@ -1,7 +1,9 @@
 #include "vnkx_options.h"
 
 #include <cstring>
+#include <string>
 
+#include "command_options.h"
 #include "password_input.h"
 #include "support/command_words.h"
 #include "support/memory.h"
@@ -10,64 +12,138 @@ namespace vnk::vnkx {
 
 namespace {
 
-constexpr char kPasswordPrefix[] = "--password=";
+enum OptionId {
+  kOutput, kYes, kNo, kTest, kList, kVerbose, kComment, kExclude, kQuiet, kPassword, kNoRun, kHelp, kVersion
+};
 
-// -p PASSWORD, --password PASSWORD or --password=PASSWORD at argv[i].
-bool TakePassword(int argc, char** argv, int& i, Options& options, std::string& error) {
-  char* value;
-  if (!std::strncmp(argv[i], kPasswordPrefix, sizeof kPasswordPrefix - 1)) {
-    value = argv[i] + sizeof kPasswordPrefix - 1;
-  } else if (++i < argc) {
-    value = argv[i];
-  } else {
-    error = "-p needs a password (without -p, vnkx asks on the terminal when one is needed)";
-    return false;
+const std::vector<cli::OptionSpec> kOptions = {
+    {kOutput, 'o', "output", cli::OptionValue::Required},
+    {kYes, 'y', "yes", cli::OptionValue::None},
+    {kNo, 'n', "no", cli::OptionValue::None},
+    {kTest, 't', "test", cli::OptionValue::None},
+    {kList, 'l', "list", cli::OptionValue::None},
+    {kVerbose, 'v', "verbose", cli::OptionValue::None},
+    {kComment, 0, "comment", cli::OptionValue::None},
+    {kExclude, 0, "exclude", cli::OptionValue::Required},
+    {kQuiet, 'q', "quiet", cli::OptionValue::None},
+    {kPassword, 'p', "password", cli::OptionValue::Optional},
+    {kNoRun, 0, "no-run", cli::OptionValue::None},
+    {kHelp, 'h', "help", cli::OptionValue::None},
+    {kVersion, 'V', "version", cli::OptionValue::None},
+};
+
+// -p alone asks; -pPASSWORD and --password=PASSWORD give it, and its word is
+// wiped where it stood.
+bool TakePassword(char* value, Options& options, std::string& error) {
+  if (!value) {
+    options.askPassword = true;
+    return true;
   }
   if (!TakePasswordArgument(value, options.password)) {
     error = "the password is longer than 127 bytes";
   } else if (!options.password[0]) {
-    error = "the password is empty";
+    error = "the password is empty (-p alone asks for it on the terminal)";
   }
   return error.empty();
+}
+
+// -l and -t together (-lt) list the entries, then test them.
+bool SetAction(Options& options, Action action, std::string& error) {
+  const bool listAndTest = (options.action == Action::List && action == Action::Test) ||
+                           (options.action == Action::Test && action == Action::List);
+  if (listAndTest) {
+    options.action = Action::Test;
+    options.listFirst = true;
+    return true;
+  }
+  if (options.action != Action::Extract && options.action != action && !options.listFirst) {
+    error = "give one of -t, -l (or both) and --comment";
+    return false;
+  }
+  options.action = action;
+  return true;
+}
+
+bool TakeOption(const cli::GivenOption& given, Options& options, std::string& error) {
+  switch (given.id) {
+    case kOutput: options.destination = given.value; return true;
+    case kYes: options.replaceAll = true; return true;
+    case kNo: options.skipAll = true; return true;
+    case kTest: return SetAction(options, Action::Test, error);
+    case kList: return SetAction(options, Action::List, error);
+    case kComment: return SetAction(options, Action::Comment, error);
+    case kVerbose: options.verbose = true; return true;
+    case kExclude: options.excludes.push_back(given.value); return true;
+    case kQuiet: options.quiet = true; return true;
+    case kPassword: return TakePassword(given.value, options, error);
+    case kNoRun: options.noRun = true; return true;
+  }
+  return true;
 }
 
 }  // namespace
 
 Options::~Options() { WipeMemory(password, sizeof password); }
 
-void PrintHelp(std::FILE* out) {
-  std::fputs(
-      "Usage: vnkx [options] [ARCHIVE [DEST]] [-- ARGS...]\n"
-      "Extracts a VNK archive or a self-extracting file (the archive inside it is\n"
-      "found by its marker). Volumes of a multi-volume archive are followed by name.\n"
-      "Without ARCHIVE, vnkx extracts the archive appended to itself: a copy of vnkx\n"
-      "with an archive appended (vnkpack create --sfx linux ...) is a Linux\n"
-      "self-extractor.\n"
+void PrintHelp(std::FILE* out, const char* program) {
+  std::fprintf(out,
+      "Usage: %s [OPTION]... ARCHIVE [MEMBER|MASK]... [-- ARGS...]\n"
+      "  or:  SELF-EXTRACTOR [OPTION]... [-- ARGS...]\n"
+      "Extracts, tests or lists a VNK archive or a self-extracting file (the archive\n"
+      "inside it is found by its marker). A multi-volume archive is read from its\n"
+      "first volume on, whichever of its volumes is named; the others are found by\n"
+      "their names. MEMBER selects an entry (a folder with everything in it), MASK\n"
+      "the entries whose names match it (* and ?, quoted for the shell); \"/\" and\n"
+      "\"\\\" both separate folders. Without any, every entry is taken. ARCHIVE must\n"
+      "be a file: it is read more than once, so not a pipe or standard input.\n"
+      "\n"
+      "Without ARCHIVE, the archive appended to the program itself is read: a copy\n"
+      "of vnkx with an archive appended (vnkpack create --sfx linux ...) is a Linux\n"
+      "self-extractor, and takes the options below.\n"
       "\n"
       "Options:\n"
-      "  -o DIR       extract into DIR (created when missing; default: the current\n"
-      "               folder, or DEST)\n"
-      "  -y           replace existing files without asking\n"
-      "  -n           keep existing files without asking\n"
-      "  -t           test: decode and check every entry, its streams and security\n"
-      "               descriptor included, write nothing\n"
-      "  -l           list the entries (name, size, packed, ratio, time, CRC, method;\n"
-      "               \"acl\" and \"streams:N\" mark stored NTFS security data and\n"
-      "               named streams)\n"
-      "  -q           quiet: errors only\n"
-      "  -p PASSWORD  the password of encrypted entries and headers (at most 127\n"
-      "               bytes); --password=PASSWORD for one that starts with \"-\"\n"
-      "  --no-run     extract only: carry out none of a self-extractor's script\n"
-      "  -- ARGS...   a self-extractor passes ARGS on to its Setup and Presetup\n"
-      "               programs\n"
-      "  --help       show this text and exit\n"
-      "  --version    show the version and exit\n"
+      "  -o, --output=DIR      extract into DIR (made when missing; default: the\n"
+      "                        current folder)\n"
+      "  -y, --yes             replace existing files without asking\n"
+      "  -n, --no              keep existing files without asking\n"
+      "  -t, --test            test: decode and check every entry, its streams and\n"
+      "                        security descriptor included; write nothing\n"
+      "  -l, --list            list the entries (size, packed size, ratio, time, CRC,\n"
+      "                        method; \"acl\" and \"streams:N\" mark stored NTFS\n"
+      "                        security data and named streams) and their totals;\n"
+      "                        with -t (-lt) the list comes first, then the test\n"
+      "      --comment         show the archive comment\n"
+      "  -v, --verbose         a line for every entry even on a terminal; with -l,\n"
+      "                        the archive comment too\n"
+      "      --exclude=MASK    leave out the entries MASK selects (may be repeated)\n"
+      "  -q, --quiet           errors and warnings only\n"
+      "  -p, --password[=PASSWORD]\n"
+      "                        the password of encrypted entries and headers (at\n"
+      "                        most 127 bytes), given as -pPASSWORD or\n"
+      "                        --password=PASSWORD; -p alone asks for it on the\n"
+      "                        terminal without showing what is typed\n"
+      "      --no-run          extract only: carry out none of a self-extractor's\n"
+      "                        script\n"
+      "  -h, --help            show this text and exit\n"
+      "  -V, --version         show the version and exit\n"
+      "  -- ARGS...            a self-extractor passes ARGS on to its Setup and\n"
+      "                        Presetup programs\n"
+      "Short options combine (-ty, -lv); a value may follow its option as the next\n"
+      "word (-o DIR) or joined (-oDIR, --output=DIR), except -p's.\n"
       "\n"
-      "On a terminal vnkx shows progress and asks before replacing a file or when a\n"
-      "volume is missing, and for the password of an encrypted archive (once per\n"
-      "run, without showing what is typed). Without one it asks nothing: existing\n"
-      "files are kept unless -y is given, a missing volume ends the extraction,\n"
-      "and encrypted entries fail (\"Wrong password\") unless -p is given.\n"
+      "On a terminal progress is shown on one line, and questions are asked before\n"
+      "a file is replaced, when a volume is missing and for the password of an\n"
+      "encrypted archive (once per run, hidden). Without one nothing is asked:\n"
+      "existing files are kept (each one said, and counted at the end) unless -y\n"
+      "is given, a missing volume ends the run, and an encrypted archive needs -p.\n"
+      "\n"
+      "On Linux and other POSIX systems the Unix metadata that vnkpack stores comes\n"
+      "back: permission bits (less the umask), folder times, and symbolic links,\n"
+      "which are made after all files and only when what they point to stays\n"
+      "inside the destination. Runs of zero bytes are left as holes where the file\n"
+      "system keeps sparse files. Names are used as stored, except where they\n"
+      "would leave the destination; a name the system refuses is changed and the\n"
+      "change said once.\n"
       "\n"
       "Named streams and NTFS security descriptors stored with a file are restored\n"
       "on Windows. On Linux a stream becomes the file's extended attribute\n"
@@ -75,65 +151,38 @@ void PrintHelp(std::FILE* out) {
       "skipped with one notice.\n"
       "\n"
       "A self-extractor started without ARCHIVE carries out the script in its\n"
-      "archive comment: Presetup programs run and Delete masks are deleted in the\n"
-      "destination before extraction, Shortcut lines become freedesktop launchers\n"
-      "(desktop, applications menu, autostart), Setup programs run after a run\n"
-      "without errors, and TempMode extracts into a new folder in $TMPDIR (or\n"
+      "archive comment: Title and Text are shown, a License is shown and must be\n"
+      "accepted, Path proposes the destination (a relative or ~ path; -o wins),\n"
+      "Silent asks nothing, Presetup programs run and Delete masks are deleted in\n"
+      "the destination before extraction, Shortcut lines become freedesktop\n"
+      "launchers (desktop, applications menu, autostart), Setup programs run after\n"
+      "a run without errors, and TempMode extracts into a new folder in $TMPDIR (or\n"
       "/tmp) that is removed once the Setup programs have ended. Programs run\n"
-      "directly, without a shell, in the destination. A TempMode question is\n"
-      "asked on a terminal and taken as yes without one. vnkx never carries out\n"
-      "the script of an archive it is given by name; -l shows what the script\n"
-      "does.\n"
+      "directly, without a shell, in the destination. Questions are asked on a\n"
+      "terminal and taken as yes without one (a License as no). The script of an\n"
+      "archive given by name is never carried out; -l shows what it does.\n"
       "\n"
-      "Exit status: 0 success, 1 warning (for example nothing extracted, a\n"
-      "missing volume, or a script's program that could not be started), 2 fatal\n"
-      "error, 3 corrupt data (CRC), 5 write error, 6 cannot open the archive,\n"
-      "8 out of memory, 9 cannot create a file, 255 cancelled.\n",
-      out);
+      "Exit status: 0 success, 1 warning (for example an existing file kept,\n"
+      "nothing extracted, a missing volume or member, a renamed file, or a script's\n"
+      "program that could not be started), 2 fatal error, 3 corrupt data (CRC) or\n"
+      "a wrong password, 5 write error, 6 cannot open the archive, 8 out of memory,\n"
+      "9 cannot create a file, 255 cancelled.\n",
+      program);
 }
 
 ParseOutcome ParseOptions(int argc, char** argv, Options& options, std::string& error) {
-  std::string positional[2];
-  int positionalCount = 0;
-  for (int i = 1; i < argc; i++) {
-    const char* arg = argv[i];
-    if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h")) return ParseOutcome::ShowHelp;
-    if (!std::strcmp(arg, "--version")) return ParseOutcome::ShowVersion;
-    if (!std::strcmp(arg, "-o")) {
-      if (++i >= argc) {
-        error = "-o needs a folder";
-        return ParseOutcome::Invalid;
-      }
-      options.destination = argv[i];
-    } else if (!std::strcmp(arg, "-y")) {
-      options.replaceAll = true;
-    } else if (!std::strcmp(arg, "-n")) {
-      options.skipAll = true;
-    } else if (!std::strcmp(arg, "-t")) {
-      options.action = Action::Test;
-    } else if (!std::strcmp(arg, "-l")) {
-      options.action = Action::List;
-    } else if (!std::strcmp(arg, "-q")) {
-      options.quiet = true;
-    } else if (!std::strcmp(arg, "--no-run")) {
-      options.noRun = true;
-    } else if (!std::strcmp(arg, "--")) {
-      for (i++; i < argc; i++) {
-        if (!AppendCommandWord(options.commandTail, sizeof options.commandTail, argv[i])) {
-          error = "the arguments after -- are longer than 1,023 bytes";
-          return ParseOutcome::Invalid;
-        }
-      }
-    } else if (!std::strcmp(arg, "-p") || !std::strcmp(arg, "--password") ||
-               !std::strncmp(arg, kPasswordPrefix, sizeof kPasswordPrefix - 1)) {
-      if (!TakePassword(argc, argv, i, options, error)) return ParseOutcome::Invalid;
-    } else if (arg[0] == '-' && arg[1]) {
-      error = std::string("unknown option ") + arg;
-      return ParseOutcome::Invalid;
-    } else if (positionalCount < 2) {
-      positional[positionalCount++] = arg;
-    } else {
-      error = std::string("unexpected argument ") + arg;
+  cli::ParsedCommandLine parsed;
+  if (!cli::ParseCommandLine(argv + 1, argc - 1, kOptions, parsed, error)) return ParseOutcome::Invalid;
+  for (const cli::GivenOption& given : parsed.options) {
+    if (given.id == kHelp) return ParseOutcome::ShowHelp;
+    if (given.id == kVersion) return ParseOutcome::ShowVersion;
+  }
+  for (const cli::GivenOption& given : parsed.options) {
+    if (!TakeOption(given, options, error)) return ParseOutcome::Invalid;
+  }
+  for (char* word : parsed.afterDashes) {
+    if (!AppendCommandWord(options.commandTail, sizeof options.commandTail, word)) {
+      error = "the arguments after -- are longer than 1,023 bytes";
       return ParseOutcome::Invalid;
     }
   }
@@ -141,14 +190,12 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& options, std::string& 
     error = "-y and -n exclude each other";
     return ParseOutcome::Invalid;
   }
-  options.archive = positional[0];
-  if (positionalCount == 2) {
-    if (!options.destination.empty()) {
-      error = "give the destination either with -o or as DEST, not both";
-      return ParseOutcome::Invalid;
-    }
-    options.destination = positional[1];
+  if (options.askPassword && options.password[0]) {
+    error = "give the password once";
+    return ParseOutcome::Invalid;
   }
+  if (!parsed.operands.empty()) options.archive = parsed.operands[0];
+  for (size_t i = 1; i < parsed.operands.size(); i++) options.members.push_back(parsed.operands[i]);
   return ParseOutcome::Run;
 }
 

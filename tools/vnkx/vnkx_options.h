@@ -2,12 +2,13 @@
 #pragma once
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "support/strings.h"
 
 namespace vnk::vnkx {
 
-enum class Action { Extract, Test, List };
+enum class Action { Extract, Test, List, Comment };
 
 struct Options {
   Options() = default;
@@ -16,13 +17,19 @@ struct Options {
   Options& operator=(const Options&) = delete;
 
   Action action = Action::Extract;
+  bool listFirst = false;  // -lt: the entries are listed before they are tested
   std::string archive;      // empty: the archive appended to vnkx itself
   std::string destination;  // empty: the current folder
+  // MEMBER|MASK words after the archive (empty: every entry), and --exclude masks.
+  std::vector<std::string> members;
+  std::vector<std::string> excludes;
   bool replaceAll = false;  // -y
   bool skipAll = false;     // -n
   bool quiet = false;
+  bool verbose = false;     // a line per entry even on a terminal; -l: the comment too
   bool noRun = false;  // --no-run: a self-extractor's script is not carried out
-  char password[kPasswordSize] = {};  // -p; empty: asked when needed
+  char password[kPasswordSize] = {};  // -pPASSWORD
+  bool askPassword = false;           // -p alone: asked on the terminal before anything is read
   // The words after "--", joined as a command line: appended to the
   // commands of a self-extractor's Setup and Presetup programs.
   char commandTail[kNameBufferSize] = {};
@@ -34,6 +41,7 @@ enum class ParseOutcome { Run, ShowHelp, ShowVersion, Invalid };
 // options.password; its word in argv is wiped.
 ParseOutcome ParseOptions(int argc, char** argv, Options& options, std::string& error);
 
-void PrintHelp(std::FILE* out);
+// `program` is the name the help shows: vnkx, or a self-extractor's own.
+void PrintHelp(std::FILE* out, const char* program);
 
 }  // namespace vnk::vnkx

@@ -80,6 +80,8 @@ void AppendLogLine(bool isError, const char* text) {
   InsertText(area, "\r\n");
 }
 
+void ShowFileLine(const char* text) { AppendLogLine(false, text); }
+
 void UpdateProgress(uint64_t total, uint64_t done) {
   // Beyond 4 GiB both counts lose low bits together, so the share stays right.
   while (total > 0xFFFFFFFFu) {

@@ -1,9 +1,8 @@
 // POSIX backend: files, attributes, folders, names and the write confinement.
 //
 // Windows behaviour the engine relies on is kept: a folder is not opened as a
-// file, a read-only file is neither replaced nor deleted, a name with a
-// character that Windows refuses (<>"|?* and controls) is not created, and
-// the target of a move must not exist. Attributes map to permissions:
+// file, a read-only file is neither replaced nor deleted, and the target of a
+// move must not exist. Names are POSIX names: every byte but "/" and NUL. Attributes map to permissions:
 // read-only is "no write bits", and x bits are never touched. Named streams
 // are kept as extended attributes; security descriptors are not kept.
 #include <fcntl.h>
@@ -60,12 +59,10 @@ namespace {
 bool gConfined = false;
 char gConfinement[PATH_MAX];
 
-// A last component that Windows would refuse to create.
+// A last component no file can have: empty, or the folder's own "." and "..".
 bool IsRefusedLeaf(const char* path) {
-  for (const char* p = NativeLeaf(path); *p; p++) {
-    unsigned char c = static_cast<unsigned char>(*p);
-    if (c < 32 || std::strchr("<>\"|?*", c)) return true;
-  }
+  const char* leaf = NativeLeaf(path);
+  if (!leaf[0] || std::strcmp(leaf, ".") == 0 || std::strcmp(leaf, "..") == 0) return true;
   return false;
 }
 
@@ -447,6 +444,59 @@ bool NameFullPath(const char* name, char* destination, size_t size) {
 StreamStore NamedStreamStore() { return StreamStore::ExtendedAttributes; }
 
 bool KeepsSecurityDescriptors() { return false; }
+
+bool WindowsNameRules() { return false; }
+
+namespace {
+
+mode_t PermissionBits(uint32_t mode) { return static_cast<mode_t>(mode & 0777) & ~CurrentUmask(); }
+
+}  // namespace
+
+bool KeepsUnixMetadata() { return true; }
+
+bool NameResolvedPath(const char* name, char* destination, size_t size) {
+  NativeName native(name, nullptr);
+  char resolved[PATH_MAX];
+  if (!native.ok || !realpath(native.path, resolved) || std::strlen(resolved) >= size) return false;
+  std::memcpy(destination, resolved, std::strlen(resolved) + 1);
+  return true;
+}
+
+bool FileSetUnixMode(FileId file, uint32_t mode) { return fchmod(Descriptor(file), PermissionBits(mode)) == 0; }
+
+bool NameSetUnixMode(const char* name, const char16_t* wideName, uint32_t mode) {
+  NativeName native(name, wideName);
+  if (!native.ok || !IsWriteAllowed(native.path)) return false;
+  struct stat info;
+  if (lstat(native.path, &info) != 0) return false;
+  if (S_ISLNK(info.st_mode)) {
+    errno = EPERM;  // a link has no permissions of its own to change
+    return false;
+  }
+  return chmod(native.path, PermissionBits(mode)) == 0;
+}
+
+bool NameCreateSymbolicLink(const char* name, const char16_t* wideName, const char* target) {
+  NativeName native(name, wideName);
+  if (!native.ok) return false;
+  if (IsRefusedLeaf(native.path)) {
+    errno = EINVAL;
+    return false;
+  }
+  return IsWriteAllowed(native.path) && symlink(target, native.path) == 0;
+}
+
+int64_t NameReadSymbolicLink(const char* name, char* target, size_t size) {
+  NativeName native(name, nullptr);
+  if (!native.ok || size == 0) return -1;
+  const ssize_t length = readlink(native.path, target, size);
+  if (length < 0 || static_cast<size_t>(length) >= size) return -1;
+  target[length] = 0;
+  return length;
+}
+
+bool SparseByDefault() { return true; }
 
 bool NameSetSecurity(const char*, const char16_t*, uint32_t, const void*) {
   errno = ENOTSUP;

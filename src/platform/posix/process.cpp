@@ -99,6 +99,10 @@ uint32_t TickCount() {
 uint32_t LastErrorValue() { return static_cast<uint32_t>(errno); }
 void SetLastErrorValue(uint32_t value) { errno = static_cast<int>(value); }
 
+void DescribeError(uint32_t value, char* text, size_t size) {
+  CopyString(text, std::strerror(static_cast<int>(value)), size);
+}
+
 int CompareNoCaseN(const char* a, const char* b, int count) {
   // Names are UTF-8: characters are decoded and their upper cases compared.
   // `count` bounds the bytes taken from each string; a character cut by it

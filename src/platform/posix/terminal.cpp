@@ -1,5 +1,6 @@
 // POSIX backend: terminal questions and interrupts for the command-line tools.
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -21,6 +22,14 @@ void NoteInterrupt(int) { gInterrupted = 1; }
 bool InputIsTerminal() { return isatty(STDIN_FILENO) != 0; }
 
 bool ErrorOutputIsTerminal() { return isatty(STDERR_FILENO) != 0; }
+
+bool OutputIsTerminal() { return isatty(STDOUT_FILENO) != 0; }
+
+int TerminalColumns() {
+  winsize size = {};
+  if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+  return 80;
+}
 
 namespace {
 

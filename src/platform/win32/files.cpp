@@ -281,6 +281,19 @@ StreamStore NamedStreamStore() { return IsNtPlatform() ? StreamStore::NamedStrea
 
 bool KeepsSecurityDescriptors() { return IsNtPlatform(); }
 
+bool WindowsNameRules() { return true; }
+
+bool KeepsUnixMetadata() { return false; }
+bool NameResolvedPath(const char* name, char* destination, size_t size) { return NameFullPath(name, destination, size); }
+bool FileSetUnixMode(FileId, uint32_t) { return false; }
+bool NameSetUnixMode(const char*, const char16_t*, uint32_t) { return false; }
+bool NameCreateSymbolicLink(const char*, const char16_t*, const char*) {
+  SetLastError(ERROR_NOT_SUPPORTED);
+  return false;
+}
+int64_t NameReadSymbolicLink(const char*, char*, size_t) { return -1; }
+bool SparseByDefault() { return false; }
+
 bool NameSetSecurity(const char* name, const char16_t* wideName, uint32_t information, const void* descriptor) {
   if (!IsWriteAllowed(name, wideName)) return false;
   PSECURITY_DESCRIPTOR settable = const_cast<void*>(descriptor);

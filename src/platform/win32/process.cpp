@@ -59,6 +59,17 @@ uint32_t TickCount() { return GetTickCount(); }
 uint32_t LastErrorValue() { return GetLastError(); }
 void SetLastErrorValue(uint32_t value) { SetLastError(value); }
 
+void DescribeError(uint32_t value, char* text, size_t size) {
+  if (!size) return;
+  text[0] = 0;
+  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, value, 0, text,
+                                static_cast<DWORD>(size), nullptr);
+  // The system's text ends with a line break and often a full stop.
+  while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n' || text[length - 1] == '.')) {
+    text[--length] = 0;
+  }
+}
+
 int CompareNoCaseN(const char* a, const char* b, int count) {
   // With an explicit count CompareStringA would read past a shorter string's
   // terminator: each count is cut at its own string's end.

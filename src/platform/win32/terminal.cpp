@@ -24,6 +24,16 @@ bool InputIsTerminal() { return _isatty(_fileno(stdin)) != 0; }
 
 bool ErrorOutputIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
 
+bool OutputIsTerminal() { return _isatty(_fileno(stdout)) != 0; }
+
+int TerminalColumns() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &info)) {
+    return info.srWindow.Right - info.srWindow.Left + 1;
+  }
+  return 80;
+}
+
 namespace {
 
 // A hidden line (a password) is read byte by byte straight into the caller's

@@ -1,0 +1,49 @@
+// Symbolic links of entries archived on Unix, made where the system keeps
+// them (POSIX; on Windows such an entry is a small file holding the path).
+//
+// A link is never made when its entry is met: every link of a run waits
+// until all files are written, so that no later entry can be written
+// through one. It is made only when what it points to stays inside the
+// destination, checked after every component of its target: "." and ".."
+// by name, and each link already on the disk followed as the system would
+// follow it (an absolute target anywhere on the way refuses the link).
+// Once all are made they are checked again, because a link made later can
+// change where an earlier one leads; one that now leads outside is removed.
+#pragma once
+#include <cstddef>
+
+#include "extract/time_record.h"
+#include "support/grow_buffer.h"
+#include "support/name_list.h"
+#include "support/strings.h"
+
+namespace vnk {
+
+// The longest target a link entry may hold.
+constexpr size_t kMaxLinkTarget = 4095;
+
+// Whether following `target` from the folder `linkFolder` stays inside
+// `root` at every step. Both folders are full paths with every link
+// resolved; targets are POSIX paths ("/" between components).
+bool LinkTargetStaysInside(const char* root, const char* linkFolder, const char* target);
+
+class PendingLinks {
+ public:
+  void Add(const char* name, const WideChar* wideName, const char* target, const TimeRecord& modified);
+  // Makes the links waiting below the folder `destination` and forgets them.
+  // Refusals are logged (a link outside: Warning; a place that cannot be
+  // taken: CreateFailed); a file or link already at a link's name is
+  // replaced only as the overwrite policy allows.
+  void CreateAll(const char* destination);
+  size_t Count() const { return names_.Count(); }
+
+ private:
+  bool ClearPlace(const char* name, const WideChar* wideName);
+  void RemoveLinksLeadingOutside(const char* root, NameList& made);
+
+  NameList names_;
+  NameList targets_;
+  GrowBuffer<TimeRecord> times_;
+};
+
+}  // namespace vnk
