@@ -200,8 +200,9 @@ struct ReadCalls {
 };
 
 // A solid archive of many small entries: the end of an entry's packed data
-// asks the system for nothing more, whichever method decoded it.
-TEST_F(ExtractionTest, SmallEntriesMakeNoEmptyReads) {
+// asks the system for nothing more, whichever method decoded it, and the
+// archive is read in large pieces, not a few calls per entry.
+TEST_F(ExtractionTest, SmallEntriesAreReadInLargePieces) {
   for (const char* method : {"store", "normal", "ppm"}) {
     SCOPED_TRACE(method);
     std::vector<pack::Entry> entries;
@@ -219,6 +220,8 @@ TEST_F(ExtractionTest, SmallEntriesMakeNoEmptyReads) {
     ReadCalls reads;
     EXPECT_EQ(Extract(path), ExitCode::Ok);
     EXPECT_EQ(reads.empty, 0u);
+    // One read per buffer of the archive, and a last one that finds its end.
+    EXPECT_LE(reads.calls, std::filesystem::file_size(path) / FileHandle::kReadAheadSize + 2);
     EXPECT_EQ(Output("f299"), text);
   }
 }
