@@ -330,9 +330,10 @@ TEST_F(FileHandleTest, ReadAheadReadsWhatPlainReadsRead) {
       // Where the bytes came from, as the offset of their first 16 in the
       // file, or as they are when not found there.
       const size_t from = data.find(buffer.substr(0, 16));
-      seen.push_back(std::to_string(got) + (from == std::string::npos ? " of " + buffer.substr(0, 16) : " from " + std::to_string(from)) +
-                     (buffer == data.substr(from == std::string::npos ? 0 : from, buffer.size()) ? "" : " changed") +
-                     ", at " + std::to_string(file.Tell()));
+      const bool found = from != std::string::npos;
+      seen.push_back(std::to_string(got) + (found ? " from " + std::to_string(from) : " of " + buffer.substr(0, 16)) +
+                     (found && buffer != data.substr(from, buffer.size()) ? " changed" : "") + ", at " +
+                     std::to_string(file.Tell()));
     };
     read(7);
     read(100);
