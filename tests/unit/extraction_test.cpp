@@ -208,7 +208,10 @@ TEST_F(ExtractionTest, SmallEntriesAreReadInLargePieces) {
     std::vector<pack::Entry> entries;
     std::string text;
     for (int i = 0; i < 300; i++) {
+      // Among them empty and one-byte entries, which a solid run codes
+      // without starting anew.
       text = "entry " + std::to_string(i) + std::string(i % 37, 'x') + " of many\n";
+      if (i % 50 < 2) text = i % 50 == 0 ? "" : "!";
       entries.push_back(testing::FileEntry("f" + std::to_string(i), text));
     }
     pack::ArchiveOptions options;
