@@ -91,6 +91,12 @@ grep -q 'text.txt' out.log || fail "listing with encrypted headers lacks a name"
 # Without the password not even the names can be read.
 grep -qa 'text.txt' hdr.vnk && fail "encrypted headers: a name is readable in the archive"
 
+# One salt for the whole archive: the same round trip, headers included.
+"$vnkpack" create -q -p "$secret" --salt=archive --encrypt-headers --solid -m normal shared.vnk tree ||
+  fail "vnkpack --salt=archive"
+expect_code 0 "shared salt" "$vnkx" -q -p "$secret" shared.vnk out-shared
+check_tree "shared salt" out-shared
+
 "$vnkpack" create -q -p "$secret" --encrypt-headers --volume-size 64k vol.vnk tree || fail "vnkpack volumes"
 [ -e vol.part3.vnk ] || fail "volumes: fewer than three"
 expect_code 0 "encrypted volumes" "$vnkx" -q -p "$secret" vol.part1.vnk out-vol
@@ -145,6 +151,8 @@ refuse() {  # refuse WHAT MESSAGE-PART ARGS...
 }
 refuse "headers without password" "need a password" --encrypt-headers bad.vnk tree
 refuse "version without password" "need a password" --enc-version 29 bad.vnk tree
+refuse "salt without password" "need a password" --salt archive bad.vnk tree
+refuse "unknown salt mode" "bad --salt \"file\" (entry or archive)" -p x --salt=file bad.vnk tree
 refuse "unknown version" "bad encryption version" -p x --enc-version 30 bad.vnk tree
 refuse "empty password" "the password is empty" --password= bad.vnk tree
 refuse "long password" "longer than 127 bytes" -p "$(head -c 128 /dev/zero | tr '\0' x)" bad.vnk tree
@@ -152,6 +160,7 @@ refuse "no terminal to ask on" "no terminal" -p -q bad.vnk tree
 expect_code 2 "vnkx -p without value" "$vnkx" enc.vnk -p
 grep -q -- "-p needs a password" err.log || fail "vnkx -p without value: $(cat err.log)"
 "$vnkpack" create --help | grep -q -- "--encrypt-headers" || fail "vnkpack help lacks --encrypt-headers"
+"$vnkpack" create --help | grep -q -- "--salt entry|archive" || fail "vnkpack help lacks --salt"
 "$vnkx" --help | grep -q -- "-p PASSWORD" || fail "vnkx help lacks -p"
 
 if [ $failures -eq 0 ]; then echo "encrypted round trips: ok"; exit 0; fi

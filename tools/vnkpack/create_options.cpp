@@ -112,6 +112,23 @@ bool TakeFilterOption(const std::vector<std::string>& args, size_t& i, CreateOpt
   return true;
 }
 
+// --salt entry|archive, also with "=" before the value. Returns false when
+// args[i] is no salt option.
+bool TakeSaltOption(const std::vector<std::string>& args, size_t& i, CreateOptions& options, std::string& error) {
+  const std::string& word = args[i];
+  if (word != "--salt" && word.compare(0, 7, "--salt=") != 0) return false;
+  std::string value;
+  if (word.size() > 6) {
+    value = word.substr(7);
+  } else if (i + 1 < args.size()) {
+    value = args[++i];
+  }
+  if (value != "entry" && value != "archive") error = "bad --salt \"" + value + "\" (entry or archive)";
+  options.shareSalt = value == "archive";
+  options.saltGiven = true;
+  return true;
+}
+
 constexpr char kPpmRanges[] = "ORDER 2 to 64, MB 1 to 256";
 
 bool IsPpmMethod(const std::string& method) { return method == "ppm" || method.compare(0, 4, "ppm=") == 0; }
@@ -130,6 +147,7 @@ bool TakePpmOption(const std::string& word, CreateOptions& options, std::string&
 bool TakeOption(std::vector<std::string>& args, size_t& i, CreateOptions& options, std::string& error) {
   if (TakePassword(args, i, options, error)) return error.empty();
   if (TakeFilterOption(args, i, options, error)) return error.empty();
+  if (TakeSaltOption(args, i, options, error)) return error.empty();
   if (args[i] == "--enc-version") return TakeEncryptionVersion(args, i, options, error);
   if (TakePpmOption(args[i], options, error)) return error.empty();
   const std::string& word = args[i];
@@ -193,8 +211,9 @@ bool CheckCombination(const CreateOptions& options, std::string& error) {
     error = "--comment-utf16 needs --comment-file";
   } else if (options.oldVolumeNames && !options.volumeSize) {
     error = "--old-volume-names needs --volume-size";
-  } else if (!options.password[0] && !options.askPassword && (options.encryptHeaders || options.encryptionVersion)) {
-    error = "--encrypt-headers and --enc-version need a password (-p)";
+  } else if (!options.password[0] && !options.askPassword &&
+             (options.encryptHeaders || options.encryptionVersion || options.saltGiven)) {
+    error = "--encrypt-headers, --enc-version and --salt need a password (-p)";
   }
   return error.empty();
 }
@@ -299,6 +318,13 @@ void PrintCreateHelp(std::FILE* out) {
       "                        starts (it can only read an encrypted comment then)\n"
       "  --enc-version 29|36   the encryption version (default 36); 29 derives keys\n"
       "                        the way older readers expect\n"
+      "  --salt entry|archive  entry (the default): every entry gets a salt of its\n"
+      "                        own, so every entry has its own key and extraction\n"
+      "                        derives a key for each (a few milliseconds each).\n"
+      "                        archive: one salt for the whole archive, derived\n"
+      "                        once; but entries then share key and initial\n"
+      "                        vector, so equal first blocks (16 bytes) of two\n"
+      "                        entries can be seen to be equal in the archive\n"
       "  -m, --method METHOD   packing method: store (no compression, the default),\n"
       "                        LZ from fastest, fast, normal, good to best (smaller\n"
       "                        and slower), ppm[=ORDER[:MB]] (as --ppm), or auto (PPM\n"

@@ -44,6 +44,10 @@ struct CreateOptions {
   int passwordArgument = -1;  // the index in `args` of the word that held it
   int encryptionVersion = 0;  // 0: not given, 36
   bool encryptHeaders = false;
+  // --salt=archive: one salt for every entry and the headers; --salt=entry
+  // (the default): a fresh salt for every entry. saltGiven when either was used.
+  bool shareSalt = false;
+  bool saltGiven = false;
 
  private:
   static pack::FilterSettings AutoFilters() {
