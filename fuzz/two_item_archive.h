@@ -1,16 +1,14 @@
 // What the decoder fuzz targets share: an archive of two compressed items
 // built around the fuzzer's bytes (the second solid, going on from the first),
 // written to a file of this process and decoded by the real decoder through
-// the real data path. A decode that writes more than the unpacked size traps.
+// the real data path (archive_items.h).
 #pragma once
 #include <cstdint>
-#include <unistd.h>
-
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "archive/archive_reader.h"
+#include "archive_items.h"
 #include "pack/block_writer.h"
 #include "unpack/lz_decoder.h"
 #include "unpack/unpack_io.h"
@@ -40,11 +38,7 @@ inline void AddItem(std::vector<uint8_t>& archive, const std::vector<uint8_t>& p
 // Ends the archive, writes it and decodes its two items.
 inline void DecodeItems(std::vector<uint8_t>& archive, uint32_t unpackedSize, const char* target) {
   pack::PutBytes(archive, pack::BuildEndBlock({}));
-  const std::string path = std::string("/tmp/vnk-") + target + "-fuzz-" + std::to_string(getpid()) + ".vnk";
-  FILE* file = std::fopen(path.c_str(), "wb");
-  std::fwrite(archive.data(), 1, archive.size(), file);
-  std::fclose(file);
-
+  const std::string path = WriteArchiveFile(archive, target);
   ArchiveReader reader;
   if (!reader.OpenReporting(path.c_str()) || !reader.ProbeArchive(false)) return;
   UnpackIO io;
@@ -53,14 +47,7 @@ inline void DecodeItems(std::vector<uint8_t>& archive, uint32_t unpackedSize, co
   std::vector<uint8_t> output(unpackedSize);
   for (int item = 0; item < 2; item++) {
     if (reader.ReadHeader() <= 0) break;
-    io.Reset();
-    io.progressOn = false;
-    io.SetMemoryOutput(output.data(), unpackedSize);
-    io.AttachFiles(&reader, nullptr);
-    io.packedLeft = static_cast<int64_t>(reader.fileHeader.packedSize64);
-    decoder.targetSize = unpackedSize;
-    decoder.Decode(29, item == 1);
-    if (io.bytesWritten > unpackedSize) __builtin_trap();
+    DecodeItem(reader, decoder, io, output.data(), unpackedSize);
     reader.SkipToNextBlock();
   }
 }

@@ -28,7 +28,10 @@ void PumpOneMessage() {
   if (++testing::gFakeUi.pumpedMessages == testing::gFakeUi.cancelAtPump) gShellState.cancelState = kCancelRequested;
 }
 
-void FinalWait() { testing::gFakeUi.finalWaits++; }
+void FinalWait() {
+  testing::gFakeUi.finalWaits++;
+  if (testing::gFakeUi.onFinalWait) testing::gFakeUi.onFinalWait();
+}
 
 namespace {
 

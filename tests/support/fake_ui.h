@@ -47,6 +47,10 @@ struct FakeUi {
   int cancelAtPump = 0;
   // Death tests read what a dying child logged from its stderr.
   bool echoToStderr = false;
+  // Called by FinalWait, the last step of a terminating error before the
+  // process ends. The fuzz targets throw from here, so that a terminating
+  // error ends one run instead of the fuzzing process.
+  std::function<void()> onFinalWait;
 
   void Reset() { *this = FakeUi(); }
 };

@@ -84,10 +84,14 @@ PREP="$work/prep.sh" SLEEP=1 "$work/setup.run" -q -o dest -- extra "two words" >
 code=$?
 [ "$code" -eq 0 ] || fail "setup: exit code $code; $(cat err.log)"
 wait_for_record "setup" 2
+# The Presetup program looks at the folder after its one-second sleep: had
+# extraction not waited for it, a.txt would be there by then. Its recorded end
+# also precedes the extracted file's time, within 50 ms: the kernel stamps
+# files from a coarse clock that can lag the program's own by a tick.
 expect_record "presetup" "run prep.sh" "cwd $work/dest" "arg [first]" "seen keep.txt old x.tmp"
 presetup_end=$(grep -m1 '^end' "$RECORD" | cut -d' ' -f2)
 extracted=$(stat -c %.9Z dest/a.txt)
-awk -v a="$presetup_end" -v b="$extracted" 'BEGIN { exit !(a < b) }' ||
+awk -v a="$presetup_end" -v b="$extracted" 'BEGIN { exit !(a < b + 0.05) }' ||
   fail "presetup: ended at $presetup_end, after the extraction ($extracted)"
 expect_record "setup" "run record.sh" "cwd $work/dest" "arg [/silent]" "arg [two words]" "arg [extra]" \
   "arg [two words]" "seen a.txt keep.txt record.sh"

@@ -41,7 +41,7 @@ void PrintHelp(std::FILE* out) {
       "Extracts a VNK archive or a self-extracting file (the archive inside it is\n"
       "found by its marker). Volumes of a multi-volume archive are followed by name.\n"
       "Without ARCHIVE, vnkx extracts the archive appended to itself: a copy of vnkx\n"
-      "with an archive appended (vnkpack create --sfx vnkx ...) is a Linux\n"
+      "with an archive appended (vnkpack create --sfx linux ...) is a Linux\n"
       "self-extractor.\n"
       "\n"
       "Options:\n"
