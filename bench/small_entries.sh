@@ -68,8 +68,9 @@ t_tar_x=$(best_time tar -xf tree.tar -C out)
 # Read calls of a command, all of them and those that returned nothing.
 read_calls() {
   command -v strace >/dev/null || { echo "- | -"; return; }
-  strace -f -e trace=read -o reads.log "$@" >/dev/null 2>&1 || true
-  echo "$(grep -c '^[0-9 ]*read(' reads.log) | $(grep -c '= 0$' reads.log)"
+  # Counted as they come: a run before this work made millions.
+  { strace -f -e trace=read -o /dev/fd/3 "$@" 3>&1 >/dev/null 2>&1 || true; } |
+    awk '/read\(/ { n++ } / = 0$/ { z++ } END { print n + 0 " | " z + 0 }'
 }
 
 # Entries per second, and time per entry against tar -x's; a row may cover
