@@ -32,7 +32,7 @@ best_of_three() {
 
 t_cat=$(best_of_three sh -c 'cat archive.vnk >/dev/null')
 t_cp=$(best_of_three cp archive.vnk copy.bin)
-t_vnkx=$(best_of_three "$bin/vnkx" -q archive.vnk out)
+t_vnkx=$(best_of_three "$bin/vnkx" -q -o out archive.vnk)
 bytes=$(stat -c %s archive.vnk)
 
 printf '%-28s %10s %10s %12s\n' "$(date -u +%F) ${size_mib} MiB stored" seconds "MB/s" "x cp"

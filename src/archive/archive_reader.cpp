@@ -18,7 +18,10 @@ bool IsArchiveMarker(const uint8_t* b) {
   return b[0] == 'V' && b[1] == 'n' && b[2] == 'k' && b[3] == '!' && b[4] == 0x1A && b[5] == 0x07 && b[6] == 0x00;
 }
 
-ArchiveReader::ArchiveReader(char* password) : password_(password ? password : ownPassword_) {}
+// Block headers and the data of small entries are read through a buffer:
+// an archive of many small entries then costs a read call per 64 KiB, not
+// several per entry.
+ArchiveReader::ArchiveReader(char* password) : password_(password ? password : ownPassword_) { EnableReadAhead(); }
 
 ArchiveReader::~ArchiveReader() {
   delete subDataIO_;

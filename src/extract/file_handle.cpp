@@ -7,6 +7,7 @@
 #include "extract/time_record.h"
 #include "support/error_reporter.h"
 #include "support/format_text.h"
+#include "support/memory.h"
 
 namespace vnk {
 
@@ -18,6 +19,11 @@ FileHandle* gOpenFiles[FileHandle::kOpenFilesSlots];
 int gClosingAll = 0;
 
 constexpr int32_t kDeviceReadSize = 20000;
+
+// Reads of at least this many bytes bypass the read-ahead buffer: the
+// decoders' refills (16 to 32 KiB) and the stored copy (64 KiB) land in the
+// caller's buffer directly, as they would without it.
+constexpr int32_t kDirectReadSize = FileHandle::kReadAheadSize / 4;
 
 bool HasText(const WideChar* text) { return text && text[0]; }
 
@@ -48,6 +54,7 @@ FileHandle::~FileHandle() {
   // A staged file that never took its name is of no use to anyone.
   if (IsStaged()) DeleteStaged();
   Unregister();
+  FreeMemory(aheadBytes_);
 }
 
 bool FileHandle::NamesFit(const char* narrow, const WideChar* wide) {
@@ -89,6 +96,7 @@ bool FileHandle::Open(const char* fileName, const WideChar* wideFileName, bool f
   created = false;
   if (opened == platform::kNoFile) return false;
   handle = opened;
+  aheadStart_ = -1;
   StoreNames(fileName, wideFileName);
   Register();
   return true;
@@ -212,6 +220,7 @@ bool FileHandle::Close() {
   bool ok = platform::FileClose(handle);
   if (ok || gClosingAll == 0) Unregister();
   handle = platform::kNoFile;
+  aheadStart_ = -1;
   if (!ok && reportErrors) ReportCloseError(name);
   closeCount++;
   return ok;
@@ -227,8 +236,12 @@ bool FileHandle::CloseAndDelete() {
 }
 
 int32_t FileHandle::Read(void* buffer, int32_t count) {
-  ReadFunction read = readFunction ? readFunction : platform::FileRead;
   if (count < 0) count = 0;
+  return readAheadOn_ ? ReadAhead(static_cast<uint8_t*>(buffer), count) : ReadFromSystem(buffer, count);
+}
+
+int32_t FileHandle::ReadFromSystem(void* buffer, int32_t count) {
+  ReadFunction read = readFunction ? readFunction : platform::FileRead;
   uint32_t done = 0;
   if (read(handle, buffer, static_cast<uint32_t>(count), &done)) return static_cast<int32_t>(done);
   // A character device may refuse large reads: one more try with 20,000 bytes.
@@ -237,6 +250,50 @@ int32_t FileHandle::Read(void* buffer, int32_t count) {
   }
   if (reportErrors) ReportReadError(name);
   return -1;
+}
+
+int32_t FileHandle::ReadAhead(uint8_t* buffer, int32_t count) {
+  if (aheadStart_ < 0) {
+    // A file without positions (a pipe) is read as it comes.
+    if (!platform::FileSeek(handle, 0, kCurrent, &aheadStart_)) return ReadFromSystem(buffer, count);
+    aheadFilled_ = aheadNext_ = 0;
+  }
+  const uint32_t held = aheadFilled_ - aheadNext_;
+  const int32_t taken = static_cast<uint32_t>(count) < held ? count : static_cast<int32_t>(held);
+  if (taken > 0) std::memcpy(buffer, aheadBytes_ + aheadNext_, taken);
+  aheadNext_ += taken;
+  const int32_t rest = count - taken;
+  if (rest == 0) return count;
+  // The buffer is used up: it starts again at the system's position.
+  aheadStart_ += aheadFilled_;
+  aheadFilled_ = aheadNext_ = 0;
+  if (rest >= kDirectReadSize) {
+    const int32_t read = ReadFromSystem(buffer + taken, rest);
+    if (read < 0) {
+      aheadStart_ = -1;
+      return -1;
+    }
+    aheadStart_ += read;
+    return taken + read;
+  }
+  if (!aheadBytes_) aheadBytes_ = static_cast<uint8_t*>(AllocateOrDie(kReadAheadSize));
+  const int32_t read = ReadFromSystem(aheadBytes_, kReadAheadSize);
+  if (read < 0) {
+    aheadStart_ = -1;
+    return -1;
+  }
+  aheadFilled_ = static_cast<uint32_t>(read);
+  const int32_t more = rest < read ? rest : read;
+  std::memcpy(buffer + taken, aheadBytes_, more);
+  aheadNext_ = static_cast<uint32_t>(more);
+  return taken + more;
+}
+
+void FileHandle::DropReadAhead() {
+  if (aheadStart_ >= 0 && aheadNext_ != aheadFilled_) {
+    platform::FileSeek(handle, aheadStart_ + aheadNext_, kBegin, nullptr);
+  }
+  aheadStart_ = -1;
 }
 
 uint8_t FileHandle::ReadByte() {
@@ -296,6 +353,7 @@ void FileHandle::Write(const void* buffer, size_t count) {
 }
 
 void FileHandle::WritePiece(const void* buffer, uint32_t count) {
+  DropReadAhead();
   WriteFunction write = writeFunction ? writeFunction : platform::FileWrite;
   for (;;) {
     uint32_t done = 0;
@@ -308,11 +366,22 @@ void FileHandle::WritePiece(const void* buffer, uint32_t count) {
 
 bool FileHandle::TrySeek(int64_t offset, SeekOrigin origin) {
   if (handle == platform::kNoFile) return true;
-  if (offset < 0 && origin != kBegin) {
+  // The system's position runs ahead of the reader's while bytes are held.
+  if ((offset < 0 && origin != kBegin) || (aheadStart_ >= 0 && origin == kCurrent)) {
     offset += origin == kCurrent ? Tell() : Length();
     origin = kBegin;
   }
-  return platform::FileSeek(handle, offset, origin, nullptr);
+  if (aheadStart_ >= 0 && origin == kBegin && offset >= aheadStart_ && offset - aheadStart_ <= aheadFilled_) {
+    aheadNext_ = static_cast<uint32_t>(offset - aheadStart_);
+    return true;
+  }
+  int64_t position = 0;
+  if (!platform::FileSeek(handle, offset, origin, &position)) return false;
+  if (readAheadOn_) {
+    aheadStart_ = position;
+    aheadFilled_ = aheadNext_ = 0;
+  }
+  return true;
 }
 
 void FileHandle::Seek(int64_t offset, SeekOrigin origin) {
@@ -320,19 +389,30 @@ void FileHandle::Seek(int64_t offset, SeekOrigin origin) {
 }
 
 int64_t FileHandle::Tell() {
+  if (aheadStart_ >= 0) return aheadStart_ + aheadNext_;
   int64_t position = 0;
-  if (platform::FileSeek(handle, 0, kCurrent, &position)) return position;
+  if (platform::FileSeek(handle, 0, kCurrent, &position)) {
+    if (readAheadOn_) {
+      aheadStart_ = position;
+      aheadFilled_ = aheadNext_ = 0;
+    }
+    return position;
+  }
   if (reportErrors) ReportSeekError(name);
   return -1;
 }
 
+// The system's position goes back where it was, so that bytes read ahead
+// stay where they are.
 int64_t FileHandle::Length() {
-  int64_t saved = Tell();
-  uint32_t savedCloseCount = closeCount;
-  Seek(0, kEnd);
-  int64_t length = Tell();
-  if (closeCount == savedCloseCount) Seek(saved, kBegin);
-  return length;
+  int64_t saved = 0;
+  int64_t length = 0;
+  if (platform::FileSeek(handle, 0, kCurrent, &saved) && platform::FileSeek(handle, 0, kEnd, &length) &&
+      platform::FileSeek(handle, saved, kBegin, nullptr)) {
+    return length;
+  }
+  if (reportErrors) ReportSeekError(name);
+  return -1;
 }
 
 void FileHandle::ReserveSize(int64_t size) {
@@ -342,7 +422,10 @@ void FileHandle::ReserveSize(int64_t size) {
   }
 }
 
-bool FileHandle::Truncate() { return platform::FileTruncate(handle); }
+bool FileHandle::Truncate() {
+  DropReadAhead();
+  return platform::FileTruncate(handle);
+}
 
 void FileHandle::SetTimes(const TimeRecord* modification, const TimeRecord* creation, const TimeRecord* access) {
   uint64_t values[3];

@@ -54,6 +54,14 @@ class FileHandle {
   bool Close();
   bool CloseAndDelete();
 
+  // Reads through a buffer from now on: block headers and the data of small
+  // entries come out of one large read of the system, and moving within
+  // what was read costs no call. Reads of a quarter of the buffer or more go
+  // straight to the caller's buffer, so large data is not copied twice. For
+  // files that are only read (archives); writing and truncating still work.
+  void EnableReadAhead() { readAheadOn_ = true; }
+  static constexpr int32_t kReadAheadSize = 65536;
+
   // Bytes read, 0 at the end of the file, -1 on failure with reporting off.
   int32_t Read(void* buffer, int32_t count);
   uint8_t ReadByte();
@@ -109,10 +117,24 @@ class FileHandle {
   void StoreNames(const char* fileName, const WideChar* wideFileName);
   void WritePiece(const void* buffer, uint32_t count);
   void WriteSkippingZeros(const uint8_t* data, size_t count);
+  int32_t ReadFromSystem(void* buffer, int32_t count);
+  int32_t ReadAhead(uint8_t* buffer, int32_t count);
+  // Puts the system's position back at the reader's and empties the buffer.
+  void DropReadAhead();
   void Register();
   void Unregister();
 
   bool endsInHole_ = false;
+  // With read-ahead on: bytes [0, aheadFilled_) of aheadBytes_ are the file
+  // from aheadStart_ on, the reader is at aheadStart_ + aheadNext_, and the
+  // system at aheadStart_ + aheadFilled_. aheadStart_ < 0: nothing is held,
+  // and the system's position is the reader's.
+  bool readAheadOn_ = false;
+  uint8_t* aheadBytes_ = nullptr;
+  int64_t aheadStart_ = -1;
+  uint32_t aheadFilled_ = 0;
+  uint32_t aheadNext_ = 0;
+
   // The temporary name of a staged file until Commit; empty otherwise.
   char stagedName_[kNameBufferSize] = {};
   WideChar stagedWideName_[kNameBufferSize] = {};

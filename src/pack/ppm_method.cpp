@@ -27,6 +27,12 @@ constexpr uint32_t kMaxDistance = lz::kWindowSize - kMatchMax;
 // repeat the model knows costs well under a bit a byte. Shorter repeats are
 // left to the model.
 constexpr uint32_t kPayingMatch = 128;
+
+// A solid entry that the going model codes to at most this many bytes more
+// than its size keeps the model: storing it would make the next entry start
+// a new one, which costs the decoder a restart and the archive the model's
+// knowledge, far more than these bytes (small files often code larger).
+constexpr size_t kModelKeepingGrowth = 16;
 constexpr uint32_t kPayingRun = 64;
 
 // Match candidates are found by a hash of this many bytes.
@@ -71,6 +77,9 @@ bool ParsePpmSettings(const std::string& text, PpmSettings& settings) {
 }
 
 PackedData PpmMethod::Pack(const uint8_t* data, size_t size, bool continuesSolid) {
+  // An empty entry is stored without touching the model: the decoder's model
+  // and window then go on unchanged to the next entry.
+  if (size == 0) return StoredMethod().Pack(data, size, continuesSolid);
   // Without a model the decoder has (the first entry, or one after a stored
   // entry) the entry starts a new one and reaches back into nothing.
   const bool goOn = continuesSolid && haveModel_;
@@ -95,7 +104,8 @@ PackedData PpmMethod::Pack(const uint8_t* data, size_t size, bool continuesSolid
   encoder_.FinishBlock();
 
   PackedData packed;
-  if (!coded || out_.size() >= size) {
+  const size_t room = goOn ? size + kModelKeepingGrowth : size - 1;
+  if (!coded || out_.size() > room) {
     haveModel_ = false;
     return StoredMethod().Pack(data, size, continuesSolid);
   }

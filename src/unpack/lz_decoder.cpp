@@ -68,18 +68,27 @@ bool LzDecoder::RefillInput() {
 
   const int32_t held = inputTop_ - input_.position;
   if (held < 0) return false;
-  if (input_.position > kMoveFrom) {
-    if (held > 0) std::memmove(input_.buffer, input_.buffer + input_.position, held);
-    input_.position = 0;
-    inputTop_ = held;
+  int32_t read = 0;
+  // Once the rest of the item is in the buffer, decoding goes on over it
+  // until the position passes inputTop_, without asking the data path
+  // again: a small item would otherwise cost a call on every step after
+  // its first few bytes.
+  if (io_.HasPackedData()) {
+    if (input_.position > kMoveFrom) {
+      if (held > 0) std::memmove(input_.buffer, input_.buffer + input_.position, held);
+      input_.position = 0;
+      inputTop_ = held;
+    }
+    // A multiple of 16, so that decryption in place stays inside the buffer.
+    const uint32_t room = static_cast<uint32_t>(BitReader::kBufferSize - inputTop_) & ~15u;
+    read = io_.ReadPacked(input_.buffer + inputTop_, room);
+    if (read > 0) inputTop_ += read;
   }
-  // A multiple of 16, so that decryption in place stays inside the buffer.
-  const uint32_t room = static_cast<uint32_t>(BitReader::kBufferSize - inputTop_) & ~15u;
-  const int32_t read = io_.ReadPacked(input_.buffer + inputTop_, room);
-  if (read > 0) inputTop_ += read;
-  readBorder_ = inputTop_ - kStepMargin;
-  // With no packed data left decoding goes on over what the buffer holds,
-  // until the position passes inputTop_.
+  // The margin is there to refill before a step could reach unread bytes;
+  // once nothing is left to read, the steps run on up to inputTop_ without
+  // coming back here after each one (which, in a small item, would be
+  // nearly every step).
+  readBorder_ = io_.HasPackedData() ? inputTop_ - kStepMargin : inputTop_;
   return read != -1;
 }
 

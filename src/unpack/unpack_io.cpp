@@ -65,7 +65,10 @@ int32_t UnpackIO::ReadPacked(uint8_t* buffer, uint32_t count) {
   while (count > 0) {
     const uint32_t chunk = packedLeft < static_cast<int64_t>(count) ? static_cast<uint32_t>(packedLeft > 0 ? packedLeft : 0) : count;
     if (!archive->IsOpen()) return -1;
-    lastRead = archive->Read(position, static_cast<int32_t>(chunk));
+    // With nothing left of the item in this volume the system is not asked
+    // at all: a decoder that keeps refilling after its last byte would make
+    // a call for nothing on every step.
+    lastRead = chunk > 0 ? archive->Read(position, static_cast<int32_t>(chunk)) : 0;
     if (lastRead < 0) break;
     const FileHeader& header = subHeader ? *subHeader : archive->fileHeader;
     // The packed CRC of a split part covers the raw (still encrypted) bytes

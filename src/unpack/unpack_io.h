@@ -40,6 +40,9 @@ class UnpackIO {
   // failure. Callers ask for multiples of 16 whenever the item may be
   // encrypted, so the decrypted range stays inside their buffer.
   int32_t ReadPacked(uint8_t* buffer, uint32_t count);
+  // Whether ReadPacked can deliver more of the item: bytes left in this
+  // volume, or a continuation in the next one.
+  bool HasPackedData() const { return packedLeft > 0 || continuesInNextVolume; }
   void WriteUnpacked(const uint8_t* buffer, uint32_t count);
   // The whole extraction of an item stored without compression.
   void CopyStored(int64_t unpackedSize);

@@ -91,6 +91,12 @@ grep -q 'text.txt' out.log || fail "listing with encrypted headers lacks a name"
 # Without the password not even the names can be read.
 grep -qa 'text.txt' hdr.vnk && fail "encrypted headers: a name is readable in the archive"
 
+# One salt for the whole archive: the same round trip, headers included.
+"$vnkpack" create -q --password="$secret" --salt=archive --encrypt-headers --solid -m normal shared.vnk tree ||
+  fail "vnkpack --salt=archive"
+expect_code 0 "shared salt" "$vnkx" -q -p"$secret" -o out-shared shared.vnk
+check_tree "shared salt" out-shared
+
 "$vnkpack" create -q --password="$secret" --encrypt-headers --volume-size 64k vol.vnk tree || fail "vnkpack volumes"
 [ -e vol.part3.vnk ] || fail "volumes: fewer than three"
 expect_code 0 "encrypted volumes" "$vnkx" -q -p"$secret" -o out-vol vol.part1.vnk
@@ -147,6 +153,8 @@ refuse() {  # refuse WHAT MESSAGE-PART ARGS...
 }
 refuse "headers without password" "need a password" --encrypt-headers bad.vnk tree
 refuse "version without password" "need a password" --enc-version 29 bad.vnk tree
+refuse "salt without password" "need a password" --salt archive bad.vnk tree
+refuse "unknown salt mode" "bad --salt \"file\" (entry or archive)" -px --salt=file bad.vnk tree
 refuse "unknown version" "bad encryption version" -px --enc-version 30 bad.vnk tree
 refuse "empty password" "the password is empty" --password= bad.vnk tree
 refuse "long password" "longer than 127 bytes" --password="$(head -c 128 /dev/zero | tr '\0' x)" bad.vnk tree
@@ -158,6 +166,7 @@ shown=$(on_terminal "$secret" "$vnkx" -q -p -o out-p-asked enc.vnk)
 [ $? -eq 0 ] || fail "vnkx -p on a terminal: exit code; shown: $shown"
 check_tree "vnkx -p on a terminal" out-p-asked
 "$vnkpack" create --help | grep -q -- "--encrypt-headers" || fail "vnkpack help lacks --encrypt-headers"
+"$vnkpack" create --help | grep -q -- "--salt entry|archive" || fail "vnkpack help lacks --salt"
 "$vnkx" --help | grep -q -- "--password\[=PASSWORD\]" || fail "vnkx help lacks -p"
 
 if [ $failures -eq 0 ]; then echo "encrypted round trips: ok"; exit 0; fi

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "archive_fixtures.h"
+#include "crypt/key_cache.h"
 #include "engine_test.h"
 #include "extract/extraction_driver.h"
 #include "platform/platform.h"
@@ -192,6 +193,37 @@ TEST_F(EncryptedExtractionTest, SettingsPasswordIsUsedWithoutAsking) {
   EXPECT_EQ(Extract(path, kPassword), ExitCode::Ok);
   EXPECT_EQ(Output("f.txt"), "text");
   EXPECT_TRUE(gFakeUi.questions.empty());
+}
+
+// The key cache gives an archive whose entries and headers share one salt a
+// single derivation for the whole extraction; with a salt per entry every
+// entry with data pays one of its own.
+TEST_F(EncryptedExtractionTest, SharedSaltDerivesOnce) {
+  struct Case {
+    const char* label;
+    bool shared;
+  };
+  for (const Case& c : {Case{"salt per entry", false}, Case{"one salt", true}}) {
+    SCOPED_TRACE(c.label);
+    std::filesystem::remove_all(dest_);
+    std::filesystem::create_directories(dest_);
+    pack::ArchiveOptions options;
+    options.encryption = pack::EncryptionOptions{kPassword, 36, true};
+    if (c.shared) options.encryption->salt = pack::NewSalt();
+    options.solid = true;
+    const std::string path = folder_ / (std::string(c.label) + ".vnk");
+    testing::WriteArchive(path, SampleEntries(), options, "normal");
+    WipeKeyCache();  // the writer's keys are in it
+    const uint32_t before = KeyDerivationCount();
+    EXPECT_EQ(Extract(path, kPassword), ExitCode::Ok);
+    EXPECT_EQ(Output("docs/notes.txt"), Compressible(300));
+    const uint32_t derivations = KeyDerivationCount() - before;
+    if (c.shared) {
+      EXPECT_EQ(derivations, 1u);
+    } else {
+      EXPECT_GE(derivations, 4u);  // the headers, then readme.txt, random.bin and notes.txt
+    }
+  }
 }
 
 // No password (an empty answer, as the terminal front end gives without a

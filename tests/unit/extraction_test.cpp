@@ -184,6 +184,51 @@ TEST_F(ExtractionTest, RefusedEntryOfASolidArchiveIsStillDecoded) {
   EXPECT_EQ(Output("second"), "2");
 }
 
+// Every read of the system a run makes, and those that asked for nothing.
+struct ReadCalls {
+  static inline uint32_t calls = 0;
+  static inline uint32_t empty = 0;
+  ReadCalls() {
+    calls = empty = 0;
+    FileHandle::readFunction = [](platform::FileId file, void* buffer, uint32_t count, uint32_t* done) {
+      calls++;
+      empty += count == 0;
+      return platform::FileRead(file, buffer, count, done);
+    };
+  }
+  ~ReadCalls() { FileHandle::readFunction = nullptr; }
+};
+
+// A solid archive of many small entries: the end of an entry's packed data
+// asks the system for nothing more, whichever method decoded it, and the
+// archive is read in large pieces, not a few calls per entry.
+TEST_F(ExtractionTest, SmallEntriesAreReadInLargePieces) {
+  for (const char* method : {"store", "normal", "ppm"}) {
+    SCOPED_TRACE(method);
+    std::vector<pack::Entry> entries;
+    std::string text;
+    for (int i = 0; i < 300; i++) {
+      // Among them empty and one-byte entries, which a solid run codes
+      // without starting anew.
+      text = "entry " + std::to_string(i) + std::string(i % 37, 'x') + " of many\n";
+      if (i % 50 < 2) text = i % 50 == 0 ? "" : "!";
+      entries.push_back(testing::FileEntry("f" + std::to_string(i), text));
+    }
+    pack::ArchiveOptions options;
+    options.solid = true;
+    const std::string path = folder_ / (std::string(method) + ".vnk");
+    testing::WriteArchive(path, entries, options, method);
+    std::filesystem::remove_all(dest_);
+    std::filesystem::create_directories(dest_);
+    ReadCalls reads;
+    EXPECT_EQ(Extract(path), ExitCode::Ok);
+    EXPECT_EQ(reads.empty, 0u);
+    // One read per buffer of the archive, and a last one that finds its end.
+    EXPECT_LE(reads.calls, std::filesystem::file_size(path) / FileHandle::kReadAheadSize + 2);
+    EXPECT_EQ(Output("f299"), text);
+  }
+}
+
 TEST_F(ExtractionTest, CancelAtTheReplaceQuestionEndsTheProcess) {
   TestFolder::Write(dest_ + "/same.txt", "old");
   gFakeUi.replaceAnswers = {{kReplaceCancel, ""}};

@@ -308,6 +308,77 @@ TEST_F(FileHandleTest, DeviceReadsAreRetriedWithTwentyThousandBytes) {
   EXPECT_FALSE(closed.IsDevice());
 }
 
+// Reading through the read-ahead buffer gives the bytes and positions plain
+// reads give, across seeks inside and outside what it holds, large direct
+// reads, the end of the file and a write in the middle; small reads then
+// cost one call of the system per buffer.
+TEST_F(FileHandleTest, ReadAheadReadsWhatPlainReadsRead) {
+  std::string data(200000, '\0');
+  for (size_t i = 0; i < data.size(); i++) data[i] = static_cast<char>(i * 7 + i / 251);
+  const std::string path = folder_ / "ahead.bin";
+  // Each step: what it does, then what it saw (bytes read or position).
+  auto run = [&](bool ahead) {
+    TestFolder::Write(path, data);
+    FileHandle file;
+    EXPECT_TRUE(file.Open(path.c_str(), nullptr, true));
+    if (ahead) file.EnableReadAhead();
+    std::vector<std::string> seen;
+    auto read = [&](int32_t count) {
+      std::string buffer(static_cast<size_t>(count), '\0');
+      const int32_t got = file.Read(&buffer[0], count);
+      buffer.resize(got > 0 ? static_cast<size_t>(got) : 0);
+      // Where the bytes came from, as the offset of their first 16 in the
+      // file, or as they are when not found there.
+      const size_t from = data.find(buffer.substr(0, 16));
+      const bool found = from != std::string::npos;
+      seen.push_back(std::to_string(got) + (found ? " from " + std::to_string(from) : " of " + buffer.substr(0, 16)) +
+                     (found && buffer != data.substr(from, buffer.size()) ? " changed" : "") + ", at " +
+                     std::to_string(file.Tell()));
+    };
+    read(7);
+    read(100);
+    file.Seek(3, FileHandle::kBegin);  // back, inside the buffer
+    read(20);
+    file.Seek(-10, FileHandle::kCurrent);
+    read(30);
+    file.Seek(1000, FileHandle::kCurrent);  // forward, inside
+    read(5);
+    seen.push_back("length " + std::to_string(file.Length()));
+    read(10);
+    read(40000);  // the rest of the buffer, then straight to the caller
+    read(3);
+    file.Seek(150000, FileHandle::kBegin);  // outside
+    read(60000);                            // runs into the end
+    read(10);
+    file.Seek(-5, FileHandle::kEnd);
+    read(10);
+    file.Seek(65530, FileHandle::kBegin);  // across the buffer's end
+    read(12);
+    file.Write("written", 7);  // where the reader is, not where the system read to
+    read(4);
+    file.Seek(65542, FileHandle::kBegin);
+    read(7);
+    return seen;
+  };
+  EXPECT_EQ(run(true), run(false));
+
+  TestFolder::Write(path, data);
+  static uint32_t calls;
+  calls = 0;
+  FileHandle::readFunction = [](platform::FileId file, void* buffer, uint32_t count, uint32_t* done) {
+    calls++;
+    return platform::FileRead(file, buffer, count, done);
+  };
+  FileHandle file;
+  ASSERT_TRUE(file.Open(path.c_str()));
+  file.EnableReadAhead();
+  char buffer[50];
+  std::string all;
+  for (int32_t got; (got = file.Read(buffer, sizeof buffer)) > 0;) all.append(buffer, static_cast<size_t>(got));
+  EXPECT_TRUE(all == data);
+  EXPECT_EQ(calls, data.size() / FileHandle::kReadAheadSize + 2);  // the last buffer, then the end
+}
+
 TEST_F(FileHandleTest, DestroyingAbandonsCreatedFilesOnly) {
   std::string created = folder_ / "created.bin";
   std::string kept = folder_ / "kept.bin";

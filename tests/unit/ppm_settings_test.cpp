@@ -1,11 +1,12 @@
-// The writer's PPM choices: the settings of "ppm=ORDER:MB" and the text test
-// that "-m auto" packs with PPM.
+// The writer's PPM choices: the settings of "ppm=ORDER:MB", the text test
+// that "-m auto" packs with PPM, and when a solid run keeps its model.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "pack/ppm_auto_method.h"
 #include "pack/ppm_method.h"
+#include "unpack/lz_format.h"
 
 namespace vnk::pack {
 namespace {
@@ -75,6 +76,29 @@ TEST(PpmSettingsTest, LooksLikeTextJudgesTheFirst64KiB) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(LooksLikeText(reinterpret_cast<const uint8_t*>(c.data.data()), c.data.size()), c.text);
   }
+}
+
+// Small entries of a solid run keep the model: one that codes a little
+// larger than it is, and an empty one, do not make the next entry start a
+// new model. An entry outside a solid run is stored when it does not shrink.
+TEST(PpmMethodTest, SmallSolidEntriesKeepTheModel) {
+  std::string text;
+  for (int i = 0; i < 200; i++) text += "a line of text that the model learns, number " + std::to_string(i % 10) + "\n";
+  auto pack = [](PpmMethod& method, const std::string& data, bool solid) {
+    return method.Pack(reinterpret_cast<const uint8_t*>(data.data()), data.size(), solid);
+  };
+  PpmMethod method{PpmSettings{}};
+  EXPECT_NE(pack(method, text, false).method, kStoredMethod);
+  EXPECT_NE(pack(method, "Q", true).method, kStoredMethod);  // one byte, coded larger
+  EXPECT_EQ(pack(method, "", true).method, kStoredMethod);
+  // The model that knows the text codes it smaller than it is.
+  const std::string known = "a line of text that the model learns";
+  const PackedData next = pack(method, known, true);
+  EXPECT_NE(next.method, kStoredMethod);
+  EXPECT_LT(next.bytes.size(), known.size());
+
+  PpmMethod alone{PpmSettings{}};
+  EXPECT_EQ(pack(alone, "Q", false).method, kStoredMethod);
 }
 
 }  // namespace

@@ -105,6 +105,7 @@ bool SetUpEncryption(CreateOptions& options, pack::ArchiveOptions& archive, std:
   if (!options.password[0]) return true;
   const uint8_t version = static_cast<uint8_t>(options.encryptionVersion ? options.encryptionVersion : 36);
   archive.encryption = pack::EncryptionOptions{options.password, version, options.encryptHeaders};
+  if (options.shareSalt) archive.encryption->salt = pack::NewSalt();
   if (!options.commentFile.empty() && !options.encryptHeaders) {
     Report("warning: the comment is encrypted with the data; the self-extracting module reads it only when "
            "the headers are encrypted too (--encrypt-headers)");

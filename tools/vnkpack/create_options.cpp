@@ -15,7 +15,7 @@ namespace {
 
 enum OptionId {
   kSfx, kSfxLevel, kTexts, kCommentFile, kCommentUtf16, kSolid, kVolumeSize, kOldVolumeNames, kUtf8Names,
-  kPassword, kEncryptHeaders, kEncVersion, kMethod, kPpm, kFilters, kFilter, kCtime, kAtime, kStreams, kForce,
+  kPassword, kEncryptHeaders, kEncVersion, kSalt, kMethod, kPpm, kFilters, kFilter, kCtime, kAtime, kStreams, kForce,
   kQuiet, kDirectory, kFilesFrom, kHelp, kVersion
 };
 
@@ -32,6 +32,7 @@ const std::vector<cli::OptionSpec> kOptions = {
     {kPassword, 'p', "password", cli::OptionValue::Optional},
     {kEncryptHeaders, 0, "encrypt-headers", cli::OptionValue::None},
     {kEncVersion, 0, "enc-version", cli::OptionValue::Required},
+    {kSalt, 0, "salt", cli::OptionValue::Required},
     {kMethod, 'm', "method", cli::OptionValue::Required},
     {kPpm, 0, "ppm", cli::OptionValue::Optional},
     {kFilters, 0, "filters", cli::OptionValue::Required},
@@ -84,6 +85,14 @@ bool TakeFilterOption(OptionId id, const std::string& value, CreateOptions& opti
   return error.empty();
 }
 
+// --salt=entry|archive (or --salt VALUE).
+bool TakeSaltOption(const std::string& value, CreateOptions& options, std::string& error) {
+  if (value != "entry" && value != "archive") error = "bad --salt \"" + value + "\" (entry or archive)";
+  options.shareSalt = value == "archive";
+  options.saltGiven = true;
+  return error.empty();
+}
+
 constexpr char kPpmRanges[] = "ORDER 2 to 64, MB 1 to 256";
 
 bool IsPpmMethod(const std::string& method) { return method == "ppm" || method.compare(0, 4, "ppm=") == 0; }
@@ -120,6 +129,7 @@ bool TakeOption(const cli::GivenOption& given, CreateOptions& options, std::stri
     case kPassword: return TakePassword(given.value, options, error);
     case kEncryptHeaders: options.encryptHeaders = true; return true;
     case kEncVersion: return TakeEncryptionVersion(value, options, error);
+    case kSalt: return TakeSaltOption(value, options, error);
     case kMethod: options.method = value; return true;
     case kPpm: return TakePpmOption(given.value, options, error);
     case kFilters:
@@ -155,8 +165,9 @@ bool CheckCombination(const CreateOptions& options, std::string& error) {
     error = "--comment-utf16 needs --comment-file";
   } else if (options.oldVolumeNames && !options.volumeSize) {
     error = "--old-volume-names needs --volume-size";
-  } else if (!options.password[0] && !options.askPassword && (options.encryptHeaders || options.encryptionVersion)) {
-    error = "--encrypt-headers and --enc-version need a password (-p)";
+  } else if (!options.password[0] && !options.askPassword &&
+             (options.encryptHeaders || options.encryptionVersion || options.saltGiven)) {
+    error = "--encrypt-headers, --enc-version and --salt need a password (-p)";
   }
   return error.empty();
 }
@@ -283,6 +294,13 @@ void PrintCreateHelp(std::FILE* out) {
       "                        starts (it can only read an encrypted comment then)\n"
       "  --enc-version 29|36   the encryption version (default 36); 29 derives keys\n"
       "                        the way older readers expect\n"
+      "  --salt entry|archive  entry (the default): every entry gets a salt of its\n"
+      "                        own, so every entry has its own key and extraction\n"
+      "                        derives a key for each (a few milliseconds each).\n"
+      "                        archive: one salt for the whole archive, derived\n"
+      "                        once; but entries then share key and initial\n"
+      "                        vector, so equal first blocks (16 bytes) of two\n"
+      "                        entries can be seen to be equal in the archive\n"
       "  -m, --method METHOD   packing method: store (no compression, the default),\n"
       "                        LZ from fastest, fast, normal, good to best (smaller\n"
       "                        and slower), ppm[=ORDER[:MB]] (as --ppm), or auto (PPM\n"

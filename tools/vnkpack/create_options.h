@@ -50,6 +50,10 @@ struct CreateOptions {
   // Set when --sfx names a Windows module: files and folders are recorded
   // with Windows attributes, which that module keeps.
   bool windowsEntries = false;
+  // --salt=archive: one salt for every entry and the headers; --salt=entry
+  // (the default): a fresh salt for every entry. saltGiven when either was used.
+  bool shareSalt = false;
+  bool saltGiven = false;
 
  private:
   static pack::FilterSettings AutoFilters() {
