@@ -6,27 +6,28 @@ namespace vnk::cli {
 
 namespace {
 
-const OptionSpec* FindLong(const std::vector<OptionSpec>& specs, const char* name, size_t length) {
-  for (const OptionSpec& spec : specs) {
-    if (spec.longName && std::strlen(spec.longName) == length && std::strncmp(spec.longName, name, length) == 0) {
-      return &spec;
+const OptionDefinition* FindLong(const std::vector<OptionDefinition>& definitions, const char* name, size_t length) {
+  for (const OptionDefinition& definition : definitions) {
+    if (definition.longName && std::strlen(definition.longName) == length &&
+        std::strncmp(definition.longName, name, length) == 0) {
+      return &definition;
     }
   }
   return nullptr;
 }
 
-const OptionSpec* FindShort(const std::vector<OptionSpec>& specs, char name) {
-  for (const OptionSpec& spec : specs) {
-    if (spec.shortName == name) return &spec;
+const OptionDefinition* FindShort(const std::vector<OptionDefinition>& definitions, char name) {
+  for (const OptionDefinition& definition : definitions) {
+    if (definition.shortName == name) return &definition;
   }
   return nullptr;
 }
 
 class Reader {
  public:
-  Reader(char** words, int count, const std::vector<OptionSpec>& specs, ParsedCommandLine& parsed,
+  Reader(char** words, int count, const std::vector<OptionDefinition>& definitions, ParsedCommandLine& parsed,
          std::string& error)
-      : words_(words), count_(count), specs_(specs), parsed_(parsed), error_(error) {}
+      : words_(words), count_(count), definitions_(definitions), parsed_(parsed), error_(error) {}
 
   bool Run() {
     for (index_ = 0; index_ < count_; index_++) {
@@ -51,35 +52,35 @@ class Reader {
     char* name = word + 2;
     char* equals = std::strchr(name, '=');
     const size_t length = equals ? static_cast<size_t>(equals - name) : std::strlen(name);
-    const OptionSpec* spec = FindLong(specs_, name, length);
+    const OptionDefinition* definition = FindLong(definitions_, name, length);
     const std::string spelled = "--" + std::string(name, length);
-    if (!spec) return Fail("unknown option " + spelled);
+    if (!definition) return Fail("unknown option " + spelled);
     char* value = equals ? equals + 1 : nullptr;
-    if (spec->value == OptionValue::None && value) return Fail(spelled + " takes no value");
-    if (spec->value == OptionValue::Required && !value) {
+    if (definition->value == OptionValue::None && value) return Fail(spelled + " takes no value");
+    if (definition->value == OptionValue::Required && !value) {
       if (index_ + 1 >= count_) return Fail(spelled + " needs a value");
       value = words_[++index_];
     }
-    parsed_.options.push_back({spec->id, value, spelled});
+    parsed_.options.push_back({definition->id, value, spelled});
     return true;
   }
 
   bool TakeShortCluster(char* word) {
     for (char* p = word + 1; *p; p++) {
-      const OptionSpec* spec = FindShort(specs_, *p);
+      const OptionDefinition* definition = FindShort(definitions_, *p);
       const std::string spelled = std::string("-") + *p;
-      if (!spec) return Fail("unknown option " + spelled);
-      if (spec->value == OptionValue::None) {
-        parsed_.options.push_back({spec->id, nullptr, spelled});
+      if (!definition) return Fail("unknown option " + spelled);
+      if (definition->value == OptionValue::None) {
+        parsed_.options.push_back({definition->id, nullptr, spelled});
         continue;
       }
       // The rest of the word is the value; a required one may be the next word.
       char* value = p[1] ? p + 1 : nullptr;
-      if (!value && spec->value == OptionValue::Required) {
+      if (!value && definition->value == OptionValue::Required) {
         if (index_ + 1 >= count_) return Fail(spelled + " needs a value");
         value = words_[++index_];
       }
-      parsed_.options.push_back({spec->id, value, spelled});
+      parsed_.options.push_back({definition->id, value, spelled});
       return true;
     }
     return true;
@@ -93,16 +94,16 @@ class Reader {
   char** words_;
   int count_;
   int index_ = 0;
-  const std::vector<OptionSpec>& specs_;
+  const std::vector<OptionDefinition>& definitions_;
   ParsedCommandLine& parsed_;
   std::string& error_;
 };
 
 }  // namespace
 
-bool ParseCommandLine(char** words, int count, const std::vector<OptionSpec>& specs, ParsedCommandLine& parsed,
-                      std::string& error) {
-  return Reader(words, count, specs, parsed, error).Run();
+bool ParseCommandLine(char** words, int count, const std::vector<OptionDefinition>& definitions,
+                      ParsedCommandLine& parsed, std::string& error) {
+  return Reader(words, count, definitions, parsed, error).Run();
 }
 
 }  // namespace vnk::cli

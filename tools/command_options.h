@@ -22,7 +22,7 @@ namespace vnk::cli {
 
 enum class OptionValue { None, Required, Optional };
 
-struct OptionSpec {
+struct OptionDefinition {
   int id;
   char shortName;        // 0: none
   const char* longName;  // without "--"; null: none
@@ -44,7 +44,7 @@ struct ParsedCommandLine {
 
 // Reads `count` words. False with `error` set ("unknown option --x",
 // "--name needs a value", "--name takes no value").
-bool ParseCommandLine(char** words, int count, const std::vector<OptionSpec>& specs, ParsedCommandLine& parsed,
-                      std::string& error);
+bool ParseCommandLine(char** words, int count, const std::vector<OptionDefinition>& definitions,
+                      ParsedCommandLine& parsed, std::string& error);
 
 }  // namespace vnk::cli

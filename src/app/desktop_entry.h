@@ -2,11 +2,11 @@
 // the script's shortcuts: desktop launchers on the user's desktop, menu
 // entries in the applications folder, autostart entries.
 //
-// Every value is escaped as the Desktop Entry Specification asks, so that no
-// field of the script can add a line (and with it a key) to the file, and
-// every word of the command is quoted, so that the launcher runs the target
-// with exactly the arguments the script gave (split like a Windows command
-// line, as the module's programs get them).
+// Every value is escaped as the freedesktop desktop-entry format asks, so
+// that no field of the script can add a line (and with it a key) to the
+// file, and every word of the command is quoted, so that the launcher runs
+// the target with exactly the arguments the script gave (split like a
+// Windows command line, as the module's programs get them).
 #pragma once
 #include "support/grow_buffer.h"
 

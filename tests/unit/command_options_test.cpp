@@ -12,7 +12,7 @@ namespace {
 
 enum { kQuiet, kForce, kMethod, kPassword, kOutput, kList };
 
-const std::vector<OptionSpec> kSpecs = {
+const std::vector<OptionDefinition> kDefinitions = {
     {kQuiet, 'q', "quiet", OptionValue::None},      {kForce, 'f', "force", OptionValue::None},
     {kMethod, 'm', "method", OptionValue::Required}, {kPassword, 'p', "password", OptionValue::Optional},
     {kOutput, 'o', "output", OptionValue::Required}, {kList, 0, "list", OptionValue::None},
@@ -25,7 +25,7 @@ std::string Read(std::vector<std::string> words, std::string* error = nullptr) {
   for (std::string& word : words) pointers.push_back(&word[0]);
   ParsedCommandLine parsed;
   std::string message;
-  if (!ParseCommandLine(pointers.data(), static_cast<int>(pointers.size()), kSpecs, parsed, message)) {
+  if (!ParseCommandLine(pointers.data(), static_cast<int>(pointers.size()), kDefinitions, parsed, message)) {
     if (error) *error = message;
     return "error";
   }
@@ -101,7 +101,7 @@ TEST(CommandOptions, ValuesPointIntoTheWords) {
   char* words[] = {&word[0]};
   ParsedCommandLine parsed;
   std::string error;
-  ASSERT_TRUE(ParseCommandLine(words, 1, kSpecs, parsed, error));
+  ASSERT_TRUE(ParseCommandLine(words, 1, kDefinitions, parsed, error));
   ASSERT_EQ(parsed.options.size(), 1u);
   EXPECT_EQ(parsed.options[0].value, &word[2]);
   EXPECT_EQ(parsed.options[0].spelled, "-p");

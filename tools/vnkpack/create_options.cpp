@@ -19,7 +19,7 @@ enum OptionId {
   kQuiet, kDirectory, kFilesFrom, kHelp, kVersion
 };
 
-const std::vector<cli::OptionSpec> kOptions = {
+const std::vector<cli::OptionDefinition> kOptions = {
     {kSfx, 0, "sfx", cli::OptionValue::Required},
     {kSfxLevel, 0, "sfx-level", cli::OptionValue::Required},
     {kTexts, 0, "texts", cli::OptionValue::Required},

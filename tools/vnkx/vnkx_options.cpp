@@ -16,7 +16,7 @@ enum OptionId {
   kOutput, kYes, kNo, kTest, kList, kVerbose, kComment, kExclude, kQuiet, kPassword, kNoRun, kHelp, kVersion
 };
 
-const std::vector<cli::OptionSpec> kOptions = {
+const std::vector<cli::OptionDefinition> kOptions = {
     {kOutput, 'o', "output", cli::OptionValue::Required},
     {kYes, 'y', "yes", cli::OptionValue::None},
     {kNo, 'n', "no", cli::OptionValue::None},
