@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,11 +33,13 @@ class ExtractionTest : public EngineTest {
     EngineTest::TearDown();
   }
 
-  ExitCode Extract(const std::string& archive) {
+  // Extracts `archive` into the destination, or only tests it.
+  ExitCode Extract(const std::string& archive, bool testOnly = false) {
     platform::SetCurrentFolder(dest_.c_str());
     ExtractionSettings settings;
     settings.fileMasks.Add("*");
     settings.archiveNames.Add(archive.c_str());
+    settings.testOnly = testOnly;
     Extractor extractor;
     extractor.ExtractAll(settings);
     platform::SetCurrentFolder(start_);
@@ -50,18 +53,20 @@ class ExtractionTest : public EngineTest {
   }
 
   // The contents of an extracted file, read through the engine's own file
-  // object by its UTF-16 name: `name` is UTF-8 on every system.
-  std::string Output(const std::string& name) const {
+  // object by its UTF-16 name: `name` is UTF-8 on every system. nullopt when
+  // it cannot be opened.
+  std::optional<std::string> ReadOutput(const std::string& name) const {
     std::u16string wide;
     pack::Utf8ToUtf16(dest_ + "/" + name, wide);
     FileHandle file;
     file.reportErrors = false;
-    if (!file.Open(nullptr, wide.c_str())) return "";
+    if (!file.Open(nullptr, wide.c_str())) return std::nullopt;
     std::string data;
     char buffer[4096];
     for (int32_t read; (read = file.Read(buffer, sizeof buffer)) > 0;) data.append(buffer, read);
     return data;
   }
+  std::string Output(const std::string& name) const { return ReadOutput(name).value_or(""); }
   bool Exists(const std::string& name) const { return TestFolder::Exists(dest_ + "/" + name); }
 
   TestFolder folder_;

@@ -12,12 +12,11 @@
 
 #include "archive/stream_name.h"
 #include "archive_fixtures.h"
-#include "engine_test.h"
 #include "extract/extraction_driver.h"
-#include "extract/file_handle.h"
 #include "extract/file_search.h"
 #include "extract/ntfs_data.h"
 #include "extract/security_descriptor.h"
+#include "extraction_fixture.h"
 #include "pack/name_encoding.h"
 #include "pack/ntfs_services.h"
 #include "platform/platform.h"
@@ -49,31 +48,11 @@ pack::Entry WithStreams(pack::Entry entry, const std::vector<std::pair<std::u16s
   return entry;
 }
 
-class NtfsDataTest : public testing::EngineTest {
+class NtfsDataTest : public testing::ExtractionTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    ASSERT_TRUE(platform::GetCurrentFolder(start_, sizeof start_));
-    std::filesystem::create_directories(dest_);
-  }
   void TearDown() override {
     gSetExtendedAttribute = nullptr;
-    platform::SetCurrentFolder(start_);
-    EngineTest::TearDown();
-  }
-
-  // Extracts into the destination as the module does (the destination is
-  // the current folder), or only tests the archive.
-  ExitCode Extract(const std::string& archive, bool testOnly = false) {
-    platform::SetCurrentFolder(dest_.c_str());
-    ExtractionSettings settings;
-    settings.fileMasks.Add("*");
-    settings.archiveNames.Add(archive.c_str());
-    settings.testOnly = testOnly;
-    Extractor extractor;
-    extractor.ExtractAll(settings);
-    platform::SetCurrentFolder(start_);
-    return CurrentExitCode();
+    ExtractionTest::TearDown();
   }
 
   ExitCode ExtractEntries(const std::vector<pack::Entry>& entries, pack::ArchiveOptions options = {}) {
@@ -105,15 +84,7 @@ class NtfsDataTest : public testing::EngineTest {
       value.resize(static_cast<size_t>(size));
       return value;
     }
-    std::u16string wide;
-    pack::Utf8ToUtf16(path + ":" + name, wide);
-    FileHandle file;
-    file.reportErrors = false;
-    if (!file.Open(nullptr, wide.c_str())) return std::nullopt;
-    std::string data;
-    char buffer[4096];
-    for (int32_t read; (read = file.Read(buffer, sizeof buffer)) > 0;) data.append(buffer, read);
-    return data;
+    return ReadOutput(owner + ":" + name);
   }
 
   // The user attributes of an extracted file (none on Windows).
@@ -145,10 +116,7 @@ class NtfsDataTest : public testing::EngineTest {
     return lines;
   }
 
-  TestFolder folder_;
-  std::string dest_ = folder_ / "dest";
   std::string archive_ = folder_ / "a.vnk";
-  char start_[1024];
 };
 
 #define SKIP_WITHOUT_STREAMS()                                                                             \
