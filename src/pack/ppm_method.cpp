@@ -79,7 +79,13 @@ bool ParsePpmSettings(const std::string& text, PpmSettings& settings) {
 PackedData PpmMethod::Pack(const uint8_t* data, size_t size, bool continuesSolid) {
   // An empty entry is stored without touching the model: the decoder's model
   // and window then go on unchanged to the next entry.
-  if (size == 0) return StoredMethod().Pack(data, size, continuesSolid);
+  // One that starts an archive or a non-solid entry still ends the model
+  // before it: the next entry must not go on with a model the decoder never
+  // saw (the previous archive's, when the writer is used for another).
+  if (size == 0) {
+    if (!continuesSolid) haveModel_ = false;
+    return StoredMethod().Pack(data, size, continuesSolid);
+  }
   // Without a model the decoder has (the first entry, or one after a stored
   // entry) the entry starts a new one and reaches back into nothing.
   const bool goOn = continuesSolid && haveModel_;

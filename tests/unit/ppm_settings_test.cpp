@@ -101,5 +101,27 @@ TEST(PpmMethodTest, SmallSolidEntriesKeepTheModel) {
   EXPECT_EQ(pack(alone, "Q", false).method, kStoredMethod);
 }
 
+// A writer used for a second archive: an empty first entry still ends the
+// first archive's model, so the next entry codes as it would from a fresh
+// writer (the decoder of the second archive has no model to go on with).
+TEST(PpmMethodTest, EmptyFirstEntryEndsThePreviousModel) {
+  std::string text;
+  for (int i = 0; i < 200; i++) text += "a line of text that the model learns, number " + std::to_string(i % 10) + "\n";
+  const std::string known = "a line of text that the model learns";
+  auto pack = [](PpmMethod& method, const std::string& data, bool solid) {
+    return method.Pack(reinterpret_cast<const uint8_t*>(data.data()), data.size(), solid);
+  };
+  PpmMethod reused{PpmSettings{}};
+  pack(reused, text, false);
+  pack(reused, "", false);
+  const PackedData second = pack(reused, known, true);
+
+  PpmMethod fresh{PpmSettings{}};
+  pack(fresh, "", false);
+  const PackedData expected = pack(fresh, known, true);
+  EXPECT_EQ(second.method, expected.method);
+  EXPECT_EQ(second.bytes, expected.bytes);
+}
+
 }  // namespace
 }  // namespace vnk::pack
