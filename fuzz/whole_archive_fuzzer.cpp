@@ -77,19 +77,12 @@ fuzzing::ScratchFolder* gScratch = nullptr;
 // made runnable) and not started; a shortcut's path and launcher text are
 // made for both kinds of shortcut and not written (the script may put
 // shortcuts anywhere, which is no fault).
-class FuzzScriptHost final : public ScriptHost {
+class FuzzScriptHost final : public ScriptHostWithoutWindows {
  public:
-  void SetTitle(const char*) override {}
-  void SetDestination(const char*) override {}
-  void AddDestinationChoice(const char*) override {}
-  bool AskYesNo(const char*, const char*) override { return true; }
-  void EndDialog(int) override {}
   bool ReadProgramFilesFolder(char* folder, size_t size) override {
     CopyString(folder, "C:\\Program Files", size);
     return true;
   }
-  bool ReadSavedDestination(const char*, char*, size_t) override { return false; }
-  void WriteSavedDestination(const char*, const char*) override {}
   void RunProgram(char* command, bool isPresetup) override {
     ProgramCommand prepared;
     if (!PrepareProgramCommand(command, kScriptLineSize, gShellState.commandTail, isPresetup, false, &prepared)) return;

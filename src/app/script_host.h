@@ -36,4 +36,23 @@ class ScriptHost {
   ~ScriptHost() = default;
 };
 
+// A host with no dialog and no registry (the terminal, a listing of the
+// actions, the fuzz run): the window operations do nothing, a question is
+// answered Yes and no destination is remembered. The commands stay each
+// host's own.
+class ScriptHostWithoutWindows : public ScriptHost {
+ public:
+  void SetTitle(const char*) override {}
+  void SetDestination(const char*) override {}
+  void AddDestinationChoice(const char*) override {}
+  bool AskYesNo(const char*, const char*) override { return true; }
+  void EndDialog(int) override {}
+  bool ReadProgramFilesFolder(char*, size_t) override { return false; }
+  bool ReadSavedDestination(const char*, char*, size_t) override { return false; }
+  void WriteSavedDestination(const char*, const char*) override {}
+
+ protected:
+  ~ScriptHostWithoutWindows() = default;
+};
+
 }  // namespace vnk

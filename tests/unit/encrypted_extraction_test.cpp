@@ -9,7 +9,7 @@
 
 #include "archive_fixtures.h"
 #include "crypt/key_cache.h"
-#include "engine_test.h"
+#include "extraction_fixture.h"
 #include "extract/extraction_driver.h"
 #include "platform/platform.h"
 #include "support/error_reporter.h"
@@ -46,45 +46,14 @@ std::vector<pack::Entry> SampleEntries() {
           testing::FileEntry("docs/notes.txt", Compressible(300))};
 }
 
-class EncryptedExtractionTest : public testing::EngineTest {
+class EncryptedExtractionTest : public testing::ExtractionTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    ASSERT_TRUE(platform::GetCurrentFolder(start_, sizeof start_));
-    std::filesystem::create_directories(dest_);
-  }
-  void TearDown() override {
-    platform::SetCurrentFolder(start_);
-    EngineTest::TearDown();
-  }
-
-  // Extracts `archive` into the destination folder; `password` goes into the
-  // settings (as vnkx -p does), an empty one leaves the question to the
-  // front end.
-  ExitCode Extract(const std::string& archive, const char* password = "") {
-    platform::SetCurrentFolder(dest_.c_str());
-    ExtractionSettings settings;
-    settings.fileMasks.Add("*");
-    settings.archiveNames.Add(archive.c_str());
-    CopyString(settings.password, password, sizeof settings.password);
-    Extractor extractor;
-    extractor.ExtractAll(settings);
-    platform::SetCurrentFolder(start_);
-    return CurrentExitCode();
-  }
-
-  std::string Output(const std::string& name) const { return TestFolder::Contents(dest_ + "/" + name); }
-  bool Exists(const std::string& name) const { return TestFolder::Exists(dest_ + "/" + name); }
   // Every file left in the destination, folders not counted.
   size_t FilesLeft() const {
     size_t count = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dest_)) count += entry.is_regular_file();
     return count;
   }
-
-  TestFolder folder_;
-  std::string dest_ = folder_ / "dest";
-  char start_[1024];
 };
 
 struct RoundTrip {
@@ -178,7 +147,7 @@ TEST_F(EncryptedExtractionTest, WrongHeaderPasswordExtractsNothing) {
   options.encryption = pack::EncryptionOptions{kPassword, 29, true};
   const std::string path = folder_ / "h.vnk";
   testing::WriteArchive(path, SampleEntries(), options);
-  EXPECT_EQ(Extract(path, "wrong"), ExitCode::BadCrc);
+  EXPECT_EQ(ExtractWithPassword(path, "wrong"), ExitCode::BadCrc);
   EXPECT_EQ(ErrorLines(), std::vector<std::string>{"CRC failed in the encrypted file " + path + " (wrong password ?)"});
   EXPECT_EQ(FilesLeft(), 0u);
   EXPECT_TRUE(gFakeUi.questions.empty());
@@ -190,7 +159,7 @@ TEST_F(EncryptedExtractionTest, SettingsPasswordIsUsedWithoutAsking) {
   options.encryption = pack::EncryptionOptions{kPassword, 36, false};
   const std::string path = folder_ / "p.vnk";
   testing::WriteArchive(path, {testing::FileEntry("f.txt", "text")}, options, "normal");
-  EXPECT_EQ(Extract(path, kPassword), ExitCode::Ok);
+  EXPECT_EQ(ExtractWithPassword(path, kPassword), ExitCode::Ok);
   EXPECT_EQ(Output("f.txt"), "text");
   EXPECT_TRUE(gFakeUi.questions.empty());
 }
@@ -215,7 +184,7 @@ TEST_F(EncryptedExtractionTest, SharedSaltDerivesOnce) {
     testing::WriteArchive(path, SampleEntries(), options, "normal");
     WipeKeyCache();  // the writer's keys are in it
     const uint32_t before = KeyDerivationCount();
-    EXPECT_EQ(Extract(path, kPassword), ExitCode::Ok);
+    EXPECT_EQ(ExtractWithPassword(path, kPassword), ExitCode::Ok);
     EXPECT_EQ(Output("docs/notes.txt"), Compressible(300));
     const uint32_t derivations = KeyDerivationCount() - before;
     if (c.shared) {
@@ -253,7 +222,7 @@ TEST_F(EncryptedExtractionTest, DamagedPartOfASplitEntry) {
   std::string first = TestFolder::Contents(volumes.front());
   first[first.size() - 100] ^= 1;  // inside the data of the first part
   TestFolder::Write(volumes.front(), first);
-  EXPECT_EQ(Extract(volumes.front(), kPassword), ExitCode::BadCrc);
+  EXPECT_EQ(ExtractWithPassword(volumes.front(), kPassword), ExitCode::BadCrc);
   EXPECT_EQ(ErrorLines(), (std::vector<std::string>{"Packed data CRC failed in big.bin",
                                                     "CRC failed in the encrypted file big.bin (wrong password ?)"}));
   EXPECT_FALSE(Exists("big.bin"));

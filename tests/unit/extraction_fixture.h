@@ -15,6 +15,7 @@
 #include "pack/name_encoding.h"
 #include "platform/platform.h"
 #include "support/error_reporter.h"
+#include "support/strings.h"
 #include "test_folder.h"
 
 namespace vnk::testing {
@@ -35,15 +36,17 @@ class ExtractionTest : public EngineTest {
 
   // Extracts `archive` into the destination, or only tests it.
   ExitCode Extract(const std::string& archive, bool testOnly = false) {
-    platform::SetCurrentFolder(dest_.c_str());
     ExtractionSettings settings;
-    settings.fileMasks.Add("*");
-    settings.archiveNames.Add(archive.c_str());
+    SelectEverything(settings, archive);
     settings.testOnly = testOnly;
-    Extractor extractor;
-    extractor.ExtractAll(settings);
-    platform::SetCurrentFolder(start_);
-    return CurrentExitCode();
+    return Run(settings);
+  }
+  // Extracts with `password` in the settings, as vnkx -p gives it.
+  ExitCode ExtractWithPassword(const std::string& archive, const char* password) {
+    ExtractionSettings settings;
+    SelectEverything(settings, archive);
+    CopyString(settings.password, password, sizeof settings.password);
+    return Run(settings);
   }
 
   ExitCode ExtractRaw(const std::vector<Bytes>& blocks) {
@@ -72,6 +75,19 @@ class ExtractionTest : public EngineTest {
   TestFolder folder_;
   std::string dest_ = folder_ / "dest";
   char start_[1024];
+
+ private:
+  static void SelectEverything(ExtractionSettings& settings, const std::string& archive) {
+    settings.fileMasks.Add("*");
+    settings.archiveNames.Add(archive.c_str());
+  }
+  ExitCode Run(ExtractionSettings& settings) {
+    platform::SetCurrentFolder(dest_.c_str());
+    Extractor extractor;
+    extractor.ExtractAll(settings);
+    platform::SetCurrentFolder(start_);
+    return CurrentExitCode();
+  }
 };
 
 }  // namespace vnk::testing

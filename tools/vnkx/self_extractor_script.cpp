@@ -47,7 +47,7 @@ bool LinuxDestination(const char* value, std::string& folder) {
 // The script's host on a terminal: no dialog, no registry; questions are
 // asked when a person is at the terminal and taken as Yes otherwise, as the
 // module's silent switch takes them.
-class TerminalScriptHost final : public ScriptHost {
+class TerminalScriptHost final : public ScriptHostWithoutWindows {
  public:
   // `checkPath`: the destination comes from the script's Path and must be
   // a Linux path; otherwise it is the run's own (a TempMode folder).
@@ -68,14 +68,9 @@ class TerminalScriptHost final : public ScriptHost {
       PrintWarning(std::string("the script's destination ") + folder + " is no Linux path: left out");
     }
   }
-  void AddDestinationChoice(const char*) override {}
   bool AskYesNo(const char* question, const char* title) override {
     return ScriptIsSilent() || vnk::AskYesNo(question, title, true);
   }
-  void EndDialog(int) override {}
-  bool ReadProgramFilesFolder(char*, size_t) override { return false; }
-  bool ReadSavedDestination(const char*, char*, size_t) override { return false; }
-  void WriteSavedDestination(const char*, const char*) override {}
 
   // Linux programs take no switches glued to their names, and a "/" there
   // separates folders: only quotes and spaces end the program.
@@ -126,16 +121,8 @@ void ShowText(const char* text) {
 
 // Prints the actions instead of carrying them out, under a heading that
 // only appears when there is something to list.
-class ListingHost final : public ScriptHost {
+class ListingHost final : public ScriptHostWithoutWindows {
  public:
-  void SetTitle(const char*) override {}
-  void SetDestination(const char*) override {}
-  void AddDestinationChoice(const char*) override {}
-  bool AskYesNo(const char*, const char*) override { return true; }
-  void EndDialog(int) override {}
-  bool ReadProgramFilesFolder(char*, size_t) override { return false; }
-  bool ReadSavedDestination(const char*, char*, size_t) override { return false; }
-  void WriteSavedDestination(const char*, const char*) override {}
   void RunProgram(char* command, bool isPresetup) override { Print(isPresetup ? "Presetup" : "Setup", command); }
   void DeleteMatching(const char* mask) override { Print("Delete", mask); }
   void CreateShortcutFromFields(const char* const fields[6]) override {

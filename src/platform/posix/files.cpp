@@ -97,6 +97,17 @@ bool IsWriteAllowed(const char* path) {
   return inside;
 }
 
+// Whether a name may be made or replaced at `path`: a last component no file
+// can have fails with EINVAL, a place outside the confinement folder as
+// IsWriteAllowed says.
+bool MayWriteName(const char* path) {
+  if (IsRefusedLeaf(path)) {
+    errno = EINVAL;
+    return false;
+  }
+  return IsWriteAllowed(path);
+}
+
 bool HasWriteBit(const struct stat& info) { return (info.st_mode & S_IWUSR) != 0; }
 
 mode_t CurrentUmask() {
@@ -154,11 +165,7 @@ FileId FileOpen(const char* name, const char16_t* wideName, bool forUpdate, bool
 FileId FileCreate(const char* name, const char16_t* wideName) {
   NativeName native(name, wideName);
   if (!native.ok) return kNoFile;
-  if (IsRefusedLeaf(native.path)) {
-    errno = EINVAL;
-    return kNoFile;
-  }
-  if (!IsWriteAllowed(native.path)) return kNoFile;
+  if (!MayWriteName(native.path)) return kNoFile;
   struct stat info;
   if (lstat(native.path, &info) == 0) {
     if (S_ISLNK(info.st_mode)) {
@@ -181,11 +188,7 @@ FileId FileCreate(const char* name, const char16_t* wideName) {
 FileId FileCreateNew(const char* name, const char16_t* wideName) {
   NativeName native(name, wideName);
   if (!native.ok) return kNoFile;
-  if (IsRefusedLeaf(native.path)) {
-    errno = EINVAL;
-    return kNoFile;
-  }
-  if (!IsWriteAllowed(native.path)) return kNoFile;
+  if (!MayWriteName(native.path)) return kNoFile;
   int fd;
   do fd = open(native.path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   while (fd < 0 && errno == EINTR);
@@ -318,11 +321,7 @@ bool NameDelete(const char* name, const char16_t* wideName) {
 int NameCreateFolder(const char* name, const char16_t* wideName) {
   NativeName native(name, wideName);
   if (!native.ok) return 1;
-  if (IsRefusedLeaf(native.path)) {
-    errno = EINVAL;
-    return 1;
-  }
-  if (!IsWriteAllowed(native.path) || mkdir(native.path, 0777) != 0) {
+  if (!MayWriteName(native.path) || mkdir(native.path, 0777) != 0) {
     return errno == ENOENT || errno == ENOTDIR ? 2 : 1;
   }
   return 0;
@@ -332,11 +331,7 @@ bool NameMove(const char* from, const char* to) {
   NativeName source(from, nullptr);
   NativeName target(to, nullptr);
   if (!source.ok || !target.ok) return false;
-  if (IsRefusedLeaf(target.path)) {
-    errno = EINVAL;
-    return false;
-  }
-  if (!IsWriteAllowed(source.path) || !IsWriteAllowed(target.path)) return false;
+  if (!MayWriteName(target.path) || !IsWriteAllowed(source.path)) return false;
   struct stat info;
   if (lstat(target.path, &info) == 0) {
     errno = EEXIST;
@@ -348,11 +343,7 @@ bool NameMove(const char* from, const char* to) {
 bool NameAcceptsFile(const char* name, const char16_t* wideName) {
   NativeName native(name, wideName);
   if (!native.ok) return false;
-  if (IsRefusedLeaf(native.path)) {
-    errno = EINVAL;
-    return false;
-  }
-  if (!IsWriteAllowed(native.path)) return false;
+  if (!MayWriteName(native.path)) return false;
   struct stat info;
   if (lstat(native.path, &info) != 0) return errno == ENOENT;
   if (S_ISDIR(info.st_mode)) {
@@ -370,11 +361,7 @@ bool NameReplace(const char* from, const char16_t* fromWide, const char* to, con
   NativeName source(from, fromWide);
   NativeName target(to, toWide);
   if (!source.ok || !target.ok) return false;
-  if (IsRefusedLeaf(target.path)) {
-    errno = EINVAL;
-    return false;
-  }
-  if (!IsWriteAllowed(source.path) || !IsWriteAllowed(target.path)) return false;
+  if (!MayWriteName(target.path) || !IsWriteAllowed(source.path)) return false;
   struct stat info;
   if (lstat(target.path, &info) == 0) {
     if (S_ISDIR(info.st_mode)) {
@@ -480,11 +467,7 @@ bool NameSetUnixMode(const char* name, const char16_t* wideName, uint32_t mode) 
 bool NameCreateSymbolicLink(const char* name, const char16_t* wideName, const char* target) {
   NativeName native(name, wideName);
   if (!native.ok) return false;
-  if (IsRefusedLeaf(native.path)) {
-    errno = EINVAL;
-    return false;
-  }
-  return IsWriteAllowed(native.path) && symlink(target, native.path) == 0;
+  return MayWriteName(native.path) && symlink(target, native.path) == 0;
 }
 
 int64_t NameReadSymbolicLink(const char* name, char* target, size_t size) {
