@@ -13,8 +13,6 @@ void LogInfoArgs(const char* format, const FormatArg* args, size_t count) {
   AppendLogLine(false, line);
 }
 
-void LogInfoText(const char* text) { AppendLogLine(false, text); }
-
 void LogErrorLineArgs(const char* format, const FormatArg* args, size_t count) {
   if (!format) {
     gShellState.errorCount++;

@@ -26,9 +26,6 @@ void LogInfo(const char* format, const Args&... args) {
   LogInfoArgs(format, list, sizeof...(Args));
 }
 
-// An information line written as it stands, without formatting.
-void LogInfoText(const char* text);
-
 // The direct error line, logged even after a cancel. With a null format it
 // only counts an error; with an empty format it does nothing.
 template <typename... Args>

@@ -55,7 +55,7 @@ class ArchiveReader : public FileHandle {
 
   // Closes this volume and opens the next one, positioned at the continuation
   // of the item being read (`io`, or none between blocks).
-  bool NextVolume(UnpackIO* io, char commandChar);
+  bool NextVolume(UnpackIO* io);
   // Whether `fileName` is a file of this archive: the volume open now, the
   // archive's first volume `firstVolume`, or a volume that follows it (by
   // either naming scheme, as far as they exist). Compared as files, not as

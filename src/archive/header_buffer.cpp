@@ -70,10 +70,6 @@ void HeaderBuffer::GetBytes(uint8_t* destination, int32_t count) {
   readPos_ += count;
 }
 
-void HeaderBuffer::Skip(int32_t count) {
-  if (Take(count)) readPos_ += count;
-}
-
 uint32_t HeaderBuffer::HeaderCrc(bool partial) const {
   if (filled_ <= 2) return 0xFFFFFFFFu;
   int32_t end = partial ? readPos_ : filled_;

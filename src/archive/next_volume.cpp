@@ -35,7 +35,7 @@ bool ArchiveReader::OpenNextVolumeFile() {
   return true;
 }
 
-bool ArchiveReader::NextVolume(UnpackIO* io, char commandChar) {
+bool ArchiveReader::NextVolume(UnpackIO* io) {
   const uint8_t typeBefore = static_cast<uint8_t>(lastBlockType);
   const bool itemBefore = typeBefore == kFileBlock || typeBefore == kServiceBlock;
   FileHeader& header = typeBefore == kServiceBlock ? serviceHeader : fileHeader;

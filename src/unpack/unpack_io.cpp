@@ -16,7 +16,6 @@ void UnpackIO::Reset() {
   packedLeft = 0;
   continuesInNextVolume = false;
   volumeSwitchFailed = false;
-  commandChar = 0;
   subHeader = nullptr;
   discardOutput = false;
   skipOutputCrc = false;
@@ -80,7 +79,7 @@ int32_t UnpackIO::ReadPacked(uint8_t* buffer, uint32_t count) {
     count -= lastRead;
     packedLeft -= lastRead;
     if (packedLeft == 0 && continuesInNextVolume) {
-      if (!archive->NextVolume(this, commandChar)) {
+      if (!archive->NextVolume(this)) {
         volumeSwitchFailed = true;
         return -1;
       }

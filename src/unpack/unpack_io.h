@@ -52,7 +52,6 @@ class UnpackIO {
   int64_t packedLeft = 0;
   bool continuesInNextVolume = false;
   bool volumeSwitchFailed = false;
-  char commandChar = 0;
   const FileHeader* subHeader = nullptr;
   bool discardOutput = false;
   bool skipOutputCrc = false;

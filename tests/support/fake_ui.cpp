@@ -22,7 +22,7 @@ void AppendLogLine(bool isError, const char* text) {
 
 void ShowFileLine(const char* text) { AppendLogLine(false, text); }
 
-void UpdateProgress(uint64_t total, uint64_t done) {
+void UpdateProgress(uint64_t /*total*/, uint64_t /*done*/) {
   if (testing::gFakeUi.onProgress) testing::gFakeUi.onProgress();
 }
 
@@ -63,7 +63,7 @@ bool AskNextVolume(char* name) {
   return true;
 }
 
-int ShowReplacePrompt(const char* name, uint32_t newSize, uint32_t newTime) {
+int ShowReplacePrompt(const char* name, uint32_t /*newSize*/, uint32_t /*newTime*/) {
   testing::gFakeUi.questions.push_back(std::string("replace: ") + name);
   if (testing::gFakeUi.replaceAnswers.empty()) return kReplaceCancel;
   testing::ReplaceAnswer answer = testing::gFakeUi.replaceAnswers.front();

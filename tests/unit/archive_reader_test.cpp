@@ -295,7 +295,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"a marker and a cut main block", MarkerOnly(), false, {"Unexpected end of archive"},
                     ExitCode::Warning, false},
         FailureCase{"no marker at all", testing::BytesOf(std::string(5000, 'z')), false, {}, ExitCode::Ok, false}),
-    [](const ::testing::TestParamInfo<FailureCase>& info) { return "Case" + std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<FailureCase>& caseInfo) { return "Case" + std::to_string(caseInfo.index); });
 
 // The opening's pre-scan reads the blocks up to the first file, so damage
 // there is reported by the pre-scan and again by the walk.

@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(Failures, FailedReplacementTest,
                                            FailedReplacementCase{"TruncatedData", ExitCode::BadCrc, TruncatedData},
                                            FailedReplacementCase{"WrongPassword", ExitCode::BadCrc, WrongPassword},
                                            FailedReplacementCase{"MissingVolume", ExitCode::Warning, MissingVolume}),
-                         [](const ::testing::TestParamInfo<FailedReplacementCase>& info) { return info.param.what; });
+                         [](const ::testing::TestParamInfo<FailedReplacementCase>& caseInfo) { return caseInfo.param.what; });
 
 TEST_F(ExtractionFaultTest, ReplacedReadOnlyFileAndNoTemporaryFileLeft) {
   const std::string old = dest_ + "/ro.txt";
@@ -286,7 +286,7 @@ TEST_P(SizeClaimTest, OutputIsNeverLargerThanItsData) {
 INSTANTIATE_TEST_SUITE_P(Claims, SizeClaimTest,
                          ::testing::Values(SizeClaimCase{"HalfAgainAsLarge", 150000},
                                            SizeClaimCase{"TwoThousandTimesLarger", 200000000}),
-                         [](const ::testing::TestParamInfo<SizeClaimCase>& info) { return info.param.what; });
+                         [](const ::testing::TestParamInfo<SizeClaimCase>& caseInfo) { return caseInfo.param.what; });
 
 // A header whose packed size is near 2^63: no file can hold that much, so even
 // the seek past it fails (on file systems with a size limit, such as ext4's

@@ -85,7 +85,7 @@ void WalkArchive(ArchiveReader& reader, const std::function<bool()>& visit) {
     if (reader.lastBlockType == kEndBlock) {
       // A multi-volume archive goes on in the next volume, whose first block
       // is read again.
-      if (!(reader.endHeader.prefix.blockFlags & kEndNextVolume) || !reader.NextVolume(nullptr, 'L')) return;
+      if (!(reader.endHeader.prefix.blockFlags & kEndNextVolume) || !reader.NextVolume(nullptr)) return;
       reader.Seek(reader.currentBlockPos, FileHandle::kBegin);
       continue;
     }
