@@ -4,7 +4,7 @@
 
 #include "crypt/aes_decryptor.h"
 #include "crypt/crc32.h"
-#include "extract/file_handle.h"
+#include "support/file_handle.h"
 
 namespace vnk {
 

@@ -6,8 +6,8 @@
 
 #include <cstring>
 
-#include "crypt/byte_order.h"
 #include "crypt/crypt_kernels.h"
+#include "support/byte_order.h"
 #include "support/memory.h"
 
 namespace vnk {

@@ -8,18 +8,18 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/message_log.h"
-#include "app/message_text.h"
-#include "app/prompts.h"
 #include "archive/archive_reader.h"
 #include "extract/extraction_driver.h"
-#include "extract/file_handle.h"
 #include "extract/file_system.h"
 #include "extract/output_file.h"
-#include "extract/path_names.h"
-#include "extract/text_encoding.h"
 #include "platform/platform.h"
 #include "support/error_reporter.h"
+#include "support/file_handle.h"
+#include "support/message_log.h"
+#include "support/message_text.h"
+#include "support/path_names.h"
+#include "support/prompts.h"
+#include "support/text_encoding.h"
 
 namespace vnk {
 

@@ -4,11 +4,11 @@
 #pragma once
 #include <cstdint>
 
+#include "base/strings.h"
 #include "extract/symbolic_links.h"
-#include "extract/time_record.h"
 #include "support/grow_buffer.h"
 #include "support/name_list.h"
-#include "support/strings.h"
+#include "support/time_record.h"
 #include "unpack/lz_decoder.h"
 #include "unpack/unpack_io.h"
 

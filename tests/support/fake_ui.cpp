@@ -3,9 +3,10 @@
 #include <cstdio>
 
 #include "app/shell_state.h"
-#include "app/user_interface.h"
+#include "base/strings.h"
 #include "platform/platform.h"
-#include "support/strings.h"
+#include "support/run_state.h"
+#include "support/user_interface.h"
 
 namespace vnk {
 
@@ -27,7 +28,7 @@ void UpdateProgress(uint64_t /*total*/, uint64_t /*done*/) {
 }
 
 void PumpOneMessage() {
-  if (++testing::gFakeUi.pumpedMessages == testing::gFakeUi.cancelAtPump) gShellState.cancelState = kCancelRequested;
+  if (++testing::gFakeUi.pumpedMessages == testing::gFakeUi.cancelAtPump) gRunState.cancelState = kCancelRequested;
 }
 
 void FinalWait() {

@@ -6,8 +6,8 @@
 #include "app/shell_state.h"
 #include "archive/archive_reader.h"
 #include "archive_fixtures.h"
-#include "engine_test.h"
 #include "crypt/crc32.h"
+#include "engine_test.h"
 #include "support/error_reporter.h"
 #include "support/fake_ui.h"
 #include "unpack/unpack_io.h"
@@ -167,7 +167,7 @@ TEST_F(ArchiveReaderTest, UnusualBlocksArePassedOver) {
   oldComment.text = BytesOf("old comment");
   main.embeddedBlock = pack::BuildOldCommentBlock(oldComment);
   pack::OtherBlockFields authenticity;
-  authenticity.blockType = pack::block_type::kOldAuthenticity;
+  authenticity.blockType = kOldAuthenticityBlock;
   pack::OtherBlockFields unknown;
   unknown.blockType = 0x7E;
   unknown.data = BytesOf("opaque data of an unknown block");

@@ -87,7 +87,7 @@ class EncryptedArchiveTest : public testing::EngineTest {
         items.emplace_back(reader.serviceHeader.name,
                            loaded ? std::string(data.Data(), data.Data() + data.Size()) : "<not loaded>");
       } else if (reader.lastBlockType == kEndBlock) {
-        if (!(reader.endHeader.prefix.blockFlags & kEndNextVolume) || !reader.NextVolume(nullptr)) break;
+        if (!(reader.endHeader.prefix.blockFlags & kEndNextVolume) || !reader.NextVolume().opened) break;
         reader.Seek(reader.currentBlockPos, FileHandle::kBegin);  // read the new volume's first block again
         continue;
       }

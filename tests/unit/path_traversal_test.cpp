@@ -11,10 +11,10 @@
 #include <set>
 #include <string>
 
-#include "extract/file_handle.h"
 #include "extract/file_system.h"
-#include "extract/path_names.h"
-#include "extract/text_encoding.h"
+#include "support/file_handle.h"
+#include "support/path_names.h"
+#include "support/text_encoding.h"
 #include "test_folder.h"
 
 namespace vnk {

@@ -1,6 +1,6 @@
 // The message log: the only channel for progress and error messages. It
 // writes through the front end's AppendLogLine and counts error lines in
-// ShellState::errorCount, which decides whether a run shows a summary and
+// RunState::errorCount, which decides whether a run shows a summary and
 // whether Setup programs run.
 //
 // Arguments are passed as a typed list (see FormatText), so a replaced message
