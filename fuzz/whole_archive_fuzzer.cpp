@@ -209,6 +209,7 @@ void ResetShell() {
   FreeMemory(gSfxSettings.licenseText);
   FreeMemory(gTextOverrides.text);
   gShellState = ShellState();
+  gRunState = RunState();
   gSfxSettings = SfxSettings();
   gTextOverrides = TextOverrides();
 }

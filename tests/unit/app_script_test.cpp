@@ -67,6 +67,7 @@ class ScriptTest : public ::testing::Test {
     FreeMemory(gSfxSettings.licenseText);
     gSfxSettings = SfxSettings();
     gShellState = ShellState();
+    gRunState = RunState();
   }
 
   // The passes of the start dialog's initialisation, in their order.

@@ -91,9 +91,13 @@ class ReporterTest : public ::testing::Test {
   void SetUp() override {
     gFakeUi.Reset();
     gShellState = ShellState();
+    gRunState = RunState();
     ResetExitCode();
   }
-  void TearDown() override { gShellState = ShellState(); }
+  void TearDown() override {
+    gShellState = ShellState();
+    gRunState = RunState();
+  }
 };
 
 TEST_F(ReporterTest, OpenAndCreateErrorsAreLoggedWithoutCode) {
