@@ -57,7 +57,7 @@ inline uint32_t LoadBig32(const uint8_t* p) {
   return (static_cast<uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
 }
 
-inline uint32_t RotateLeft32(uint32_t value, int bits) {
+inline uint32_t RotateWordLeft(uint32_t value, int bits) {
   return bits ? (value << bits) | (value >> (32 - bits)) : value;
 }
 

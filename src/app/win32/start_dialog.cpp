@@ -194,7 +194,7 @@ void PressBrowse(HWND dialog) {
   }
 }
 
-INT_PTR CALLBACK StartDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR CALLBACK StartDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM /*lParam*/) {
   DialogLayoutHook(dialog, message, "STARTDLG");
   if (message == WM_INITDIALOG) {
     InitStartDialog(dialog);
