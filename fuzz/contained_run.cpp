@@ -13,6 +13,7 @@
 #include "app/text_overrides.h"
 #include "support/error_reporter.h"
 #include "support/fake_ui.h"
+#include "support/run_state.h"
 
 // The engine's functions these hooks stand in front of, by their linker
 // names: each `__wrap_X` receives the engine's calls of X, and `__real_X` is
@@ -43,6 +44,7 @@ void REAL(WRITE_UNPACKED)(vnk::UnpackIO* io, const uint8_t* buffer, uint32_t cou
 
 namespace {
 
+using vnk::gRunState;
 using vnk::gShellState;
 
 // A terminating error on its way back to RunContained.
@@ -123,7 +125,7 @@ void WRAP(LARGE_RELEASE)(void* block, size_t size) {
 // the packed bytes the input really has.
 void WRAP(WRITE_UNPACKED)(vnk::UnpackIO* io, const uint8_t* buffer, uint32_t count) {
   if (gBudgetOn) {
-    if (count >= gOutputLeft) gShellState.cancelState = vnk::kCancelRequested;
+    if (count >= gOutputLeft) gRunState.cancelState = vnk::kCancelRequested;
     gOutputLeft -= count < gOutputLeft ? count : gOutputLeft;
   }
   REAL(WRITE_UNPACKED)(io, buffer, count);
@@ -141,7 +143,7 @@ void PrepareContainedRuns() {
 
 bool RunContained(uint64_t outputBudget, const std::function<void()>& stage) {
   ResetExitCode();
-  gShellState.cancelState = kRunning;
+  gRunState.cancelState = kRunning;
   testing::gFakeUi.onFinalWait = [] { throw TerminatedStage(); };
   gOutputLeft = outputBudget;
   gBudgetOn = true;

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "archive/block_format.h"
 #include "crypt/aes_decryptor.h"
-#include "crypt/byte_order.h"
 #include "crypt/crc32.h"
+#include "format/block_format.h"
 #include "pack/aes_encryptor.h"
+#include "support/byte_order.h"
 
 namespace vnk::fuzzing {
 
@@ -22,8 +22,6 @@ constexpr size_t kMaxNameField = 4095;
 constexpr size_t kFileFieldsSize = 32;
 constexpr size_t kAesBlock = 16;
 
-uint16_t Load16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-
 size_t FindMarker(const std::vector<uint8_t>& volume) {
   const size_t end = std::min(volume.size(), kMarkerSearchEnd);
   for (size_t at = 0; at + kMarkerSize <= end; at++) {
@@ -36,17 +34,17 @@ size_t FindMarker(const std::vector<uint8_t>& volume) {
 // most `size`: the check value of a header with extra bytes covers only them.
 size_t ParsedFieldsEnd(const uint8_t* header, size_t size, bool isService) {
   if (size < kFileFieldsSize) return size;
-  const uint16_t flags = Load16(header + 3);
-  const size_t nameSize = Load16(header + 26);
+  const uint16_t flags = LoadLittle16(header + 3);
+  const size_t nameSize = LoadLittle16(header + 26);
   size_t end = kFileFieldsSize + ((flags & kFileLargeSizes) ? 8 : 0) + std::min(nameSize, kMaxNameField);
   if (isService) {
-    const long subData = static_cast<long>(Load16(header + 5)) - static_cast<long>(nameSize) -
+    const long subData = static_cast<long>(LoadLittle16(header + 5)) - static_cast<long>(nameSize) -
                          static_cast<long>(kFileFieldsSize) - ((flags & kFileSalt) ? 8 : 0);
     if (subData > 0 && end < size) end += std::min(static_cast<size_t>(subData), size - end);
   }
   if (flags & kFileSalt) end += 8;
   if ((flags & kFileExtendedTime) && end + 2 <= size) {
-    const unsigned timeFlags = Load16(header + end);
+    const unsigned timeFlags = LoadLittle16(header + end);
     end += 2;
     for (int i = 0; i < 4; i++) {
       const unsigned nibble = (timeFlags >> ((3 - i) * 4)) & 0xF;
@@ -60,9 +58,9 @@ size_t ParsedFieldsEnd(const uint8_t* header, size_t size, bool isService) {
 // CRC becomes that of the text the reader will copy.
 void RepairCommentCrc(uint8_t* header, size_t headerSize, const std::vector<uint8_t>& volume, size_t dataStart) {
   if (headerSize < kFileFieldsSize + 3) return;
-  const uint16_t flags = Load16(header + 3);
+  const uint16_t flags = LoadLittle16(header + 3);
   const size_t nameAt = kFileFieldsSize + ((flags & kFileLargeSizes) ? 8 : 0);
-  if (Load16(header + 26) != 3 || nameAt + 3 > headerSize || std::memcmp(header + nameAt, "CMT", 3) != 0) return;
+  if (LoadLittle16(header + 26) != 3 || nameAt + 3 > headerSize || std::memcmp(header + nameAt, "CMT", 3) != 0) return;
   if (header[25] != 0x30 || (flags & kFileEncrypted) || dataStart > volume.size()) return;
   size_t length = std::min<size_t>(LoadLittle32(header + 7), LoadLittle32(header + 11));
   length = std::min(length, volume.size() - dataStart);
@@ -90,7 +88,7 @@ void RepairHeaderChecks(std::vector<uint8_t>& volume, const char* password) {
       std::memcpy(block, volume.data() + headerAt, kAesBlock);
       first.SetKey(password, volume.data() + pos, newKeys);
       first.Decrypt(block, kAesBlock);
-      headerSize = Load16(block + 5);
+      headerSize = LoadLittle16(block + 5);
       const size_t room = (headerSize + kAesBlock - 1) / kAesBlock * kAesBlock;
       if (headerSize < kBlockPrefixSize || headerAt + room > volume.size()) return;
       header.assign(volume.begin() + headerAt, volume.begin() + headerAt + room);
@@ -98,19 +96,19 @@ void RepairHeaderChecks(std::vector<uint8_t>& volume, const char* password) {
       all.SetKey(password, volume.data() + pos, newKeys);
       all.Decrypt(header.data(), static_cast<int32_t>(room));
     } else {
-      headerSize = Load16(volume.data() + pos + 5);
+      headerSize = LoadLittle16(volume.data() + pos + 5);
       if (headerSize < kBlockPrefixSize) return;
       header.assign(volume.begin() + pos, volume.begin() + pos + std::min(headerSize, volume.size() - pos));
     }
     const size_t taken = std::min(headerSize, header.size());
     const size_t dataStart = headerAt + header.size();
     const uint8_t type = header[2];
-    const uint16_t flags = Load16(header.data() + 3);
+    const uint16_t flags = LoadLittle16(header.data() + 3);
 
     size_t checked = taken;
     uint64_t dataSize = 0;
     if (type == kMainBlock) {
-      if (taken > 7 && (Load16(header.data() + 7) & 1)) return;  // keep this volume's checks as they are
+      if (taken > 7 && (LoadLittle16(header.data() + 7) & 1)) return;  // keep this volume's checks as they are
       encryptedHeaders = (flags & kMainEncryptedHeaders) != 0;
       newKeys = (flags & kMainHasEncryptionVersion) && taken > 13 && header[13] >= 36;
       if (flags & kMainOldComment) checked = std::min<size_t>(taken, kMainHeaderSize);

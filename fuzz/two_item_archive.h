@@ -30,7 +30,7 @@ inline void AddItem(std::vector<uint8_t>& archive, const std::vector<uint8_t>& p
   fields.unpackedSize = unpackedSize;
   fields.unpackVersion = 29;
   fields.method = method;
-  if (solid) fields.flags |= pack::file_flag::kSolid;
+  if (solid) fields.flags |= kFileSolid;
   pack::PutBytes(archive, pack::BuildFileBlock(fields));
   pack::PutBytes(archive, packed);
 }

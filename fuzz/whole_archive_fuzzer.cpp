@@ -43,18 +43,19 @@
 #include "app/shell_state.h"
 #include "app/shortcuts.h"
 #include "app/text_overrides.h"
-#include "app/user_interface.h"
+#include "base/strings.h"
 #include "contained_run.h"
 #include "crypt/crc32.h"
 #include "extract/extraction_driver.h"
-#include "extract/text_encoding.h"
 #include "header_repair.h"
 #include "platform/platform.h"
 #include "scratch_folder.h"
 #include "support/fake_ui.h"
 #include "support/grow_buffer.h"
 #include "support/memory.h"
-#include "support/strings.h"
+#include "support/run_state.h"
+#include "support/text_encoding.h"
+#include "support/user_interface.h"
 #include "write_trap.h"
 
 namespace {
@@ -191,7 +192,7 @@ void Install(FuzzScriptHost& host, const std::string& archive) {
   RunScript(host, script, kPassDelete);
   RunExtraction(archive.c_str());
   RunScript(host, script, kPassShortcut);
-  if (gShellState.cancelState == kRunning && gShellState.errorCount == 0) RunScript(host, script, kPassSetup);
+  if (gRunState.cancelState == kRunning && gRunState.errorCount == 0) RunScript(host, script, kPassSetup);
 }
 
 // The process-wide records back to their first state, their blocks freed.
@@ -201,6 +202,7 @@ void ResetShell() {
   FreeMemory(gSfxSettings.licenseText);
   FreeMemory(gTextOverrides.text);
   gShellState = ShellState();
+  gRunState = RunState();
   gSfxSettings = SfxSettings();
   gTextOverrides = TextOverrides();
 }

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/strings.h"
 #include "platform/platform.h"
 #include "support/memory.h"
-#include "support/strings.h"
 #include "terminal_ui.h"
 
 namespace vnk {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "extract/text_encoding.h"
+#include "support/text_encoding.h"
 
 namespace vnk {
 

@@ -10,10 +10,11 @@
 
 #include "app/shell_state.h"
 #include "app/temp_folder.h"
-#include "app/user_interface.h"
+#include "base/strings.h"
 #include "platform/platform.h"
 #include "support/error_reporter.h"
-#include "support/strings.h"
+#include "support/run_state.h"
+#include "support/user_interface.h"
 #include "terminal_text.h"
 
 namespace vnk {
@@ -107,7 +108,7 @@ void UpdateProgress(uint64_t total, uint64_t done) {
 // There are no windows; this is where an interrupt (Ctrl+C) becomes a cancel,
 // which the engine acts on at its next check and cleans up after.
 void PumpOneMessage() {
-  if (platform::TakeInterrupt()) gShellState.cancelState = kCancelRequested;
+  if (platform::TakeInterrupt()) gRunState.cancelState = kCancelRequested;
 }
 
 // A terminating error ends the process right after this: a self-extractor's
@@ -161,7 +162,7 @@ bool AskNextVolume(char* name) {
   return true;
 }
 
-int ShowReplacePrompt(const char* name, uint32_t newSize, uint32_t newTime) {
+int ShowReplacePrompt(const char* name, uint32_t /*newSize*/, uint32_t /*newTime*/) {
   for (;;) {
     char answer[16];
     if (!Ask("%s exists. Replace it? [y]es, [n]o, [A]ll, n[e]ver, [r]ename, [c]ancel: ", name, answer, sizeof answer)) {

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "base/strings.h"
+#include "base/unicode_text.h"
 #include "platform/platform.h"
-#include "support/strings.h"
-#include "support/unicode_text.h"
 
 namespace vnk {
 

@@ -1,7 +1,7 @@
 // What the module takes from its command line: the silent switch and the
 // command tail that is passed on to every program the script starts.
 #pragma once
-#include "support/strings.h"
+#include "base/strings.h"
 
 namespace vnk {
 

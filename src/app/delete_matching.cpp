@@ -2,14 +2,14 @@
 
 #include <cstring>
 
-#include "app/message_log.h"
-#include "app/message_text.h"
 #include "extract/file_search.h"
 #include "extract/file_system.h"
-#include "extract/path_names.h"
-#include "extract/text_encoding.h"
 #include "platform/platform.h"
 #include "support/format_text.h"
+#include "support/message_log.h"
+#include "support/message_text.h"
+#include "support/path_names.h"
+#include "support/text_encoding.h"
 
 namespace vnk {
 

@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "app/program_command.h"
+#include "base/command_words.h"
 #include "extract/file_system.h"
-#include "extract/path_names.h"
 #include "platform/platform.h"
-#include "support/command_words.h"
+#include "support/path_names.h"
 
 namespace vnk {
 

@@ -1,4 +1,4 @@
-#include "app/message_text.h"
+#include "support/message_text.h"
 
 #include "app/text_overrides.h"
 #include "platform/platform.h"

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "extract/file_system.h"
-#include "extract/path_names.h"
 #include "platform/platform.h"
+#include "support/path_names.h"
 
 namespace vnk {
 

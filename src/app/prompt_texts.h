@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "support/strings.h"
+#include "base/strings.h"
 
 namespace vnk {
 

@@ -6,11 +6,12 @@
 #include "app/sfx_settings.h"
 #include "app/shell_state.h"
 #include "app/temp_folder.h"
+#include "base/strings.h"
 #include "extract/file_system.h"
 #include "platform/platform.h"
 #include "support/format_text.h"
 #include "support/memory.h"
-#include "support/strings.h"
+#include "support/run_state.h"
 
 namespace vnk {
 
@@ -77,17 +78,17 @@ void ApplySilent(CommandLine& line) {
 void ApplyOverwrite(CommandLine& line) {
   switch (line.value[0]) {
     case '0':
-      gSfxSettings.overwriteAll = false;
-      gSfxSettings.skipAll = false;
+      gRunState.overwriteAll = false;
+      gRunState.skipAll = false;
       break;
     case '1':
     case 0:
-      gSfxSettings.overwriteAll = true;
-      gSfxSettings.skipAll = false;
+      gRunState.overwriteAll = true;
+      gRunState.skipAll = false;
       break;
     case '2':
-      gSfxSettings.overwriteAll = false;
-      gSfxSettings.skipAll = true;
+      gRunState.overwriteAll = false;
+      gRunState.skipAll = true;
       break;
   }
 }
@@ -125,7 +126,7 @@ void AskTempModeQuestion(CommandLine& line) {
   UnescapeText(question);
   if (line.host.AskYesNo(question, title)) return;
   gSfxSettings.tempDeclined = true;
-  gShellState.cancelState = kCancelRequested;
+  gRunState.cancelState = kCancelRequested;
   line.host.EndDialog(1);
 }
 

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "base/strings.h"
 #include "platform/platform.h"
 #include "support/memory.h"
-#include "support/strings.h"
 
 namespace vnk {
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "support/strings.h"
+#include "base/strings.h"
 
 namespace vnk {
 
@@ -12,8 +12,6 @@ struct SfxSettings {
   // 2: the dialog is shown but runs by itself.
   int32_t silent = 0;
   bool silentFromCommandLine = false;  // -s or /s was given; the script cannot undo it
-  bool overwriteAll = false;           // existing files are replaced without asking
-  bool skipAll = false;                // existing files are skipped without asking
   bool tempMode = false;               // extract into a temporary folder removed afterwards
   bool tempDeclined = false;           // the TempMode question was answered No
   // The temporary folder this run made, by its full path; empty until then.

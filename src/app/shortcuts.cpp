@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "app/desktop_entry.h"
+#include "base/strings.h"
 #include "extract/file_system.h"
-#include "extract/path_names.h"
-#include "extract/text_encoding.h"
 #include "platform/platform.h"
-#include "support/strings.h"
+#include "support/path_names.h"
+#include "support/text_encoding.h"
 
 namespace vnk {
 

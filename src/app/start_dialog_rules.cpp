@@ -1,8 +1,9 @@
 #include "app/start_dialog_rules.h"
 
-#include "app/message_text.h"
 #include "app/shell_state.h"
-#include "support/strings.h"
+#include "base/strings.h"
+#include "support/message_text.h"
+#include "support/run_state.h"
 
 namespace vnk {
 
@@ -38,11 +39,11 @@ void BuildDefaultStartText(char* text, size_t size) {
 
 bool PressCancel() {
   if (gShellState.extracting) {
-    gShellState.cancelState = kCancelRequested;
+    gRunState.cancelState = kCancelRequested;
     // The run stops at its next check; its log of errors stays readable.
-    if (gShellState.errorCount > 0) return false;
+    if (gRunState.errorCount > 0) return false;
   }
-  gShellState.cancelState = kClosing;
+  gRunState.cancelState = kClosing;
   return true;
 }
 

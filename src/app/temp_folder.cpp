@@ -2,10 +2,10 @@
 
 #include "app/script.h"
 #include "app/sfx_settings.h"
+#include "base/strings.h"
 #include "extract/file_system.h"
-#include "extract/path_names.h"
 #include "platform/platform.h"
-#include "support/strings.h"
+#include "support/path_names.h"
 
 namespace vnk {
 

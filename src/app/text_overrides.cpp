@@ -2,11 +2,11 @@
 
 #include <cstring>
 
+#include "base/strings.h"
 #include "crypt/crc32.h"
-#include "extract/file_handle.h"
 #include "platform/platform.h"
+#include "support/file_handle.h"
 #include "support/format_text.h"
-#include "support/strings.h"
 
 namespace vnk {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "archive/archive_reader.h"
-#include "extract/text_encoding.h"
 #include "support/memory.h"
+#include "support/text_encoding.h"
 
 namespace vnk {
 

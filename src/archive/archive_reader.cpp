@@ -5,18 +5,14 @@
 #include <cstring>
 #include <new>
 
-#include "app/message_log.h"
-#include "app/message_text.h"
 #include "support/error_reporter.h"
 #include "support/memory.h"
+#include "support/message_log.h"
+#include "support/message_text.h"
 #include "unpack/lz_decoder.h"
 #include "unpack/unpack_io.h"
 
 namespace vnk {
-
-bool IsArchiveMarker(const uint8_t* b) {
-  return b[0] == 'V' && b[1] == 'n' && b[2] == 'k' && b[3] == '!' && b[4] == 0x1A && b[5] == 0x07 && b[6] == 0x00;
-}
 
 // Block headers and the data of small entries are read through a buffer:
 // an archive of many small entries then costs a read call per 64 KiB, not

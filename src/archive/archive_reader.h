@@ -4,14 +4,13 @@
 #pragma once
 #include <cstdint>
 
-#include "archive/block_format.h"
 #include "crypt/aes_decryptor.h"
-#include "extract/file_handle.h"
+#include "format/block_format.h"
+#include "support/file_handle.h"
 #include "support/grow_buffer.h"
+#include "unpack/unpack_io.h"
 
 namespace vnk {
-
-class UnpackIO;
 
 // What LoadServiceData found: the data read, or why not. A damaged header
 // or damaged data has stored BadCrc.
@@ -22,7 +21,7 @@ enum class ServiceDataStatus { Loaded, HeaderCorrupt, UnknownMethod, NoPassword,
 constexpr int32_t kSfxSearchBufferSize = 0x80000;
 constexpr int32_t kSfxSearchReadSize = kSfxSearchBufferSize - 16;
 
-class ArchiveReader : public FileHandle {
+class ArchiveReader : public FileHandle, public PackedSource {
  public:
   // `password` is the run's 128-byte password buffer, shared with the
   // extraction and the password prompt; without one the reader keeps its own,
@@ -53,9 +52,16 @@ class ArchiveReader : public FileHandle {
   int32_t FindBlock(uint8_t type);
   int32_t FindServiceBlock(const char* serviceName);
 
-  // Closes this volume and opens the next one, positioned at the continuation
-  // of the item being read (`io`, or none between blocks).
-  bool NextVolume(UnpackIO* io, char commandChar);
+  // Closes this volume and opens the next one, positioned at the next block
+  // or at the continuation of the item being read; says what it found.
+  VolumeSwitch NextVolume() { return SwitchVolume(nullptr); }
+
+  // The packed bytes of the item being read, for its data path.
+  bool IsSourceOpen() const override { return IsOpen(); }
+  int32_t ReadSource(uint8_t* buffer, int32_t count) override { return Read(buffer, count); }
+  const FileHeader& CurrentFileHeader() const override { return fileHeader; }
+  int64_t CurrentBlockPosition() const override { return currentBlockPos; }
+  VolumeSwitch SwitchToNextVolume(uint32_t partCrc) override { return SwitchVolume(&partCrc); }
   // Whether `fileName` is a file of this archive: the volume open now, the
   // archive's first volume `firstVolume`, or a volume that follows it (by
   // either naming scheme, as far as they exist). Compared as files, not as
@@ -92,6 +98,9 @@ class ArchiveReader : public FileHandle {
  private:
   bool FindMarker();
   bool OpenNextVolumeFile();
+  // `partCrc`: the CRC of the packed bytes of the split item's part in this
+  // volume, checked against its record; null between blocks.
+  VolumeSwitch SwitchVolume(const uint32_t* partCrc);
   void PreScanServiceBlocks();
   bool ReadEncryptionSalt();
   void ParseFileHeader(class HeaderBuffer& header, FileHeader& record, bool isFileBlock);

@@ -4,7 +4,7 @@
 
 #include "crypt/aes_decryptor.h"
 #include "crypt/crc32.h"
-#include "extract/file_handle.h"
+#include "support/file_handle.h"
 
 namespace vnk {
 
@@ -68,10 +68,6 @@ void HeaderBuffer::GetBytes(uint8_t* destination, int32_t count) {
   }
   std::memcpy(destination, bytes_.Data() + readPos_, count);
   readPos_ += count;
-}
-
-void HeaderBuffer::Skip(int32_t count) {
-  if (Take(count)) readPos_ += count;
 }
 
 uint32_t HeaderBuffer::HeaderCrc(bool partial) const {

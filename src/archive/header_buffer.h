@@ -31,7 +31,6 @@ class HeaderBuffer {
   uint16_t GetUInt16();
   uint32_t GetUInt32();
   void GetBytes(uint8_t* destination, int32_t count);
-  void Skip(int32_t count);
 
   // CRC-32 update (no inversions) from 0xFFFFFFFF over bytes 2 up to readPos
   // (partial) or up to all bytes taken; 0xFFFFFFFF with two bytes or fewer.

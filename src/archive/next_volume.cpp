@@ -2,14 +2,13 @@
 // of an item's data or between blocks.
 #include <cstring>
 
-#include "app/message_log.h"
-#include "app/message_text.h"
-#include "app/user_interface.h"
 #include "archive/archive_reader.h"
 #include "archive/volume_names.h"
-#include "extract/path_names.h"
-#include "extract/text_encoding.h"
-#include "unpack/unpack_io.h"
+#include "support/message_log.h"
+#include "support/message_text.h"
+#include "support/path_names.h"
+#include "support/text_encoding.h"
+#include "support/user_interface.h"
 
 namespace vnk {
 
@@ -35,16 +34,17 @@ bool ArchiveReader::OpenNextVolumeFile() {
   return true;
 }
 
-bool ArchiveReader::NextVolume(UnpackIO* io, char commandChar) {
+VolumeSwitch ArchiveReader::SwitchVolume(const uint32_t* partCrc) {
   const uint8_t typeBefore = static_cast<uint8_t>(lastBlockType);
   const bool itemBefore = typeBefore == kFileBlock || typeBefore == kServiceBlock;
   FileHeader& header = typeBefore == kServiceBlock ? serviceHeader : fileHeader;
   const bool split = itemBefore && (header.Flags() & kFileContinuesInNext);
-  if (io && split && header.unpackVersion >= 20 && header.dataCrc != 0xFFFFFFFFu &&
-      header.dataCrc != ~io->rawInputCrc) {
+  if (partCrc && split && header.unpackVersion >= 20 && header.dataCrc != 0xFFFFFFFFu &&
+      header.dataCrc != ~*partCrc) {
     LogError(LoadMessageText(kTextPackedCrcFailed), OemToAnsiStatic(header.name));
   }
 
+  VolumeSwitch found;
   const int64_t position = Tell();
   Close();
   if (!OpenNextVolumeFile()) {
@@ -52,8 +52,9 @@ bool ArchiveReader::NextVolume(UnpackIO* io, char commandChar) {
     // Back to where reading stopped, so the caller can go on with this volume.
     Open(name, wideName[0] ? wideName : nullptr);
     Seek(position, kBegin);
-    return false;
+    return found;
   }
+  found.opened = true;
   RequireArchive(true);
   LogInfo(LoadMessageText(kTextExtractingFrom), NamePart(name));
 
@@ -66,18 +67,12 @@ bool ArchiveReader::NextVolume(UnpackIO* io, char commandChar) {
     MapHostAttributes();
     Seek(nextBlockPos - static_cast<int64_t>(fileHeader.packedSize64), kBegin);
   }
-  if (io) {
-    if (typeBefore == kEndBlock) {
-      io->continuesInNextVolume = false;
-    } else {
-      io->continuesInNextVolume = header.Flags() & kFileContinuesInNext;
-      io->packedLeft = static_cast<int64_t>(header.packedSize64);
-    }
-    io->archiveSize = Length();
-    io->bytesRead = 0;
-    io->rawInputCrc = 0xFFFFFFFFu;
+  if (typeBefore != kEndBlock) {
+    found.continuesInNextVolume = header.Flags() & kFileContinuesInNext;
+    found.packedSize = static_cast<int64_t>(header.packedSize64);
   }
-  return true;
+  found.volumeSize = static_cast<uint64_t>(Length());
+  return found;
 }
 
 namespace {

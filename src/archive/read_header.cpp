@@ -3,16 +3,16 @@
 // decryption of the header and its padding.
 #include <cstring>
 
-#include "app/message_log.h"
-#include "app/message_text.h"
-#include "app/prompts.h"
 #include "archive/archive_reader.h"
-#include "archive/encoded_name.h"
 #include "archive/header_buffer.h"
 #include "crypt/crc32.h"
-#include "extract/path_names.h"
-#include "extract/text_encoding.h"
+#include "format/encoded_name.h"
 #include "support/error_reporter.h"
+#include "support/message_log.h"
+#include "support/message_text.h"
+#include "support/path_names.h"
+#include "support/prompts.h"
+#include "support/text_encoding.h"
 
 namespace vnk {
 

@@ -11,8 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/strings.h"
 #include "support/grow_buffer.h"
-#include "support/strings.h"
 
 namespace vnk {
 

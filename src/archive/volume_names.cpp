@@ -3,10 +3,10 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "extract/path_names.h"
-#include "extract/text_encoding.h"
+#include "base/strings.h"
 #include "platform/platform.h"
-#include "support/strings.h"
+#include "support/path_names.h"
+#include "support/text_encoding.h"
 
 namespace vnk {
 

@@ -37,7 +37,7 @@ void BuildDecryptionTables(AesTables& tables) {
     const uint8_t s = tables.inverseSbox[x];
     const uint32_t column = GfMultiply(s, 0x0E) | (GfMultiply(s, 0x09) << 8) | (GfMultiply(s, 0x0D) << 16) |
                             (static_cast<uint32_t>(GfMultiply(s, 0x0B)) << 24);
-    for (int r = 0; r < 4; r++) tables.decrypt[r][x] = RotateLeft32(column, 8 * r);
+    for (int r = 0; r < 4; r++) tables.decrypt[r][x] = RotateWordLeft(column, 8 * r);
   }
 }
 
@@ -82,7 +82,7 @@ void ExpandAesKey(const uint8_t key[16], uint8_t roundKeys[kAesRoundKeyBytes]) {
     uint32_t word = words[i - 1];
     if (i % 4 == 0) {
       // RotWord moves the first byte of the column to the end.
-      word = SubWord(tables, RotateLeft32(word, 24)) ^ roundConstant;
+      word = SubWord(tables, RotateWordLeft(word, 24)) ^ roundConstant;
       roundConstant = GfMultiply(roundConstant, 2);
     }
     words[i] = words[i - 4] ^ word;

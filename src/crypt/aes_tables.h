@@ -9,8 +9,8 @@
 #pragma once
 #include <cstdint>
 
-#include "crypt/byte_order.h"
 #include "crypt/crypt_kernels.h"
+#include "support/byte_order.h"
 
 namespace vnk {
 

@@ -10,7 +10,7 @@
 
 #include "crypt/crypt_kernels.h"
 
-#include "crypt/byte_order.h"
+#include "support/byte_order.h"
 
 namespace vnk {
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "base/strings.h"
 #include "support/memory.h"
-#include "support/strings.h"
 
 namespace vnk {
 

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
+#include "base/strings.h"
 #include "crypt/sha1.h"
-#include "extract/text_encoding.h"
 #include "support/grow_buffer.h"
 #include "support/memory.h"
-#include "support/strings.h"
+#include "support/text_encoding.h"
 
 namespace vnk {
 

@@ -6,8 +6,8 @@
 
 #include <cstring>
 
-#include "crypt/byte_order.h"
 #include "crypt/crypt_kernels.h"
+#include "support/byte_order.h"
 #include "support/memory.h"
 
 namespace vnk {
@@ -16,7 +16,7 @@ namespace {
 
 // W[t] for t >= 16, computed in place in the ring.
 inline uint32_t NextWord(uint32_t* w, int t) {
-  uint32_t value = RotateLeft32(w[(t + 13) & 15] ^ w[(t + 8) & 15] ^ w[(t + 2) & 15] ^ w[t & 15], 1);
+  uint32_t value = RotateWordLeft(w[(t + 13) & 15] ^ w[(t + 8) & 15] ^ w[(t + 2) & 15] ^ w[t & 15], 1);
   w[t & 15] = value;
   return value;
 }
@@ -28,10 +28,10 @@ struct Sha1Vars {
 };
 
 inline void Step(Sha1Vars& v, uint32_t f, uint32_t word) {
-  const uint32_t next = RotateLeft32(v.a, 5) + f + v.e + word;
+  const uint32_t next = RotateWordLeft(v.a, 5) + f + v.e + word;
   v.e = v.d;
   v.d = v.c;
-  v.c = RotateLeft32(v.b, 30);
+  v.c = RotateWordLeft(v.b, 30);
   v.b = v.a;
   v.a = next;
 }

@@ -8,18 +8,18 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/message_log.h"
-#include "app/message_text.h"
-#include "app/prompts.h"
 #include "archive/archive_reader.h"
 #include "extract/extraction_driver.h"
-#include "extract/file_handle.h"
 #include "extract/file_system.h"
 #include "extract/output_file.h"
-#include "extract/path_names.h"
-#include "extract/text_encoding.h"
 #include "platform/platform.h"
 #include "support/error_reporter.h"
+#include "support/file_handle.h"
+#include "support/message_log.h"
+#include "support/message_text.h"
+#include "support/path_names.h"
+#include "support/prompts.h"
+#include "support/text_encoding.h"
 
 namespace vnk {
 
@@ -150,14 +150,14 @@ bool Extractor::ProcessSelectedEntry(ExtractionSettings& settings, ArchiveReader
   }
   if (entry.extractFile && !settings.testOnly && IsUnixSymbolicLink(header) && platform::KeepsUnixMetadata()) {
     fileCount++;
-    ExtractLink(settings, reader, entry, entryName);
+    ExtractLink(reader, entry, entryName);
     return true;
   }
-  FileHandle output;
+  FileHandle outputFile;
   if (entry.extractFile && settings.testOnly) {
     entry.discardOutput = true;  // decoded and checked, nothing written
   } else if (entry.extractFile) {
-    entry.extractFile = CreateOutput(reader, header, output);
+    entry.extractFile = CreateOutput(reader, header, outputFile);
   }
   if (!entry.extractFile && reader.solid) {
     // Decoded without output, so that the entries after it decode right.
@@ -169,8 +169,8 @@ bool Extractor::ProcessSelectedEntry(ExtractionSettings& settings, ArchiveReader
   // The output is a new file (FileHandle::CreateStaged), never a device or a
   // pipe that had the name: those are refused when it is created.
   if (!entry.skipSolid) fileCount++;
-  UnpackEntry(settings, reader, output, entry);
-  FinishOutput(settings, header, output, entry, entryName);
+  UnpackEntry(reader, outputFile, entry);
+  FinishOutput(settings, header, outputFile, entry, entryName);
   return true;
 }
 
@@ -240,8 +240,7 @@ void Extractor::ApplyFolderDetails() {
 
 // A link's target is read into memory; the link itself is made at the end
 // of the run (PendingLinks).
-void Extractor::ExtractLink(ExtractionSettings& settings, ArchiveReader& reader, EntryState& entry,
-                            const char* entryName) {
+void Extractor::ExtractLink(ArchiveReader& reader, EntryState& entry, const char* entryName) {
   const FileHeader& header = reader.fileHeader;
   const WideChar* wide = destNameWide[0] ? destNameWide : nullptr;
   if (reader.IsArchiveFile(archiveName, destName, wide)) {
@@ -252,7 +251,7 @@ void Extractor::ExtractLink(ExtractionSettings& settings, ArchiveReader& reader,
   FileHandle unused;
   GrowBuffer<uint8_t> target;
   entry.extractFile = true;
-  UnpackEntry(settings, reader, unused, entry, &target);
+  UnpackEntry(reader, unused, entry, &target);
   if (volumeSwitchFailed) {
     SetExitCode(ExitCode::Warning);
     return;
@@ -273,10 +272,10 @@ void Extractor::ExtractLink(ExtractionSettings& settings, ArchiveReader& reader,
   pendingLinks_.Add(destName, wide, reinterpret_cast<const char*>(target.Data()), header.modificationTime);
 }
 
-bool Extractor::CreateOutput(ArchiveReader& reader, const FileHeader& header, FileHandle& output) {
+bool Extractor::CreateOutput(ArchiveReader& reader, const FileHeader& header, FileHandle& outputFile) {
   bool userDeclined = false;
-  if (CreateOutputFile(&output, destName, destNameWide, header.modTimeDos, header.unpackedSize64, &userDeclined)) {
-    return KeepOffArchiveFiles(reader, output);
+  if (CreateOutputFile(&outputFile, destName, destNameWide, header.modTimeDos, header.unpackedSize64, &userDeclined)) {
+    return KeepOffArchiveFiles(reader, outputFile);
   }
   if (userDeclined) return false;
   if (IsValidLocalName(destName)) {
@@ -293,10 +292,10 @@ bool Extractor::CreateOutput(ArchiveReader& reader, const FileHeader& header, Fi
   SanitizeLocalName(destName);
   FileSystem::CreatePath(destName, nullptr, true);
   destNameWide[0] = 0;
-  if (CreateOutputFile(&output, destName, nullptr, header.modTimeDos, header.unpackedSize64, nullptr)) {
+  if (CreateOutputFile(&outputFile, destName, nullptr, header.modTimeDos, header.unpackedSize64, nullptr)) {
     LogError(LoadMessageText(kTextRenamedFile), refused, destName);
     SetExitCode(ExitCode::Warning);
-    return KeepOffArchiveFiles(reader, output);
+    return KeepOffArchiveFiles(reader, outputFile);
   }
   SetExitCode(ExitCode::CreateFailed);
   ReportCreateError(refused);
@@ -306,15 +305,15 @@ bool Extractor::CreateOutput(ArchiveReader& reader, const FileHeader& header, Fi
 // An entry may be named like the archive being read or one of its volumes
 // (and the user may rename a file to such a name): that file is never
 // replaced, or the archive would be lost, or read back as an entry's data.
-bool Extractor::KeepOffArchiveFiles(ArchiveReader& reader, FileHandle& output) {
+bool Extractor::KeepOffArchiveFiles(ArchiveReader& reader, FileHandle& outputFile) {
   if (!reader.IsArchiveFile(archiveName, destName, destNameWide[0] ? destNameWide : nullptr)) return true;
-  output.CloseAndDelete();
+  outputFile.CloseAndDelete();
   ReportCreateError(destName);
   SetExitCode(ExitCode::CreateFailed);
   return false;
 }
 
-void Extractor::UnpackEntry(ExtractionSettings& settings, ArchiveReader& reader, FileHandle& output,
+void Extractor::UnpackEntry(ArchiveReader& reader, FileHandle& outputFile,
                             EntryState& entry, GrowBuffer<uint8_t>* memory) {
   const FileHeader& header = reader.fileHeader;
   bytesRead = 0;
@@ -324,16 +323,16 @@ void Extractor::UnpackEntry(ExtractionSettings& settings, ArchiveReader& reader,
   SetDecryption((header.Flags() & kFileEncrypted) ? header.unpackVersion : 0, password,
                 (header.Flags() & kFileSalt) ? header.salt : nullptr, header.unpackVersion >= 36);
   packedLeft = static_cast<int64_t>(header.packedSize64);
-  AttachFiles(&reader, &output);
+  AttachFiles(&reader, &outputFile);
   discardOutput = entry.discardOutput;
   skipOutputCrc = entry.skipSolid;
   if (memory) SetMemoryOutput(memory, kMaxLinkTarget + 1);
   entry.reserved = !memory && !discardOutput && !reader.brokenHeader && header.unpackedSize64 > 0 &&
                    header.unpackedSize64 <= ProducibleSize(reader, header);
-  if (entry.reserved) output.ReserveSize(static_cast<int64_t>(header.unpackedSize64));
-  output.deleteOnAbandon = true;
+  if (entry.reserved) outputFile.ReserveSize(static_cast<int64_t>(header.unpackedSize64));
+  outputFile.deleteOnAbandon = true;
   // Runs of zeros become holes where the file system keeps them for free.
-  output.skipZeroBlocks = !memory && !discardOutput && platform::SparseByDefault();
+  outputFile.skipZeroBlocks = !memory && !discardOutput && platform::SparseByDefault();
   if (!(header.Flags() & kFileContinuedFromPrevious)) {
     if (header.method == kMethodStored) {
       CopyStored(static_cast<int64_t>(header.unpackedSize64));
@@ -344,10 +343,13 @@ void Extractor::UnpackEntry(ExtractionSettings& settings, ArchiveReader& reader,
   }
   memoryOutput = false;
   memoryBuffer = nullptr;
+  // The output file belongs to the caller and goes away with this entry: the
+  // data path keeps no pointer to it.
+  output = nullptr;
   if (reader.IsOpen()) reader.SkipToNextBlock();
 }
 
-void Extractor::FinishOutput(ExtractionSettings& settings, const FileHeader& header, FileHandle& output,
+void Extractor::FinishOutput(ExtractionSettings& settings, const FileHeader& header, FileHandle& outputFile,
                              const EntryState& entry, const char* entryName) {
   bool broken = false;
   if (volumeSwitchFailed) {
@@ -361,24 +363,24 @@ void Extractor::FinishOutput(ExtractionSettings& settings, const FileHeader& hea
     broken = true;
     SetExitCode(ExitCode::BadCrc);
   }
-  if (entry.discardOutput || broken) return;  // a broken output is deleted with `output`
+  if (entry.discardOutput || broken) return;  // a broken output is deleted with `outputFile`
   // Data that stopped short of a reserved size leaves no tail of zeros, and
   // data that ends in a hole still has its whole size.
-  if (entry.reserved || output.EndsInHole()) output.Truncate();
+  if (entry.reserved || outputFile.EndsInHole()) outputFile.Truncate();
   // Unix permissions where the system keeps them; otherwise the attributes
   // below (which the module derives from the entry's kind).
-  const bool moded = HasUsableUnixMode(header) && output.SetUnixMode(header.unixMode);
-  output.SetTimes(settings.setModTime ? &header.modificationTime : nullptr,
+  const bool moded = HasUsableUnixMode(header) && outputFile.SetUnixMode(header.unixMode);
+  outputFile.SetTimes(settings.setModTime ? &header.modificationTime : nullptr,
                   settings.setCreateTime ? &header.creationTime : nullptr,
                   settings.setAccessTime ? &header.accessTime : nullptr);
   // Only now, complete and checked, does the file take its name, replacing
   // the file that had it.
-  if (!output.Commit()) {
+  if (!outputFile.Commit()) {
     ReportCreateError(destName);
     SetExitCode(ExitCode::CreateFailed);
     return;
   }
-  if (!moded) output.SetAttributesByName(header.attributes);
+  if (!moded) outputFile.SetAttributesByName(header.attributes);
   prevExtracted = true;
 }
 

@@ -5,17 +5,17 @@
 
 #include <cstring>
 
-#include "app/message_log.h"
-#include "app/message_text.h"
 #include "archive/archive_reader.h"
 #include "extract/file_system.h"
 #include "extract/ntfs_data.h"
-#include "extract/path_names.h"
-#include "extract/text_encoding.h"
-#include "extract/wildcard_mask.h"
 #include "platform/platform.h"
 #include "support/error_reporter.h"
 #include "support/memory.h"
+#include "support/message_log.h"
+#include "support/message_text.h"
+#include "support/path_names.h"
+#include "support/text_encoding.h"
+#include "support/wildcard_mask.h"
 
 namespace vnk {
 
@@ -70,7 +70,6 @@ int MatchEntry(ExtractionSettings& settings, const char* name, bool* exact) {
 
 void Extractor::ExtractAll(ExtractionSettings& settings) {
   passwordDeclined = false;
-  commandChar = settings.command;
   // Nothing that an archive holds may change anything outside the destination.
   char destination[kNameBufferSize];
   if (settings.destinationPath[0]) {
@@ -121,7 +120,7 @@ bool Extractor::ProcessBlock(ExtractionSettings& settings, ArchiveReader& reader
   if (headerSize <= 0) {
     if (!continuesInNextVolume) return false;
     // The last file goes on in the next volume.
-    if (!reader.NextVolume(nullptr, commandChar)) {
+    if (!reader.NextVolume().opened) {
       SetExitCode(ExitCode::Warning);
       return false;
     }
@@ -144,7 +143,7 @@ bool Extractor::ProcessBlock(ExtractionSettings& settings, ArchiveReader& reader
       return true;
     case kEndBlock:
       if (!(reader.endHeader.prefix.blockFlags & kEndNextVolume)) return false;
-      if (!reader.NextVolume(nullptr, commandChar)) {
+      if (!reader.NextVolume().opened) {
         SetExitCode(ExitCode::Warning);
         return false;
       }

@@ -4,11 +4,11 @@
 #pragma once
 #include <cstdint>
 
+#include "base/strings.h"
 #include "extract/symbolic_links.h"
-#include "extract/time_record.h"
 #include "support/grow_buffer.h"
 #include "support/name_list.h"
-#include "support/strings.h"
+#include "support/time_record.h"
 #include "unpack/lz_decoder.h"
 #include "unpack/unpack_io.h"
 
@@ -84,14 +84,14 @@ class Extractor : public UnpackIO {
   // written: a read-only folder would refuse its contents, and every file
   // made in a folder changes its time.
   void ApplyFolderDetails();
-  void ExtractLink(ExtractionSettings& settings, ArchiveReader& reader, EntryState& entry, const char* entryName);
-  bool CreateOutput(ArchiveReader& reader, const FileHeader& header, FileHandle& output);
-  bool KeepOffArchiveFiles(ArchiveReader& reader, FileHandle& output);
+  void ExtractLink(ArchiveReader& reader, EntryState& entry, const char* entryName);
+  bool CreateOutput(ArchiveReader& reader, const FileHeader& header, FileHandle& outputFile);
+  bool KeepOffArchiveFiles(ArchiveReader& reader, FileHandle& outputFile);
   // With `memory`, the data goes there (at most kMaxLinkTarget + 1 bytes)
-  // instead of to `output`.
-  void UnpackEntry(ExtractionSettings& settings, ArchiveReader& reader, FileHandle& output, EntryState& entry,
+  // instead of to `outputFile`.
+  void UnpackEntry(ArchiveReader& reader, FileHandle& outputFile, EntryState& entry,
                    GrowBuffer<uint8_t>* memory = nullptr);
-  void FinishOutput(ExtractionSettings& settings, const FileHeader& header, FileHandle& output,
+  void FinishOutput(ExtractionSettings& settings, const FileHeader& header, FileHandle& outputFile,
                     const EntryState& entry, const char* entryName);
 
   // What a folder gets at the end of the run.

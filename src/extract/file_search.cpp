@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "extract/path_names.h"
-#include "extract/text_encoding.h"
+#include "support/path_names.h"
+#include "support/text_encoding.h"
 
 namespace vnk {
 

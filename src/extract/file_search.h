@@ -3,9 +3,9 @@
 #pragma once
 #include <cstdint>
 
-#include "extract/time_record.h"
+#include "base/strings.h"
 #include "platform/platform.h"
-#include "support/strings.h"
+#include "support/time_record.h"
 
 namespace vnk {
 

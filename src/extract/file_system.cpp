@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "extract/path_names.h"
-#include "extract/text_encoding.h"
-#include "extract/time_record.h"
+#include "support/path_names.h"
+#include "support/text_encoding.h"
+#include "support/time_record.h"
 
 namespace vnk::FileSystem {
 

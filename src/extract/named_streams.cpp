@@ -8,19 +8,19 @@
 // its three times are taken before and put back after.
 #include <cstring>
 
-#include "app/message_log.h"
-#include "app/message_text.h"
 #include "archive/archive_reader.h"
 #include "archive/stream_name.h"
 #include "extract/extraction_driver.h"
-#include "extract/file_handle.h"
 #include "extract/file_search.h"
 #include "extract/file_system.h"
 #include "extract/ntfs_blocks.h"
 #include "extract/ntfs_data.h"
-#include "extract/text_encoding.h"
 #include "platform/platform.h"
 #include "support/error_reporter.h"
+#include "support/file_handle.h"
+#include "support/message_log.h"
+#include "support/message_text.h"
+#include "support/text_encoding.h"
 
 namespace vnk {
 

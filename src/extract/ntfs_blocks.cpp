@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "app/message_log.h"
-#include "app/message_text.h"
 #include "archive/archive_reader.h"
 #include "archive/stream_name.h"
-#include "extract/text_encoding.h"
+#include "support/message_log.h"
+#include "support/message_text.h"
+#include "support/text_encoding.h"
 
 namespace vnk {
 

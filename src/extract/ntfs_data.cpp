@@ -15,14 +15,14 @@
 
 #include <cstring>
 
-#include "app/message_log.h"
-#include "app/message_text.h"
 #include "archive/archive_reader.h"
 #include "extract/extraction_driver.h"
 #include "extract/ntfs_blocks.h"
 #include "extract/security_descriptor.h"
 #include "platform/platform.h"
 #include "support/error_reporter.h"
+#include "support/message_log.h"
+#include "support/message_text.h"
 
 namespace vnk {
 

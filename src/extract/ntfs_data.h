@@ -4,8 +4,8 @@
 #pragma once
 #include <cstddef>
 
+#include "base/strings.h"
 #include "platform/platform.h"
-#include "support/strings.h"
 
 namespace vnk {
 

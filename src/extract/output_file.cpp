@@ -1,12 +1,12 @@
 #include "extract/output_file.h"
 
-#include "app/prompts.h"
-#include "extract/file_handle.h"
 #include "extract/file_search.h"
 #include "extract/file_system.h"
-#include "extract/path_names.h"
 #include "support/error_reporter.h"
+#include "support/file_handle.h"
 #include "support/format_text.h"
+#include "support/path_names.h"
+#include "support/prompts.h"
 
 namespace vnk {
 

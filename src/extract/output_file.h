@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "support/strings.h"
+#include "base/strings.h"
 
 namespace vnk {
 

@@ -1,6 +1,6 @@
 #include "extract/security_descriptor.h"
 
-#include "crypt/byte_order.h"
+#include "support/byte_order.h"
 
 namespace vnk {
 
@@ -13,8 +13,6 @@ constexpr uint16_t kSaclPresent = 0x0010;
 constexpr size_t kSidHeaderSize = 8;
 constexpr uint8_t kMaxSubAuthorities = 15;
 constexpr size_t kAclHeaderSize = 8;
-
-uint16_t LoadLittle16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 // A SID at `offset`: revision 1, at most 15 sub-authorities of 4 bytes.
 bool SidFits(const uint8_t* data, size_t size, uint32_t offset) {

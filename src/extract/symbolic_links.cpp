@@ -2,13 +2,13 @@
 
 #include <cstring>
 
-#include "app/message_log.h"
-#include "app/message_text.h"
 #include "extract/file_system.h"
 #include "extract/output_file.h"
-#include "extract/path_names.h"
 #include "platform/platform.h"
 #include "support/error_reporter.h"
+#include "support/message_log.h"
+#include "support/message_text.h"
+#include "support/path_names.h"
 
 namespace vnk {
 

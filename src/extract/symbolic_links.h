@@ -12,10 +12,10 @@
 #pragma once
 #include <cstddef>
 
-#include "extract/time_record.h"
+#include "base/strings.h"
 #include "support/grow_buffer.h"
 #include "support/name_list.h"
-#include "support/strings.h"
+#include "support/time_record.h"
 
 namespace vnk {
 

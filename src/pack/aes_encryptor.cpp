@@ -26,7 +26,7 @@ const EncryptionTables& GetEncryptionTables() {
     for (int x = 0; x < 256; x++) {
       const uint8_t s = built.sbox[x];
       const uint32_t column = GfMultiply(s, 2) | (s << 8) | (s << 16) | (static_cast<uint32_t>(GfMultiply(s, 3)) << 24);
-      for (int r = 0; r < 4; r++) built.encrypt[r][x] = RotateLeft32(column, 8 * r);
+      for (int r = 0; r < 4; r++) built.encrypt[r][x] = RotateWordLeft(column, 8 * r);
     }
     return built;
   }();

@@ -14,11 +14,11 @@ constexpr uint64_t kVolumeEndBlockSize = 9;
 
 uint16_t MainFlags(const ArchiveOptions& options) {
   uint16_t flags = 0;
-  if (options.solid) flags |= main_flag::kSolid;
-  if (options.encryption && options.encryption->encryptHeaders) flags |= main_flag::kEncryptedHeaders;
+  if (options.solid) flags |= kMainSolid;
+  if (options.encryption && options.encryption->encryptHeaders) flags |= kMainEncryptedHeaders;
   if (options.volumeSize) {
-    flags |= main_flag::kVolume;
-    if (options.naming == VolumeNaming::New) flags |= main_flag::kNewVolumeNames;
+    flags |= kMainVolume;
+    if (options.naming == VolumeNaming::New) flags |= kMainNewVolumeNames;
   }
   return flags;
 }
@@ -59,7 +59,7 @@ bool ArchiveWriter::Begin() {
   if (!StartVolume()) return false;
   if (!options_.comment) return true;
   DataBlock comment{};
-  comment.fields.blockType = block_type::kService;
+  comment.fields.blockType = kServiceBlock;
   comment.fields.name = TextBytes("CMT");
   // Bit 0 of a comment's attributes marks UTF-16 text.
   comment.fields.attributes = options_.comment->utf16 ? 1 : 0;
@@ -92,10 +92,10 @@ bool ArchiveWriter::AddStoredFile(const Entry& entry, uint64_t size, const DataR
   uint32_t crc = 0;
   if (!CrcOfData(file, 0, size, crc)) return false;
   file.unpackedCrc = crc;
-  if (options_.solid && firstFileWritten_) file.fields.flags |= file_flag::kSolid;
+  if (options_.solid && firstFileWritten_) file.fields.flags |= kFileSolid;
   file.fields.unpackedSize = size;
   file.fields.unpackVersion = kStoredUnpackVersion;
-  file.fields.method = kStoredMethod;
+  file.fields.method = kMethodStored;
   firstFileWritten_ = true;
   return WriteDataBlock(file) && WriteServices(entry);
 }
@@ -105,11 +105,11 @@ bool ArchiveWriter::Add(const Entry& entry) {
   if (!FillFileFields(entry, file.fields)) return false;
   PackedData packed;
   if (entry.isDirectory) {
-    file.fields.flags |= file_flag::kDirectory;
+    file.fields.flags |= kFileDirectoryMask;
   } else {
     bool continuesSolid = options_.solid && firstFileWritten_;
     packed = method_.Pack(entry.data.data(), entry.data.size(), continuesSolid);
-    if (continuesSolid) file.fields.flags |= file_flag::kSolid;
+    if (continuesSolid) file.fields.flags |= kFileSolid;
     file.fields.unpackedSize = entry.data.size();
     file.unpackedCrc = DataCrc(entry.data);
     firstFileWritten_ = true;
@@ -127,7 +127,7 @@ bool ArchiveWriter::Add(const Entry& entry) {
 bool ArchiveWriter::WriteServices(const Entry& entry) {
   for (const ServiceEntry& service : entry.services) {
     DataBlock block{};
-    block.fields.blockType = block_type::kService;
+    block.fields.blockType = kServiceBlock;
     block.fields.name = TextBytes(service.name);
     block.fields.subData = service.subData;
     block.fields.attributes = service.attributes;
@@ -164,7 +164,7 @@ bool ArchiveWriter::EncodeEntryName(const Entry& entry, FileBlockFields& fields)
                 " characters an archived name can have");
   }
   fields.name = name.bytes;
-  if (name.unicodeFlag) fields.flags |= file_flag::kUnicodeName;
+  if (name.unicodeFlag) fields.flags |= kFileUnicodeName;
   return true;
 }
 
@@ -188,7 +188,7 @@ void ArchiveWriter::EncryptData(DataBlock& block, Bytes& storage) const {
   const Salt salt = options_.encryption->salt ? *options_.encryption->salt : NewSalt();
   storage = EncryptPackedData(*block.packed, *options_.encryption, salt);
   block.packed = &storage;
-  block.fields.flags |= file_flag::kEncrypted;
+  block.fields.flags |= kFileEncrypted;
   block.fields.salt = salt;
   block.fields.unpackVersion = options_.encryption->version;
 }
@@ -218,7 +218,7 @@ bool ArchiveWriter::EndVolume(bool last) {
   EndBlockFields end;
   if (options_.volumeSize) {
     end.volumeNumber = static_cast<uint16_t>(volumeCount_ - 1);
-    if (!last) end.flags |= end_flag::kNextVolume;
+    if (!last) end.flags |= kEndNextVolume;
   }
   return Put(Stored(BuildEndBlock(end)));
 }
@@ -259,8 +259,8 @@ bool ArchiveWriter::WritePart(const DataBlock& block, uint64_t offset, uint64_t 
   bool last = offset + size == block.Size();
   FileBlockFields fields = block.fields;
   fields.packedSize = size;
-  if (offset > 0) fields.flags |= file_flag::kFromPreviousVolume;
-  if (!last) fields.flags |= file_flag::kToNextVolume;
+  if (offset > 0) fields.flags |= kFileContinuedFromPrevious;
+  if (!last) fields.flags |= kFileContinuesInNext;
   // A part that goes on in the next volume is checked by its own packed bytes.
   fields.dataCrc = block.unpackedCrc;
   if (!last && !CrcOfData(block, offset, size, fields.dataCrc)) return false;

@@ -37,10 +37,10 @@ bool NeedsLargeSizes(const FileBlockFields& fields) {
 
 uint16_t DerivedFileFlags(const FileBlockFields& fields) {
   uint16_t flags = fields.flags;
-  if (NeedsLargeSizes(fields)) flags |= file_flag::kLargeSizes;
-  if (fields.salt) flags |= file_flag::kSalt;
-  if (!fields.extendedTime.empty()) flags |= file_flag::kExtendedTime;
-  if (!fields.extraBytes.empty()) flags |= file_flag::kExtraBytes;
+  if (NeedsLargeSizes(fields)) flags |= kFileLargeSizes;
+  if (fields.salt) flags |= kFileSalt;
+  if (!fields.extendedTime.empty()) flags |= kFileExtendedTime;
+  if (!fields.extraBytes.empty()) flags |= kFileExtraBytes;
   return flags;
 }
 
@@ -65,15 +65,15 @@ Bytes BuildMarker() { return Bytes(kMarker.begin(), kMarker.end()); }
 
 Bytes BuildMainBlock(const MainBlockFields& fields) {
   uint16_t flags = fields.flags;
-  if (fields.encryptionVersion) flags |= main_flag::kEncryptionVersion;
-  if (!fields.embeddedBlock.empty()) flags |= main_flag::kOldComment;
+  if (fields.encryptionVersion) flags |= kMainHasEncryptionVersion;
+  if (!fields.embeddedBlock.empty()) flags |= kMainOldComment;
   Bytes body;
   PutUInt16(body, fields.reserved1);
   PutUInt32(body, fields.reserved2);
   if (fields.encryptionVersion) body.push_back(*fields.encryptionVersion);
   size_t checked = body.size();
   PutBytes(body, fields.embeddedBlock);
-  return FinishHeader(block_type::kMain, flags, body, checked, fields.overrides);
+  return FinishHeader(kMainBlock, flags, body, checked, fields.overrides);
 }
 
 Bytes BuildFileBlock(const FileBlockFields& fields) {
@@ -105,14 +105,14 @@ Bytes BuildEndBlock(const EndBlockFields& fields) {
   uint16_t flags = fields.flags;
   Bytes body;
   if (fields.archiveDataCrc) {
-    flags |= end_flag::kArchiveDataCrc;
+    flags |= kEndHasDataCrc;
     PutUInt32(body, *fields.archiveDataCrc);
   }
   if (fields.volumeNumber) {
-    flags |= end_flag::kVolumeNumber;
+    flags |= kEndHasVolumeNumber;
     PutUInt16(body, *fields.volumeNumber);
   }
-  return FinishHeader(block_type::kEnd, flags, body, fields.overrides);
+  return FinishHeader(kEndBlock, flags, body, fields.overrides);
 }
 
 Bytes BuildOldCommentBlock(const OldCommentFields& fields) {
@@ -122,14 +122,14 @@ Bytes BuildOldCommentBlock(const OldCommentFields& fields) {
   body.push_back(fields.method);
   PutUInt16(body, static_cast<uint16_t>(Crc32(fields.text.data(), fields.text.size())));
   PutBytes(body, fields.text);
-  return FinishHeader(block_type::kOldComment, 0, body, fields.overrides);
+  return FinishHeader(kOldCommentBlock, 0, body, fields.overrides);
 }
 
 Bytes BuildOtherBlock(const OtherBlockFields& fields) {
   uint16_t flags = fields.flags;
-  if (!fields.data.empty() || fields.dataSize) flags |= kOtherBlockHasData;
+  if (!fields.data.empty() || fields.dataSize) flags |= kBlockHasData;
   Bytes body;
-  if (flags & kOtherBlockHasData) {
+  if (flags & kBlockHasData) {
     PutUInt32(body, fields.dataSize.value_or(static_cast<uint32_t>(fields.data.size())));
   }
   PutBytes(body, fields.body);

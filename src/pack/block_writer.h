@@ -19,56 +19,17 @@
 #include <string>
 #include <vector>
 
+#include "format/block_format.h"
+
 namespace vnk::pack {
 
 using Bytes = std::vector<uint8_t>;
 
 // "Vnk!" 0x1A 0x07 0x00: the seven bytes every archive and volume starts with.
-constexpr std::array<uint8_t, 7> kMarker = {'V', 'n', 'k', '!', 0x1A, 0x07, 0x00};
+// The writer keeps them as data (the reader only compares against them).
+constexpr std::array<uint8_t, kMarkerSize> kMarker = {'V', 'n', 'k', '!', 0x1A, 0x07, 0x00};
+static_assert(IsArchiveMarker(kMarker.data()), "the writer's marker is the one the reader looks for");
 
-namespace block_type {
-constexpr uint8_t kMain = 0x73;
-constexpr uint8_t kFile = 0x74;
-constexpr uint8_t kOldComment = 0x75;
-constexpr uint8_t kOldAuthenticity = 0x76;
-constexpr uint8_t kOldSignature = 0x79;
-constexpr uint8_t kService = 0x7A;
-constexpr uint8_t kEnd = 0x7B;
-}  // namespace block_type
-
-namespace main_flag {
-constexpr uint16_t kVolume = 0x0001;
-constexpr uint16_t kOldComment = 0x0002;
-constexpr uint16_t kSolid = 0x0008;
-constexpr uint16_t kNewVolumeNames = 0x0010;
-constexpr uint16_t kEncryptedHeaders = 0x0080;
-constexpr uint16_t kEncryptionVersion = 0x0200;
-}  // namespace main_flag
-
-namespace file_flag {
-constexpr uint16_t kFromPreviousVolume = 0x0001;
-constexpr uint16_t kToNextVolume = 0x0002;
-constexpr uint16_t kEncrypted = 0x0004;
-constexpr uint16_t kExtraBytes = 0x0008;
-constexpr uint16_t kSolid = 0x0010;
-constexpr uint16_t kDirectory = 0x00E0;
-constexpr uint16_t kLargeSizes = 0x0100;
-constexpr uint16_t kUnicodeName = 0x0200;
-constexpr uint16_t kSalt = 0x0400;
-constexpr uint16_t kVersionSuffix = 0x0800;
-constexpr uint16_t kExtendedTime = 0x1000;
-}  // namespace file_flag
-
-namespace end_flag {
-constexpr uint16_t kNextVolume = 0x0001;
-constexpr uint16_t kArchiveDataCrc = 0x0002;
-constexpr uint16_t kVolumeNumber = 0x0008;
-}  // namespace end_flag
-
-// Blocks of other types carry the size of their trailing data at offset 7.
-constexpr uint16_t kOtherBlockHasData = 0x8000;
-
-constexpr uint8_t kStoredMethod = 0x30;
 // The version that the stored method records: the decoder family it belongs
 // to, and at least 20, so that split parts carry the CRC of their own bytes.
 constexpr uint8_t kStoredUnpackVersion = 29;
@@ -106,7 +67,7 @@ Bytes BuildMainBlock(const MainBlockFields& fields);
 // "AV"). Flags that announce fields (0x0008, 0x0100, 0x0400, 0x1000) are
 // added from the content; the rest come from `flags`.
 struct FileBlockFields {
-  uint8_t blockType = block_type::kFile;
+  uint8_t blockType = kFileBlock;
   uint16_t flags = 0;
   uint64_t packedSize = 0;
   uint64_t unpackedSize = 0;
@@ -114,7 +75,7 @@ struct FileBlockFields {
   uint32_t dataCrc = 0;
   uint32_t modTimeDos = 0;
   uint8_t unpackVersion = kStoredUnpackVersion;
-  uint8_t method = kStoredMethod;
+  uint8_t method = kMethodStored;
   uint32_t attributes = 0;
   Bytes name;                          // the name field as stored
   std::optional<uint16_t> nameSize;    // default: the size of `name`
@@ -142,7 +103,7 @@ Bytes BuildEndBlock(const EndBlockFields& fields);
 struct OldCommentFields {
   Bytes text;
   uint8_t unpackVersion = 15;
-  uint8_t method = kStoredMethod;
+  uint8_t method = kMethodStored;
   HeaderOverrides overrides;
 };
 Bytes BuildOldCommentBlock(const OldCommentFields& fields);

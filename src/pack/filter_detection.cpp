@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "pack/lz_compressor.h"
+#include "support/byte_order.h"
 
 namespace vnk::pack {
 
@@ -19,9 +20,6 @@ constexpr size_t kDeltaSample = 1u << 14;
 constexpr double kTrialGain = 0.98;
 // ... on a trial of at most this many bytes from the region's start.
 constexpr size_t kTrialSize = 1u << 20;
-
-uint32_t Load16(const uint8_t* p) { return p[0] | (p[1] << 8); }
-uint32_t Load32(const uint8_t* p) { return Load16(p) | (Load16(p + 2) << 16); }
 
 // Whether the item holds `text` (without its terminator, but with any zero
 // bytes inside it) at `at`.
@@ -128,21 +126,21 @@ std::vector<FilterRegion> ScanWindows(const uint8_t* data, size_t size) {
 
 ImageKind ExecutableKind(const uint8_t* data, size_t size) {
   if (HasText(data, size, 0, "\x7F" "ELF") && size >= 20) {
-    const uint32_t machine = data[5] == 2 ? (data[18] << 8 | data[19]) : Load16(data + 18);
+    const uint32_t machine = data[5] == 2 ? (data[18] << 8 | data[19]) : LoadLittle16(data + 18);
     return machine == 3 || machine == 62 ? ImageKind::X86 : ImageKind::OtherMachine;
   }
   if (HasText(data, size, 0, "MZ") && size >= 0x40) {
-    const size_t pe = Load32(data + 0x3C);
+    const size_t pe = LoadLittle32(data + 0x3C);
     if (HasText(data, size, pe, "PE\0\0") && size - pe >= 6) {
-      const uint32_t machine = Load16(data + pe + 4);
+      const uint32_t machine = LoadLittle16(data + pe + 4);
       return machine == 0x14C || machine == 0x8664 ? ImageKind::X86 : ImageKind::OtherMachine;
     }
     return ImageKind::X86;  // an old DOS program
   }
   if (size >= 8) {
-    const uint32_t magic = Load32(data);
+    const uint32_t magic = LoadLittle32(data);
     if (magic == 0xFEEDFACEu || magic == 0xFEEDFACFu) {
-      const uint32_t cpu = Load32(data + 4) & 0xFFFFFF;
+      const uint32_t cpu = LoadLittle32(data + 4) & 0xFFFFFF;
       return cpu == 7 ? ImageKind::X86 : ImageKind::OtherMachine;
     }
   }
@@ -153,12 +151,12 @@ bool FindWaveSamples(const uint8_t* data, size_t size, FilterRegion& region) {
   if (!HasText(data, size, 0, "RIFF") || !HasText(data, size, 8, "WAVE")) return false;
   uint32_t frameBytes = 0;
   for (size_t at = 12; at + 8 <= size;) {
-    const size_t chunkSize = Load32(data + at + 4);
+    const size_t chunkSize = LoadLittle32(data + at + 4);
     const size_t body = at + 8;
     if (HasText(data, size, at, "fmt ") && chunkSize >= 16 && size - body >= 16) {
-      const uint32_t format = Load16(data + body);
-      const uint32_t blockAlign = Load16(data + body + 12);
-      const uint32_t bits = Load16(data + body + 14);
+      const uint32_t format = LoadLittle16(data + body);
+      const uint32_t blockAlign = LoadLittle16(data + body + 12);
+      const uint32_t bits = LoadLittle16(data + body + 14);
       if ((format != 1 && format != 0xFFFE) || bits % 8 != 0) return false;
       frameBytes = blockAlign;
     } else if (HasText(data, size, at, "data")) {
@@ -177,11 +175,11 @@ bool FindWaveSamples(const uint8_t* data, size_t size, FilterRegion& region) {
 }
 
 bool FindBitmapPixels(const uint8_t* data, size_t size, FilterRegion& region) {
-  if (!HasText(data, size, 0, "BM") || size < 54 || Load32(data + 14) < 40) return false;
-  const size_t pixels = Load32(data + 10);
-  const int32_t width = static_cast<int32_t>(Load32(data + 18));
-  const int32_t height = static_cast<int32_t>(Load32(data + 22));
-  if (Load16(data + 26) != 1 || Load16(data + 28) != 24 || Load32(data + 30) != 0) return false;
+  if (!HasText(data, size, 0, "BM") || size < 54 || LoadLittle32(data + 14) < 40) return false;
+  const size_t pixels = LoadLittle32(data + 10);
+  const int32_t width = static_cast<int32_t>(LoadLittle32(data + 18));
+  const int32_t height = static_cast<int32_t>(LoadLittle32(data + 22));
+  if (LoadLittle16(data + 26) != 1 || LoadLittle16(data + 28) != 24 || LoadLittle32(data + 30) != 0) return false;
   if (width <= 0 || height == 0 || pixels >= size) return false;
   // Rows are padded to four bytes. The filter decodes one colour after the
   // other, so it can only look up at a pixel of the same colour: rows must be

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "pack/lz_tokens.h"
+#include "support/byte_order.h"
 #include "unpack/lz_format.h"
 
 namespace vnk::pack {
@@ -12,13 +13,7 @@ namespace {
 constexpr uint32_t kHash3Bits = 14;
 constexpr uint32_t kChainMask = lz::kWindowSize - 1;
 
-uint32_t Load32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-
-uint32_t Hash3(const uint8_t* p) { return ((Load32(p) & 0xFFFFFF) * 2654435761u) >> (32 - kHash3Bits); }
+uint32_t Hash3(const uint8_t* p) { return ((LoadLittle32(p) & 0xFFFFFF) * 2654435761u) >> (32 - kHash3Bits); }
 
 // The tables of a 4 MiB window are far larger than the caches, and the time
 // goes into waiting for them, not into comparing. Insertions at consecutive
@@ -42,7 +37,7 @@ void LzMatchFinder::Reset() {
 }
 
 // Positions are stored plus one, so that 0 means an empty entry.
-uint32_t LzMatchFinder::Hash4(const uint8_t* p) const { return (Load32(p) * 2654435761u) >> (32 - hashBits_); }
+uint32_t LzMatchFinder::Hash4(const uint8_t* p) const { return (LoadLittle32(p) * 2654435761u) >> (32 - hashBits_); }
 
 void LzMatchFinder::Insert(const uint8_t* base, uint32_t pos, uint32_t available) {
   if (available < 4) return;
@@ -104,7 +99,7 @@ uint32_t LzMatchFinder::FindMatches(const uint8_t* base, uint32_t pos, uint32_t 
        tries--) {
     const uint32_t candidate = entry - 1;
     // A candidate can only beat `best` if it agrees at that byte.
-    if (base[candidate + best] == p[best] && Load32(base + candidate) == Load32(p)) consider(candidate);
+    if (base[candidate + best] == p[best] && LoadLittle32(base + candidate) == LoadLittle32(p)) consider(candidate);
     previous = entry;
     if (rowShift_) {
       entry = next < kRowWays ? heads[next++] : 0;

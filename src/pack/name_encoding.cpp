@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "support/unicode_text.h"
+#include "base/unicode_text.h"
 
 namespace vnk::pack {
 

@@ -6,7 +6,7 @@
 
 namespace vnk::pack {
 
-PackedData StoredMethod::Pack(const uint8_t* data, size_t size, bool continuesSolid) {
+PackedData StoredMethod::Pack(const uint8_t* data, size_t size, bool /*continuesSolid*/) {
   PackedData packed;
   packed.bytes.assign(data, data + size);
   return packed;

@@ -17,7 +17,7 @@ namespace vnk::pack {
 struct PackedData {
   Bytes bytes;
   uint8_t unpackVersion = kStoredUnpackVersion;
-  uint8_t method = kStoredMethod;
+  uint8_t method = kMethodStored;
 };
 
 class PackingMethod {

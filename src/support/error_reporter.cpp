@@ -1,11 +1,11 @@
 #include "support/error_reporter.h"
 
-#include "app/message_log.h"
-#include "app/message_text.h"
-#include "app/shell_state.h"
-#include "app/user_interface.h"
-#include "extract/file_handle.h"
 #include "platform/platform.h"
+#include "support/file_handle.h"
+#include "support/message_log.h"
+#include "support/message_text.h"
+#include "support/run_state.h"
+#include "support/user_interface.h"
 
 namespace vnk {
 
@@ -99,7 +99,7 @@ void CheckUserBreak() {
     gBreakClockStart = now;
   }
   if (static_cast<int32_t>(now - gBreakClockStart) <= kBreakPollQuietMs) return;
-  if (gShellState.cancelState != kRunning) {
+  if (gRunState.cancelState != kRunning) {
     SetExitCode(ExitCode::Cancelled);
     Terminate(ExitCode::Cancelled);
   }

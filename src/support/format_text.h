@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "support/strings.h"
+#include "base/strings.h"
 
 namespace vnk {
 

@@ -4,8 +4,8 @@
 #pragma once
 #include <cstddef>
 
+#include "base/strings.h"
 #include "support/grow_buffer.h"
-#include "support/strings.h"
 
 namespace vnk {
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "support/byte_order.h"
 #include "support/memory.h"
 #include "unpack/filter_record_format.h"
 #include "unpack/lz_format.h"
@@ -13,7 +14,6 @@ namespace vnk {
 using namespace filter_record;
 
 namespace {
-
 
 template <typename T>
 T* NewObject() {
@@ -26,8 +26,6 @@ void DeleteObject(T* object) {
   object->~T();
   FreeMemory(object);
 }
-
-void Store32(uint8_t* p, uint32_t value) { std::memcpy(p, &value, 4); }
 
 }  // namespace
 
@@ -108,8 +106,8 @@ bool FilterQueue::QueueFilter(uint8_t first, const uint8_t* body, uint32_t lengt
   param.SetSize(FilterVm::kGlobalFixedSize);
   std::memset(param.Data(), 0, FilterVm::kGlobalFixedSize);
   std::memcpy(param.Data(), filter.startRegs, sizeof filter.startRegs);
-  Store32(&param[FilterVm::kGlobalBlockLength], filter.rangeLength);
-  Store32(&param[FilterVm::kGlobalUseCount], filter.useCount);
+  StoreLittle32(&param[FilterVm::kGlobalBlockLength], filter.rangeLength);
+  StoreLittle32(&param[FilterVm::kGlobalUseCount], filter.useCount);
 
   if (first & kRecordData) {
     const uint32_t dataSize = input.ReadNumber();
@@ -174,8 +172,8 @@ FilterOutput FilterQueue::RunFilter(PendingFilter& filter, int64_t outputCount) 
   if (filter.paramData.Size() > 0) {
     const uint64_t written = static_cast<uint64_t>(outputCount);
     filter.startRegs[6] = static_cast<uint32_t>(written);
-    Store32(&filter.paramData[FilterVm::kGlobalWrittenLow], static_cast<uint32_t>(written));
-    Store32(&filter.paramData[FilterVm::kGlobalWrittenHigh], static_cast<uint32_t>(written >> 32));
+    StoreLittle32(&filter.paramData[FilterVm::kGlobalWrittenLow], static_cast<uint32_t>(written));
+    StoreLittle32(&filter.paramData[FilterVm::kGlobalWrittenHigh], static_cast<uint32_t>(written >> 32));
   }
 
   FilterProgram& program = *filter.program;

@@ -9,6 +9,7 @@
 #endif
 
 #include "crypt/crc32.h"
+#include "support/byte_order.h"
 #include "unpack/filter_vm.h"
 
 namespace vnk {
@@ -33,15 +34,6 @@ constexpr StandardProgram kStandardPrograms[] = {
 constexpr uint32_t kMaxInPlaceBlock = FilterVm::kGlobalAddress;
 constexpr uint32_t kMaxCopyBlock = FilterVm::kGlobalAddress / 2;
 
-uint32_t Load32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t{p[3]} << 24); }
-
-void Store32(uint8_t* p, uint32_t value) {
-  p[0] = static_cast<uint8_t>(value);
-  p[1] = static_cast<uint8_t>(value >> 8);
-  p[2] = static_cast<uint8_t>(value >> 16);
-  p[3] = static_cast<uint8_t>(value >> 24);
-}
-
 constexpr int64_t kX86Range = 0x1000000;
 
 // Absolute back to relative: values in [-p, 0) were shifted up by 2^24 by the
@@ -62,13 +54,13 @@ int32_t X86Encode(int32_t r, int64_t p) {
 constexpr uint8_t kItaniumMasks[16] = {4, 4, 6, 6, 0, 0, 7, 7, 4, 4, 0, 0, 4, 4, 0, 0};
 
 uint32_t Field(const uint8_t* bundle, uint32_t bit, uint32_t width) {
-  return (Load32(bundle + bit / 8) >> (bit % 8)) & ((1u << width) - 1);
+  return (LoadLittle32(bundle + bit / 8) >> (bit % 8)) & ((1u << width) - 1);
 }
 
 void SetField(uint8_t* bundle, uint32_t bit, uint32_t width, uint32_t value) {
   const uint32_t mask = ((1u << width) - 1) << (bit % 8);
-  const uint32_t word = Load32(bundle + bit / 8);
-  Store32(bundle + bit / 8, (word & ~mask) | ((value << (bit % 8)) & mask));
+  const uint32_t word = LoadLittle32(bundle + bit / 8);
+  StoreLittle32(bundle + bit / 8, (word & ~mask) | ((value << (bit % 8)) & mask));
 }
 
 int32_t Distance(int32_t a, int32_t b) { return a > b ? a - b : b - a; }
@@ -182,8 +174,8 @@ void X86Transform(uint8_t* data, uint32_t length, uint32_t offset, bool jumps, b
   for (uint32_t at = FindX86Opcode(data, 0, end, jumps); at < end; at = FindX86Opcode(data, at + 5, end, jumps)) {
     // Positions count from the operand, one byte past the opcode.
     const int64_t p = static_cast<int64_t>(at) + 1 + offset;
-    const int32_t a = static_cast<int32_t>(Load32(data + at + 1));
-    Store32(data + at + 1, static_cast<uint32_t>(encode ? X86Encode(a, p) : X86Decode(a, p)));
+    const int32_t a = static_cast<int32_t>(LoadLittle32(data + at + 1));
+    StoreLittle32(data + at + 1, static_cast<uint32_t>(encode ? X86Encode(a, p) : X86Decode(a, p)));
   }
 }
 

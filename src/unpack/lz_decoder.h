@@ -15,11 +15,12 @@
 // prefix_table.h); the LZ steps run in one loop that keeps the bit position,
 // the window position and the table pointers in locals, and goes back to the
 // outer loop only when the input needs a refill or the window a flush; matches
-// are copied eight bytes at a time when source and destination neither
-// overlap within eight bytes nor cross the window's end.
+// are copied in 16-byte chunks when source and destination are at least a
+// chunk apart and neither crosses the window's end (window_copy.h), byte by
+// byte otherwise.
 //
-// Damaged input: every check that finds the stream unusable ends the item
-// through one policy, StopDamagedItem: decoding stops, what was decoded is
+// Damaged input: every check that finds the stream unusable ends the item the
+// same way: the steps return that the item ended, what was decoded is
 // written, and the caller's CRC check reports the item. Nothing in a stream
 // can make the decoder read or write outside its input buffer, its window or
 // its tables: window indexes are masked, table indexes are checked, and the

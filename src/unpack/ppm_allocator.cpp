@@ -2,24 +2,12 @@
 
 #include <cstring>
 
+#include "support/byte_order.h"
 #include "support/memory.h"
 
 namespace vnk {
 
 namespace {
-
-uint16_t Load16(const uint8_t* p) {
-  uint16_t v;
-  std::memcpy(&v, p, 2);
-  return v;
-}
-void Store16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
-uint32_t Load32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-void Store32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 
 // A block taken into the merge list is marked by this stamp in its first 16
 // bits and its unit count in the next 16; its list links follow.
@@ -85,14 +73,14 @@ void PpmAllocator::Reset() {
 }
 
 void PpmAllocator::Push(uint32_t index, PpmRef block) {
-  Store32(At(block), sizeLists_[index]);
+  StoreLittle32(At(block), sizeLists_[index]);
   sizeLists_[index] = block;
   nonEmptyLists_ |= uint64_t{1} << index;
 }
 
 PpmRef PpmAllocator::Pop(uint32_t index) {
   const PpmRef block = sizeLists_[index];
-  sizeLists_[index] = Load32(At(block));
+  sizeLists_[index] = LoadLittle32(At(block));
   if (sizeLists_[index] == 0) nonEmptyLists_ &= ~(uint64_t{1} << index);
   return block;
 }
@@ -190,31 +178,31 @@ void PpmAllocator::MergeFreeBlocks() {
     while (sizeLists_[index]) {
       const PpmRef block = Pop(index);
       uint8_t* p = At(block);
-      Store16(p + kStampAt, kMergeStamp);
-      Store16(p + kUnitsAt, Tables().unitsOf[index]);
-      Store32(p + kNextAt, head);
-      Store32(p + kPrevAt, 0);
-      if (head) Store32(At(head) + kPrevAt, block);
+      StoreLittle16(p + kStampAt, kMergeStamp);
+      StoreLittle16(p + kUnitsAt, Tables().unitsOf[index]);
+      StoreLittle32(p + kNextAt, head);
+      StoreLittle32(p + kPrevAt, 0);
+      if (head) StoreLittle32(At(head) + kPrevAt, block);
       head = block;
     }
   }
-  for (PpmRef block = head; block; block = Load32(At(block) + kNextAt)) {
+  for (PpmRef block = head; block; block = LoadLittle32(At(block) + kNextAt)) {
     uint8_t* p = At(block);
     for (;;) {
-      const PpmRef follower = block + Load16(p + kUnitsAt) * kUnitSize;
+      const PpmRef follower = block + LoadLittle16(p + kUnitsAt) * kUnitSize;
       const uint8_t* f = At(follower);
-      const uint32_t joined = uint32_t{Load16(p + kUnitsAt)} + Load16(f + kUnitsAt);
-      if (Load16(f + kStampAt) != kMergeStamp || joined >= kMergeLimit) break;
-      const PpmRef next = Load32(f + kNextAt), prev = Load32(f + kPrevAt);
-      if (prev) Store32(At(prev) + kNextAt, next);
+      const uint32_t joined = uint32_t{LoadLittle16(p + kUnitsAt)} + LoadLittle16(f + kUnitsAt);
+      if (LoadLittle16(f + kStampAt) != kMergeStamp || joined >= kMergeLimit) break;
+      const PpmRef next = LoadLittle32(f + kNextAt), prev = LoadLittle32(f + kPrevAt);
+      if (prev) StoreLittle32(At(prev) + kNextAt, next);
       else head = next;
-      if (next) Store32(At(next) + kPrevAt, prev);
-      Store16(p + kUnitsAt, static_cast<uint16_t>(joined));
+      if (next) StoreLittle32(At(next) + kPrevAt, prev);
+      StoreLittle16(p + kUnitsAt, static_cast<uint16_t>(joined));
     }
   }
   for (PpmRef block = head; block;) {
-    const PpmRef next = Load32(At(block) + kNextAt);
-    uint32_t units = Load16(At(block) + kUnitsAt);
+    const PpmRef next = LoadLittle32(At(block) + kNextAt);
+    uint32_t units = LoadLittle16(At(block) + kUnitsAt);
     for (; units > kMaxUnits; units -= kMaxUnits, block += kMaxUnits * kUnitSize) Push(kSizeClasses - 1, block);
     FreeTail(block, units);
     block = next;

@@ -12,27 +12,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "support/byte_order.h"
 #include "unpack/ppm_allocator.h"
 
 namespace vnk::ppm {
 
 constexpr uint32_t kStateSize = 6;
-
-inline uint16_t Load16(const uint8_t* p) {
-  uint16_t v;
-  std::memcpy(&v, p, 2);
-  return v;
-}
-inline void Store16(uint8_t* p, uint32_t v) {
-  const uint16_t w = static_cast<uint16_t>(v);
-  std::memcpy(p, &w, 2);
-}
-inline uint32_t Load32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-inline void Store32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 
 // A state, by address.
 struct State {
@@ -40,8 +25,8 @@ struct State {
   uint8_t Symbol() const { return p[0]; }
   uint32_t Freq() const { return p[1]; }
   void SetFreq(uint32_t f) const { p[1] = static_cast<uint8_t>(f); }
-  PpmRef Next() const { return Load32(p + 2); }
-  void SetNext(PpmRef r) const { Store32(p + 2, r); }
+  PpmRef Next() const { return LoadLittle32(p + 2); }
+  void SetNext(PpmRef r) const { StoreLittle32(p + 2, r); }
   State operator+(int32_t i) const { return {p + i * static_cast<int32_t>(kStateSize)}; }
   bool operator==(State o) const { return p == o.p; }
   bool operator!=(State o) const { return p != o.p; }
@@ -74,16 +59,16 @@ inline void SwapStates(State a, State b) {
 // A context, by address.
 struct Context {
   uint8_t* p;
-  uint32_t StateCount() const { return Load16(p); }
-  void SetStateCount(uint32_t n) const { Store16(p, n); }
-  uint32_t TotalFreq() const { return Load16(p + 2); }
-  void SetTotalFreq(uint32_t f) const { Store16(p + 2, f); }
-  void AddTotalFreq(uint32_t f) const { Store16(p + 2, Load16(p + 2) + f); }
-  PpmRef States() const { return Load32(p + 4); }
-  void SetStates(PpmRef r) const { Store32(p + 4, r); }
+  uint32_t StateCount() const { return LoadLittle16(p); }
+  void SetStateCount(uint32_t n) const { StoreLittle16(p, n); }
+  uint32_t TotalFreq() const { return LoadLittle16(p + 2); }
+  void SetTotalFreq(uint32_t f) const { StoreLittle16(p + 2, f); }
+  void AddTotalFreq(uint32_t f) const { StoreLittle16(p + 2, LoadLittle16(p + 2) + f); }
+  PpmRef States() const { return LoadLittle32(p + 4); }
+  void SetStates(PpmRef r) const { StoreLittle32(p + 4, r); }
   State Single() const { return {p + 2}; }
-  PpmRef Suffix() const { return Load32(p + 8); }
-  void SetSuffix(PpmRef r) const { Store32(p + 8, r); }
+  PpmRef Suffix() const { return LoadLittle32(p + 8); }
+  void SetSuffix(PpmRef r) const { StoreLittle32(p + 8, r); }
 };
 
 }  // namespace vnk::ppm

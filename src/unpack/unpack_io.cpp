@@ -2,21 +2,21 @@
 
 #include <cstring>
 
-#include "app/user_interface.h"
-#include "archive/archive_reader.h"
 #include "crypt/crc32.h"
+#include "format/block_format.h"
 #include "support/error_reporter.h"
+#include "support/file_handle.h"
 #include "support/memory.h"
+#include "support/user_interface.h"
 
 namespace vnk {
 
 void UnpackIO::Reset() {
-  archive = nullptr;
+  source = nullptr;
   output = nullptr;
   packedLeft = 0;
   continuesInNextVolume = false;
   volumeSwitchFailed = false;
-  commandChar = 0;
   subHeader = nullptr;
   discardOutput = false;
   skipOutputCrc = false;
@@ -32,8 +32,8 @@ void UnpackIO::Reset() {
   decryptionMethod = 0;
 }
 
-void UnpackIO::AttachFiles(ArchiveReader* archiveReader, FileHandle* outputFile) {
-  if (archiveReader) archive = archiveReader;
+void UnpackIO::AttachFiles(PackedSource* packedSource, FileHandle* outputFile) {
+  if (packedSource) source = packedSource;
   if (outputFile) output = outputFile;
 }
 
@@ -64,13 +64,13 @@ int32_t UnpackIO::ReadPacked(uint8_t* buffer, uint32_t count) {
   uint8_t* position = buffer;
   while (count > 0) {
     const uint32_t chunk = packedLeft < static_cast<int64_t>(count) ? static_cast<uint32_t>(packedLeft > 0 ? packedLeft : 0) : count;
-    if (!archive->IsOpen()) return -1;
+    if (!source->IsSourceOpen()) return -1;
     // With nothing left of the item in this volume the system is not asked
     // at all: a decoder that keeps refilling after its last byte would make
     // a call for nothing on every step.
-    lastRead = chunk > 0 ? archive->Read(position, static_cast<int32_t>(chunk)) : 0;
+    lastRead = chunk > 0 ? source->ReadSource(position, static_cast<int32_t>(chunk)) : 0;
     if (lastRead < 0) break;
-    const FileHeader& header = subHeader ? *subHeader : archive->fileHeader;
+    const FileHeader& header = subHeader ? *subHeader : source->CurrentFileHeader();
     // The packed CRC of a split part covers the raw (still encrypted) bytes
     // that did arrive: a volume that ends early delivers fewer than asked.
     if (header.Flags() & kFileContinuesInNext) rawInputCrc = Crc32Update(rawInputCrc, position, lastRead);
@@ -80,15 +80,21 @@ int32_t UnpackIO::ReadPacked(uint8_t* buffer, uint32_t count) {
     count -= lastRead;
     packedLeft -= lastRead;
     if (packedLeft == 0 && continuesInNextVolume) {
-      if (!archive->NextVolume(this, commandChar)) {
+      const VolumeSwitch next = source->SwitchToNextVolume(rawInputCrc);
+      if (!next.opened) {
         volumeSwitchFailed = true;
         return -1;
       }
+      continuesInNextVolume = next.continuesInNextVolume;
+      packedLeft = next.packedSize;
+      archiveSize = next.volumeSize;
+      bytesRead = 0;
+      rawInputCrc = 0xFFFFFFFFu;
       continue;
     }
     break;
   }
-  if (archive && progressOn) UpdateProgress(archiveSize, archive->currentBlockPos + bytesRead);
+  if (source && progressOn) UpdateProgress(archiveSize, source->CurrentBlockPosition() + bytesRead);
   int32_t result = -1;
   if (lastRead >= 0) {
     result = static_cast<int32_t>(total);

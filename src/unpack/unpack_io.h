@@ -17,16 +17,44 @@
 
 namespace vnk {
 
-class ArchiveReader;
 class FileHandle;
 struct FileHeader;
+
+// What a move to the next volume found: whether the next volume opened, and
+// then what of the item being read it holds.
+struct VolumeSwitch {
+  bool opened = false;
+  bool continuesInNextVolume = false;  // the item goes on in yet another volume
+  int64_t packedSize = 0;              // the item's packed bytes in this volume
+  uint64_t volumeSize = 0;             // the size of the volume's file
+};
+
+// Where an item's packed bytes come from: the open archive, which knows the
+// item's record and can go on to the next volume.
+class PackedSource {
+ public:
+  virtual bool IsSourceOpen() const = 0;
+  // Reads up to `count` bytes at the current position; -1 on failure.
+  virtual int32_t ReadSource(uint8_t* buffer, int32_t count) = 0;
+  // The record of the file block read last.
+  virtual const FileHeader& CurrentFileHeader() const = 0;
+  // Where the block being read starts in the current volume.
+  virtual int64_t CurrentBlockPosition() const = 0;
+  // Closes this volume and opens the next one, positioned at the continuation
+  // of the item being read. `partCrc`: the CRC of the packed bytes of this
+  // volume's part, checked against the part's record.
+  virtual VolumeSwitch SwitchToNextVolume(uint32_t partCrc) = 0;
+
+ protected:
+  ~PackedSource() = default;
+};
 
 class UnpackIO {
  public:
   // Every field back to its initial value; the decryptor keeps its state.
   void Reset();
   // Stores each argument that is given; null leaves the field as it is.
-  void AttachFiles(ArchiveReader* archiveReader, FileHandle* outputFile);
+  void AttachFiles(PackedSource* packedSource, FileHandle* outputFile);
   // method: the item's unpack version when it is encrypted, else 0.
   void SetDecryption(int method, const char* password, const uint8_t* salt, bool preserveInput);
   void SetMemoryOutput(uint8_t* block, uint32_t size);
@@ -47,12 +75,11 @@ class UnpackIO {
   // The whole extraction of an item stored without compression.
   void CopyStored(int64_t unpackedSize);
 
-  ArchiveReader* archive = nullptr;
+  PackedSource* source = nullptr;
   FileHandle* output = nullptr;
   int64_t packedLeft = 0;
   bool continuesInNextVolume = false;
   bool volumeSwitchFailed = false;
-  char commandChar = 0;
   const FileHeader* subHeader = nullptr;
   bool discardOutput = false;
   bool skipOutputCrc = false;

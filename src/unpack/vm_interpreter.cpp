@@ -7,20 +7,13 @@
 // control: only jumps, calls and returns can make a program run long.
 #include <cstring>
 
+#include "support/byte_order.h"
 #include "unpack/filter_standard.h"
 #include "unpack/filter_vm.h"
 
 namespace vnk {
 
 namespace {
-
-uint32_t Load32(const uint8_t* p) {
-  uint32_t value;
-  std::memcpy(&value, p, 4);
-  return value;
-}
-
-void Store32(uint8_t* p, uint32_t value) { std::memcpy(p, &value, 4); }
 
 // Zero alone for a zero result, else the sign bit and the given carry.
 uint32_t ResultFlags(uint32_t result, uint32_t carry) { return result == 0 ? kVmZero : (result & kVmSign) | carry; }
@@ -51,12 +44,12 @@ bool FilterVm::InterpretProgram(VmCommand* commands, uint32_t count) {
     const bool byteMode = command.byteMode;
     uint8_t* const at1 = locate(command.op1);
     uint8_t* const at2 = locate(command.op2);
-    auto get = [byteMode](const uint8_t* at) { return byteMode ? uint32_t{at[0]} : Load32(at); };
+    auto get = [byteMode](const uint8_t* at) { return byteMode ? uint32_t{at[0]} : LoadLittle32(at); };
     auto set = [byteMode](uint8_t* at, uint32_t value) {
       if (byteMode) {
         at[0] = static_cast<uint8_t>(value);
       } else {
-        Store32(at, value);
+        StoreLittle32(at, value);
       }
     };
     const uint32_t x = get(at1);
@@ -151,10 +144,10 @@ bool FilterVm::InterpretProgram(VmCommand* commands, uint32_t count) {
         set(at2, x);
         break;
       case kVmMoveZeroExtended:
-        Store32(at1, at2[0]);
+        StoreLittle32(at1, at2[0]);
         break;
       case kVmMoveSignExtended:
-        Store32(at1, static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(at2[0]))));
+        StoreLittle32(at1, static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(at2[0]))));
         break;
       case kVmJump:
         jump = true;
@@ -177,10 +170,10 @@ bool FilterVm::InterpretProgram(VmCommand* commands, uint32_t count) {
         break;
       case kVmPush:
         sp -= 4;
-        Write32(sp, Load32(at1));
+        Write32(sp, LoadLittle32(at1));
         break;
       case kVmPop:
-        Store32(at1, Read32(sp));
+        StoreLittle32(at1, Read32(sp));
         sp += 4;
         break;
       case kVmCall:
@@ -222,7 +215,7 @@ bool FilterVm::InterpretProgram(VmCommand* commands, uint32_t count) {
 
     if (jump) {
       // A jump takes the operand's whole 32-bit value, also in byte mode.
-      target = Load32(at1);
+      target = LoadLittle32(at1);
       if (target >= count) return true;
       if (--budget <= 0) return false;
       index = target;

@@ -3,9 +3,10 @@
 #include <cstdio>
 
 #include "app/shell_state.h"
-#include "app/user_interface.h"
+#include "base/strings.h"
 #include "platform/platform.h"
-#include "support/strings.h"
+#include "support/run_state.h"
+#include "support/user_interface.h"
 
 namespace vnk {
 
@@ -22,12 +23,12 @@ void AppendLogLine(bool isError, const char* text) {
 
 void ShowFileLine(const char* text) { AppendLogLine(false, text); }
 
-void UpdateProgress(uint64_t total, uint64_t done) {
+void UpdateProgress(uint64_t /*total*/, uint64_t /*done*/) {
   if (testing::gFakeUi.onProgress) testing::gFakeUi.onProgress();
 }
 
 void PumpOneMessage() {
-  if (++testing::gFakeUi.pumpedMessages == testing::gFakeUi.cancelAtPump) gShellState.cancelState = kCancelRequested;
+  if (++testing::gFakeUi.pumpedMessages == testing::gFakeUi.cancelAtPump) gRunState.cancelState = kCancelRequested;
 }
 
 void FinalWait() {
@@ -63,7 +64,7 @@ bool AskNextVolume(char* name) {
   return true;
 }
 
-int ShowReplacePrompt(const char* name, uint32_t newSize, uint32_t newTime) {
+int ShowReplacePrompt(const char* name, uint32_t /*newSize*/, uint32_t /*newTime*/) {
   testing::gFakeUi.questions.push_back(std::string("replace: ") + name);
   if (testing::gFakeUi.replaceAnswers.empty()) return kReplaceCancel;
   testing::ReplaceAnswer answer = testing::gFakeUi.replaceAnswers.front();

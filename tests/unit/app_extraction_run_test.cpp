@@ -13,6 +13,7 @@
 #include "support/error_reporter.h"
 #include "support/fake_ui.h"
 #include "support/memory.h"
+#include "support/run_state.h"
 
 namespace vnk {
 namespace {
@@ -33,6 +34,7 @@ class ExtractionRunTest : public ::testing::Test {
   static void Reset() {
     if (gShellState.comment) FreeMemory(gShellState.comment);
     gShellState = ShellState();
+    gRunState = RunState();
     gFakeUi.Reset();
     ResetExitCode();
   }
@@ -91,7 +93,7 @@ TEST_F(ExtractionRunTest, ExtractsEverythingIntoTheCurrentFolder) {
   EXPECT_EQ(CurrentExitCode(), ExitCode::Ok);
   EXPECT_EQ(TestFolder::Contents(folder_ / "dest/docs/readme.txt"), "read me");
   EXPECT_EQ(TestFolder::Contents(folder_ / "dest/tool.exe"), "binary");
-  EXPECT_EQ(gShellState.errorCount, 0);
+  EXPECT_EQ(gRunState.errorCount, 0);
 }
 
 TEST_F(ExtractionRunTest, ACorruptFileGivesBadCrc) {
@@ -103,7 +105,7 @@ TEST_F(ExtractionRunTest, ACorruptFileGivesBadCrc) {
   TestFolder::Write(path, bytes);
   ExtractInto(path, folder_ / "dest");
   EXPECT_EQ(CurrentExitCode(), ExitCode::BadCrc);
-  EXPECT_EQ(gShellState.errorCount, 1);
+  EXPECT_EQ(gRunState.errorCount, 1);
   ASSERT_FALSE(gFakeUi.lines.empty());
   EXPECT_TRUE(gFakeUi.lines.back().isError);
   EXPECT_EQ(gFakeUi.lines.back().text.find("CRC failed in"), 0u) << gFakeUi.lines.back().text;

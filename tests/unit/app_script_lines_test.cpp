@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "app/script_lines.h"
+#include "base/strings.h"
 #include "platform/platform.h"
 #include "support/memory.h"
-#include "support/strings.h"
 
 namespace vnk {
 namespace {

@@ -9,6 +9,7 @@
 #include "app/shell_state.h"
 #include "platform/platform.h"
 #include "support/memory.h"
+#include "support/run_state.h"
 #include "test_folder.h"
 
 namespace vnk {
@@ -66,6 +67,7 @@ class ScriptTest : public ::testing::Test {
     FreeMemory(gSfxSettings.licenseText);
     gSfxSettings = SfxSettings();
     gShellState = ShellState();
+    gRunState = RunState();
   }
 
   // The passes of the start dialog's initialisation, in their order.
@@ -143,10 +145,10 @@ TEST_F(ScriptTest, OverwriteSettings) {
       {"Overwrite=x", true, true},  // changes nothing of what stood before
   };
   for (const Case& c : cases) {
-    gSfxSettings.overwriteAll = gSfxSettings.skipAll = true;
+    gRunState.overwriteAll = gRunState.skipAll = true;
     RunScript(host, c.script, kPassSetup);  // Overwrite acts in every pass
-    EXPECT_EQ(gSfxSettings.overwriteAll, c.overwriteAll) << c.script;
-    EXPECT_EQ(gSfxSettings.skipAll, c.skipAll) << c.script;
+    EXPECT_EQ(gRunState.overwriteAll, c.overwriteAll) << c.script;
+    EXPECT_EQ(gRunState.skipAll, c.skipAll) << c.script;
   }
 }
 
@@ -307,7 +309,7 @@ TEST_F(TempModeTest, NoCancelsTheRunAndEndsTheDialog) {
   host.answerYes = false;
   RunScript(host, "TempMode=Go?@T", kPassTempFolder);
   EXPECT_TRUE(gSfxSettings.tempDeclined);
-  EXPECT_EQ(gShellState.cancelState, kCancelRequested);
+  EXPECT_EQ(gRunState.cancelState, kCancelRequested);
   EXPECT_EQ(host.endedWith, 1);
 }
 

@@ -10,6 +10,7 @@
 #include "app/prompt_texts.h"
 #include "app/shell_state.h"
 #include "app/start_dialog_rules.h"
+#include "support/run_state.h"
 
 namespace vnk {
 namespace {
@@ -62,12 +63,14 @@ TEST(StartRules, Cancel) {
   };
   for (const Case& c : cases) {
     gShellState = ShellState();
+    gRunState = RunState();
     gShellState.extracting = c.extracting;
-    gShellState.errorCount = c.errors;
+    gRunState.errorCount = c.errors;
     EXPECT_EQ(PressCancel(), c.ends);
-    EXPECT_EQ(gShellState.cancelState, c.cancelState);
+    EXPECT_EQ(gRunState.cancelState, c.cancelState);
   }
   gShellState = ShellState();
+  gRunState = RunState();
 }
 
 TEST(PromptTexts, Sizes) {

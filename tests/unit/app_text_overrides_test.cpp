@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <string>
 
-#include "app/message_text.h"
 #include "app/text_overrides.h"
 #include "pack/text_overrides_writer.h"
 #include "platform/platform.h"
+#include "support/message_text.h"
 #include "test_folder.h"
 
 namespace vnk {

@@ -9,9 +9,9 @@
 #include "archive_fixtures.h"
 #include "crypt/crc32.h"
 #include "engine_test.h"
-#include "extract/text_encoding.h"
 #include "support/error_reporter.h"
 #include "support/fake_ui.h"
+#include "support/text_encoding.h"
 
 namespace vnk {
 namespace {
@@ -111,7 +111,7 @@ TEST_F(CommentTest, ClaimedSizeBeyondTheDataGivesTheDataAlone) {
       SCOPED_TRACE(std::to_string(claimed) + (utf16 ? " UTF-16" : " 8-bit"));
       const Bytes data = utf16 ? pack::Utf16LeBytes(u"Title=claims") : BytesOf(text);
       pack::FileBlockFields fields;
-      fields.blockType = pack::block_type::kService;
+      fields.blockType = kServiceBlock;
       fields.name = BytesOf("CMT");
       fields.attributes = utf16;
       fields.packedSize = data.size();
@@ -135,7 +135,7 @@ TEST_F(CommentTest, ClaimedSizeBeyondTheDataGivesTheDataAlone) {
 // and nowhere to copy it to.
 TEST_F(CommentTest, EmptyCommentWithPackedBytes) {
   pack::FileBlockFields fields;
-  fields.blockType = pack::block_type::kService;
+  fields.blockType = kServiceBlock;
   fields.name = BytesOf("CMT");
   fields.packedSize = 3;
   fields.unpackedSize = 0;

@@ -69,7 +69,7 @@ inline Bytes StoredFileBlock(const std::string& name, const std::string& data, p
 }
 
 inline Bytes ServiceBlock(const std::string& name, const Bytes& data, pack::FileBlockFields fields = {}) {
-  fields.blockType = pack::block_type::kService;
+  fields.blockType = kServiceBlock;
   fields.name = BytesOf(name);
   fields.packedSize = fields.unpackedSize = data.size();
   fields.dataCrc = Crc32(data.data(), data.size());

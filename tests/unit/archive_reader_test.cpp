@@ -6,8 +6,8 @@
 #include "app/shell_state.h"
 #include "archive/archive_reader.h"
 #include "archive_fixtures.h"
-#include "engine_test.h"
 #include "crypt/crc32.h"
+#include "engine_test.h"
 #include "support/error_reporter.h"
 #include "support/fake_ui.h"
 #include "unpack/unpack_io.h"
@@ -167,7 +167,7 @@ TEST_F(ArchiveReaderTest, UnusualBlocksArePassedOver) {
   oldComment.text = BytesOf("old comment");
   main.embeddedBlock = pack::BuildOldCommentBlock(oldComment);
   pack::OtherBlockFields authenticity;
-  authenticity.blockType = pack::block_type::kOldAuthenticity;
+  authenticity.blockType = kOldAuthenticityBlock;
   pack::OtherBlockFields unknown;
   unknown.blockType = 0x7E;
   unknown.data = BytesOf("opaque data of an unknown block");
@@ -295,7 +295,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"a marker and a cut main block", MarkerOnly(), false, {"Unexpected end of archive"},
                     ExitCode::Warning, false},
         FailureCase{"no marker at all", testing::BytesOf(std::string(5000, 'z')), false, {}, ExitCode::Ok, false}),
-    [](const ::testing::TestParamInfo<FailureCase>& info) { return "Case" + std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<FailureCase>& caseInfo) { return "Case" + std::to_string(caseInfo.index); });
 
 // The opening's pre-scan reads the blocks up to the first file, so damage
 // there is reported by the pre-scan and again by the walk.

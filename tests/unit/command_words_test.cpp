@@ -1,4 +1,4 @@
-#include "support/command_words.h"
+#include "base/command_words.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "crypt/key_cache.h"
 #include "crypt/key_derivation.h"
 #include "crypt_test_support.h"
-#include "extract/text_encoding.h"
+#include "support/text_encoding.h"
 
 namespace vnk {
 namespace {

@@ -87,7 +87,7 @@ class EncryptedArchiveTest : public testing::EngineTest {
         items.emplace_back(reader.serviceHeader.name,
                            loaded ? std::string(data.Data(), data.Data() + data.Size()) : "<not loaded>");
       } else if (reader.lastBlockType == kEndBlock) {
-        if (!(reader.endHeader.prefix.blockFlags & kEndNextVolume) || !reader.NextVolume(nullptr, 'X')) break;
+        if (!(reader.endHeader.prefix.blockFlags & kEndNextVolume) || !reader.NextVolume().opened) break;
         reader.Seek(reader.currentBlockPos, FileHandle::kBegin);  // read the new volume's first block again
         continue;
       }
@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, EncryptedLayoutTest,
                                            Layout{"Headers29", 29, true, 0}, Layout{"Headers36", 36, true, 0},
                                            Layout{"Volumes", 36, false, 20000},
                                            Layout{"VolumesAndHeaders29", 29, true, 20000}),
-                         [](const ::testing::TestParamInfo<Layout>& info) { return std::string(info.param.label); });
+                         [](const ::testing::TestParamInfo<Layout>& caseInfo) { return std::string(caseInfo.param.label); });
 
 // Data encrypted with one password and read with another fails its CRC
 // check: decryption itself cannot tell.

@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTrip{"StoredVolumes36", "store", 36, false, false, 30000},
                       RoundTrip{"LzVolumesHeaders29", "fastest", 29, true, false, 30000},
                       RoundTrip{"StoredHeaders29", "store", 29, true, false, 0}),
-    [](const ::testing::TestParamInfo<RoundTrip>& info) { return std::string(info.param.label); });
+    [](const ::testing::TestParamInfo<RoundTrip>& caseInfo) { return std::string(caseInfo.param.label); });
 
 struct WrongPassword {
   const char* label;
@@ -136,8 +136,8 @@ INSTANTIATE_TEST_SUITE_P(Methods, WrongPasswordTest,
                          ::testing::Values(WrongPassword{"Stored", "store", false},
                                            WrongPassword{"Lz", "normal", false},
                                            WrongPassword{"LzSolid", "normal", true}),
-                         [](const ::testing::TestParamInfo<WrongPassword>& info) {
-                           return std::string(info.param.label);
+                         [](const ::testing::TestParamInfo<WrongPassword>& caseInfo) {
+                           return std::string(caseInfo.param.label);
                          });
 
 // With encrypted headers a wrong password stops the run at the first header:

@@ -22,6 +22,7 @@ class EngineTest : public ::testing::Test {
   static void ResetRunState() {
     gFakeUi.Reset();
     gShellState = ShellState();
+    gRunState = RunState();
     gSfxSettings = SfxSettings();
     ResetExitCode();
   }

@@ -4,6 +4,7 @@
 #include "platform/platform.h"
 #include "support/error_reporter.h"
 #include "support/fake_ui.h"
+#include "support/run_state.h"
 
 namespace vnk {
 
@@ -75,7 +76,7 @@ TEST(TerminateDeathTest, MemoryErrorIsLoggedEvenAfterCancel) {
   EXPECT_EXIT(
       {
         gFakeUi.echoToStderr = true;
-        gShellState.cancelState = kCancelRequested;
+        gRunState.cancelState = kCancelRequested;
         ReportMemoryError();
       },
       ::testing::ExitedWithCode(8), "error: Not enough memory");
@@ -90,9 +91,13 @@ class ReporterTest : public ::testing::Test {
   void SetUp() override {
     gFakeUi.Reset();
     gShellState = ShellState();
+    gRunState = RunState();
     ResetExitCode();
   }
-  void TearDown() override { gShellState = ShellState(); }
+  void TearDown() override {
+    gShellState = ShellState();
+    gRunState = RunState();
+  }
 };
 
 TEST_F(ReporterTest, OpenAndCreateErrorsAreLoggedWithoutCode) {
@@ -102,16 +107,16 @@ TEST_F(ReporterTest, OpenAndCreateErrorsAreLoggedWithoutCode) {
   EXPECT_EQ(gFakeUi.lines[0].text, "Cannot open a.vnk");
   EXPECT_EQ(gFakeUi.lines[1].text, "Cannot create b.txt");
   EXPECT_TRUE(gFakeUi.lines[0].isError);
-  EXPECT_EQ(gShellState.errorCount, 2);
+  EXPECT_EQ(gRunState.errorCount, 2);
   EXPECT_EQ(CurrentExitCode(), ExitCode::Ok);
 }
 
 TEST_F(ReporterTest, OpenAndCreateErrorsAreDroppedAfterCancel) {
-  gShellState.cancelState = kCancelRequested;
+  gRunState.cancelState = kCancelRequested;
   ReportOpenError("a.vnk");
   ReportCreateError("b.txt");
   EXPECT_TRUE(gFakeUi.lines.empty());
-  EXPECT_EQ(gShellState.errorCount, 0);
+  EXPECT_EQ(gRunState.errorCount, 0);
 }
 
 TEST_F(ReporterTest, RetryQuestionShowsTheWriteErrorAndTakesTheAnswer) {
@@ -128,7 +133,7 @@ TEST(UserBreakDeathTest, QuietRightAfterTheFirstPoll) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        gShellState.cancelState = kCancelRequested;
+        gRunState.cancelState = kCancelRequested;
         CheckUserBreak();
         CheckUserBreak();
         platform::ExitProcessWith(gFakeUi.pumpedMessages == 0 ? 42 : 1);
@@ -146,7 +151,7 @@ TEST(UserBreakDeathTest, PendingCancelTerminatesAfterTheQuietTime) {
         }
         CheckUserBreak();  // no cancel yet: one message is handled
         if (gFakeUi.pumpedMessages != 1) platform::ExitProcessWith(1);
-        gShellState.cancelState = kCancelRequested;
+        gRunState.cancelState = kCancelRequested;
         CheckUserBreak();
         platform::ExitProcessWith(1);
       },

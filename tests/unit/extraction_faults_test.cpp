@@ -23,6 +23,7 @@
 #include "platform/platform.h"
 #include "support/error_reporter.h"
 #include "support/fake_ui.h"
+#include "support/run_state.h"
 #include "test_folder.h"
 
 #ifndef _WIN32
@@ -124,7 +125,7 @@ class FailedReplacementTest : public ExtractionFaultTest,
 TEST_P(FailedReplacementTest, KeepsTheOldFileAndLeavesNothingBehind) {
   const FailedReplacementCase& c = GetParam();
   TestFolder::Write(dest_ + "/same.txt", kOld);
-  gSfxSettings.overwriteAll = true;
+  gRunState.overwriteAll = true;
   const std::string archive = c.write(folder_);
   EXPECT_EQ(Extract(archive), c.expected);
   EXPECT_FALSE(ErrorLines().empty());
@@ -137,13 +138,13 @@ INSTANTIATE_TEST_SUITE_P(Failures, FailedReplacementTest,
                                            FailedReplacementCase{"TruncatedData", ExitCode::BadCrc, TruncatedData},
                                            FailedReplacementCase{"WrongPassword", ExitCode::BadCrc, WrongPassword},
                                            FailedReplacementCase{"MissingVolume", ExitCode::Warning, MissingVolume}),
-                         [](const ::testing::TestParamInfo<FailedReplacementCase>& info) { return info.param.what; });
+                         [](const ::testing::TestParamInfo<FailedReplacementCase>& caseInfo) { return caseInfo.param.what; });
 
 TEST_F(ExtractionFaultTest, ReplacedReadOnlyFileAndNoTemporaryFileLeft) {
   const std::string old = dest_ + "/ro.txt";
   TestFolder::Write(old, kOld);
   ASSERT_TRUE(FileSystem::SetAttributes(old.c_str(), nullptr, platform::kAttributeReadOnly));
-  gSfxSettings.overwriteAll = true;
+  gRunState.overwriteAll = true;
   EXPECT_EQ(ExtractRaw({testing::StoredFileBlock("ro.txt", "new"), testing::EndBlock()}), ExitCode::Ok);
   EXPECT_EQ(Output("ro.txt"), "new");
   EXPECT_EQ(Leftovers(), std::vector<std::string>{});
@@ -153,7 +154,7 @@ TEST_F(ExtractionFaultTest, FailedReplacementKeepsTheReadOnlyAttribute) {
   const std::string old = dest_ + "/ro.txt";
   TestFolder::Write(old, kOld);
   ASSERT_TRUE(FileSystem::SetAttributes(old.c_str(), nullptr, platform::kAttributeReadOnly));
-  gSfxSettings.overwriteAll = true;
+  gRunState.overwriteAll = true;
   Bytes block = testing::StoredFileBlock("ro.txt", "new");
   block.back() ^= 1;
   EXPECT_EQ(ExtractRaw({block, testing::EndBlock()}), ExitCode::BadCrc);
@@ -169,7 +170,7 @@ TEST_F(ExtractionFaultTest, CancelInsideAReplacementKeepsTheOldFile) {
   const std::string path = folder_ / "big.vnk";
   testing::WriteArchive(path, {testing::FileEntry("big.bin", std::string(4 << 20, 'b'))});
   TestFolder::Write(dest_ + "/big.bin", kOld);
-  gSfxSettings.overwriteAll = true;
+  gRunState.overwriteAll = true;
   EXPECT_EXIT(
       {
         int updates = 0;
@@ -179,7 +180,7 @@ TEST_F(ExtractionFaultTest, CancelInsideAReplacementKeepsTheOldFile) {
           const uint32_t start = platform::TickCount();
           while (platform::TickCount() - start < 150) {
           }
-          gShellState.cancelState = kCancelRequested;
+          gRunState.cancelState = kCancelRequested;
         };
         Extract(path);
         platform::ExitProcessWith(1);
@@ -197,7 +198,7 @@ TEST_F(ExtractionFaultTest, ReplacingAHardLinkLeavesTheOtherNameAlone) {
   std::error_code error;
   std::filesystem::create_hard_link(outside, dest_ + "/hl", error);
   if (error) GTEST_SKIP() << "no hard links here: " << error.message();
-  gSfxSettings.overwriteAll = true;
+  gRunState.overwriteAll = true;
   EXPECT_EQ(ExtractRaw({testing::StoredFileBlock("hl", "from the archive"), testing::EndBlock()}), ExitCode::Ok);
   EXPECT_EQ(Output("hl"), "from the archive");
   EXPECT_EQ(TestFolder::Contents(outside), kOld);
@@ -208,7 +209,7 @@ TEST_F(ExtractionFaultTest, ReplacingAHardLinkLeavesTheOtherNameAlone) {
 // overwrite setting says. The entry after them still extracts, so the
 // volumes were read whole.
 TEST_F(ExtractionFaultTest, EntryIsNeverWrittenOverTheArchive) {
-  gSfxSettings.overwriteAll = true;
+  gRunState.overwriteAll = true;
   const std::string single = dest_ + "/self.vnk";
   testing::WriteArchive(single, {testing::FileEntry("self.vnk", "not an archive"), testing::FolderEntry("self.vnk"),
                                  testing::FileEntry("after", "a")});
@@ -219,7 +220,7 @@ TEST_F(ExtractionFaultTest, EntryIsNeverWrittenOverTheArchive) {
   EXPECT_EQ(Output("after"), "a");
 
   ResetRunState();
-  gSfxSettings.overwriteAll = true;
+  gRunState.overwriteAll = true;
   pack::ArchiveOptions options;
   options.volumeSize = 1400;
   const std::vector<std::string> volumes = testing::WriteArchive(
@@ -286,7 +287,7 @@ TEST_P(SizeClaimTest, OutputIsNeverLargerThanItsData) {
 INSTANTIATE_TEST_SUITE_P(Claims, SizeClaimTest,
                          ::testing::Values(SizeClaimCase{"HalfAgainAsLarge", 150000},
                                            SizeClaimCase{"TwoThousandTimesLarger", 200000000}),
-                         [](const ::testing::TestParamInfo<SizeClaimCase>& info) { return info.param.what; });
+                         [](const ::testing::TestParamInfo<SizeClaimCase>& caseInfo) { return caseInfo.param.what; });
 
 // A header whose packed size is near 2^63: no file can hold that much, so even
 // the seek past it fails (on file systems with a size limit, such as ext4's
@@ -310,7 +311,7 @@ TEST_F(ExtractionFaultTest, PackedSizeBeyondAnyFileIsAnUnexpectedEnd) {
 // after them extracts.
 TEST_F(ExtractionFaultTest, UnusableNamesAreReported) {
   pack::FileBlockFields utf8;
-  utf8.flags = pack::file_flag::kUnicodeName;
+  utf8.flags = kFileUnicodeName;
   const std::string longName(1100, 'n');
   EXPECT_EQ(ExtractRaw({testing::StoredFileBlock(longName, "long"), testing::StoredFileBlock("\xFF" "cut", "cut", utf8),
                         testing::StoredFileBlock("fine", "f"), testing::EndBlock()}),
@@ -327,7 +328,7 @@ TEST_F(ExtractionFaultTest, UnusableNamesAreReported) {
 // disk: the file cannot be created there, and the run goes on.
 TEST_F(ExtractionFaultTest, PipeAtTheOutputNameCannotBeCreated) {
   ASSERT_EQ(mkfifo((dest_ + "/fifo").c_str(), 0666), 0);
-  gSfxSettings.overwriteAll = true;
+  gRunState.overwriteAll = true;
   EXPECT_EQ(ExtractRaw({testing::StoredFileBlock("fifo", "data"), testing::StoredFileBlock("after", "a"),
                         testing::EndBlock()}),
             ExitCode::CreateFailed);

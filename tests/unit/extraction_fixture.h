@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "archive_fixtures.h"
+#include "base/strings.h"
 #include "engine_test.h"
 #include "extract/extraction_driver.h"
-#include "extract/file_handle.h"
 #include "pack/name_encoding.h"
 #include "platform/platform.h"
 #include "support/error_reporter.h"
-#include "support/strings.h"
+#include "support/file_handle.h"
 #include "test_folder.h"
 
 namespace vnk::testing {

@@ -6,17 +6,18 @@
 
 #include "app/sfx_settings.h"
 #include "app/shell_state.h"
-#include "app/user_interface.h"
 #include "archive_fixtures.h"
-#include "engine_test.h"
-#include "extraction_fixture.h"
 #include "crypt/crc32.h"
+#include "engine_test.h"
 #include "extract/extraction_driver.h"
-#include "extract/file_handle.h"
 #include "extract/file_search.h"
+#include "extraction_fixture.h"
 #include "platform/platform.h"
 #include "support/error_reporter.h"
 #include "support/fake_ui.h"
+#include "support/file_handle.h"
+#include "support/run_state.h"
+#include "support/user_interface.h"
 #include "test_folder.h"
 
 namespace vnk {
@@ -260,7 +261,7 @@ TEST_F(ExtractionTest, CancelInsideAFileLeavesNoHalfWrittenFile) {
           const uint32_t start = platform::TickCount();
           while (platform::TickCount() - start < 150) {
           }
-          gShellState.cancelState = kCancelRequested;
+          gRunState.cancelState = kCancelRequested;
         };
         Extract(path);
         platform::ExitProcessWith(1);

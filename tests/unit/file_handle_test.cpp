@@ -1,4 +1,4 @@
-#include "extract/file_handle.h"
+#include "support/file_handle.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include "app/shell_state.h"
 #include "extract/file_search.h"
 #include "extract/file_system.h"
-#include "extract/text_encoding.h"
-#include "extract/time_record.h"
 #include "support/error_reporter.h"
 #include "support/fake_ui.h"
+#include "support/text_encoding.h"
+#include "support/time_record.h"
 #include "test_folder.h"
 
 #ifndef _WIN32
@@ -33,12 +33,14 @@ class FileHandleTest : public ::testing::Test {
   void SetUp() override {
     gFakeUi.Reset();
     gShellState = ShellState();
+    gRunState = RunState();
     ResetExitCode();
   }
   void TearDown() override {
     FileHandle::readFunction = nullptr;
     FileHandle::writeFunction = nullptr;
     gShellState = ShellState();
+    gRunState = RunState();
     ResetExitCode();
   }
   TestFolder folder_;

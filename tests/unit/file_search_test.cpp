@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "extract/file_handle.h"
 #include "extract/file_system.h"
-#include "extract/path_names.h"
+#include "support/file_handle.h"
+#include "support/path_names.h"
 #include "test_folder.h"
 
 namespace vnk {

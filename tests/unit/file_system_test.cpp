@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <string>
 
-#include "extract/file_handle.h"
 #include "extract/file_search.h"
-#include "extract/time_record.h"
+#include "support/file_handle.h"
+#include "support/time_record.h"
 #include "test_folder.h"
 
 namespace vnk {

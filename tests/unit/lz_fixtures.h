@@ -41,7 +41,7 @@ inline std::vector<DecodedItem> DecodeItems(const std::vector<LzItem>& items, co
     fields.unpackVersion = 29;
     fields.method = 0x33;
     fields.dataCrc = items[i].dataCrc;
-    if (items[i].solid) fields.flags |= pack::file_flag::kSolid;
+    if (items[i].solid) fields.flags |= kFileSolid;
     Bytes block = pack::BuildFileBlock(fields);
     pack::PutBytes(block, items[i].packed);
     blocks.push_back(block);

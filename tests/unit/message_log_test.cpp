@@ -2,11 +2,12 @@
 
 #include <string>
 
-#include "app/message_log.h"
-#include "app/message_text.h"
 #include "app/shell_state.h"
 #include "platform/platform.h"
 #include "support/fake_ui.h"
+#include "support/message_log.h"
+#include "support/message_text.h"
+#include "support/run_state.h"
 
 namespace vnk {
 namespace {
@@ -18,14 +19,18 @@ class MessageLogTest : public ::testing::Test {
   void SetUp() override {
     gFakeUi.Reset();
     gShellState = ShellState();
+    gRunState = RunState();
   }
-  void TearDown() override { gShellState = ShellState(); }
+  void TearDown() override {
+    gShellState = ShellState();
+    gRunState = RunState();
+  }
 };
 
 TEST_F(MessageLogTest, ErrorLineWithoutFormatOnlyCounts) {
   LogErrorLine(nullptr);
   EXPECT_TRUE(gFakeUi.lines.empty());
-  EXPECT_EQ(gShellState.errorCount, 1);
+  EXPECT_EQ(gRunState.errorCount, 1);
 }
 
 TEST_F(MessageLogTest, EmptyTextsLogNothing) {
@@ -33,17 +38,17 @@ TEST_F(MessageLogTest, EmptyTextsLogNothing) {
   LogError("");
   LogError(LoadMessageText(kTextSeekError), "x");
   EXPECT_TRUE(gFakeUi.lines.empty());
-  EXPECT_EQ(gShellState.errorCount, 0);
+  EXPECT_EQ(gRunState.errorCount, 0);
 }
 
 TEST_F(MessageLogTest, ErrorsAfterCancelAreNeitherShownNorCounted) {
-  gShellState.cancelState = kCancelRequested;
+  gRunState.cancelState = kCancelRequested;
   LogError(LoadMessageText(kTextCrcFailed), "a.txt");
   EXPECT_TRUE(gFakeUi.lines.empty());
-  EXPECT_EQ(gShellState.errorCount, 0);
+  EXPECT_EQ(gRunState.errorCount, 0);
   LogErrorLine("%s", "still logged");
   ASSERT_EQ(gFakeUi.lines.size(), 1u);
-  EXPECT_EQ(gShellState.errorCount, 1);
+  EXPECT_EQ(gRunState.errorCount, 1);
 }
 
 TEST_F(MessageLogTest, LongLinesAreCutAt1023Characters) {
@@ -67,7 +72,7 @@ TEST_F(MessageLogTest, FileProgressPumpsAndStopsAfterCancel) {
   EXPECT_TRUE(ReportFileProgress("a.txt", FileAction::Skipping));
   EXPECT_EQ(gFakeUi.lines.back().text, "Skipping a.txt");
   EXPECT_EQ(gFakeUi.pumpedMessages, 1);
-  gShellState.cancelState = kClosing;
+  gRunState.cancelState = kClosing;
   EXPECT_FALSE(ReportFileProgress("b.txt", FileAction::Extracting));
 }
 

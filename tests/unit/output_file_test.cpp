@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "extract/file_handle.h"
+#include "support/file_handle.h"
 #include "test_folder.h"
 
 namespace vnk {

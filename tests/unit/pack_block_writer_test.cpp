@@ -35,7 +35,7 @@ TEST(PackBlockWriter, EndBlocksCarryTheirOptionalFieldsInOrder) {
   } cases[] = {
       {"plain", {}, {0, 0, 0x7B, 0x00, 0x00, 0x07, 0x00}},
       {"volume 3, more follow",
-       {end_flag::kNextVolume, std::nullopt, 3, {}},
+       {kEndNextVolume, std::nullopt, 3, {}},
        {0, 0, 0x7B, 0x09, 0x00, 0x09, 0x00, 0x03, 0x00}},
       {"data CRC before volume number",
        {0, 0xA1B2C3D4u, 0x0102, {}},
@@ -46,7 +46,7 @@ TEST(PackBlockWriter, EndBlocksCarryTheirOptionalFieldsInOrder) {
 
 TEST(PackBlockWriter, MainBlockFlagsAndOptionalFields) {
   MainBlockFields plain;
-  plain.flags = main_flag::kSolid | main_flag::kVolume | main_flag::kNewVolumeNames;
+  plain.flags = kMainSolid | kMainVolume | kMainNewVolumeNames;
   EXPECT_EQ(BuildMainBlock(plain), WithCrc({0, 0, 0x73, 0x19, 0x00, 0x0D, 0x00, 0, 0, 0, 0, 0, 0}));
 
   MainBlockFields encrypted;
@@ -68,7 +68,7 @@ TEST(PackBlockWriter, MainBlockWithEmbeddedOldComment) {
   main.embeddedBlock = embedded;
   Bytes block = BuildMainBlock(main);
   ASSERT_EQ(block.size(), 13 + embedded.size());
-  EXPECT_EQ(Get16(block, 3), main_flag::kOldComment);
+  EXPECT_EQ(Get16(block, 3), kMainOldComment);
   EXPECT_EQ(Get16(block, 5), 13 + embedded.size());
   EXPECT_EQ(Get16(block, 0), CrcOf(block, 2, 13) & 0xFFFF);
   EXPECT_EQ(Bytes(block.begin() + 13, block.end()), embedded);
@@ -118,7 +118,7 @@ TEST(PackBlockWriter, FileBlockOptionalFields) {
        {0xEE, 0xEE, 0xEE}, 3},
       {"sub-data then salt then time",
        [](FileBlockFields& f) {
-         f.blockType = block_type::kService;
+         f.blockType = kServiceBlock;
          f.subData = {'s', 0};
          f.salt = std::array<uint8_t, 8>{};
          f.extendedTime = {0x00, 0x80};
@@ -166,7 +166,7 @@ TEST(PackBlockWriter, OverridesReplaceDerivedValues) {
 
 TEST(PackBlockWriter, OtherBlocksWithAndWithoutData) {
   OtherBlockFields authenticity;
-  authenticity.blockType = block_type::kOldAuthenticity;
+  authenticity.blockType = kOldAuthenticityBlock;
   EXPECT_EQ(BuildOtherBlock(authenticity), WithCrc({0, 0, 0x76, 0, 0, 7, 0}));
 
   OtherBlockFields unknown;

@@ -1,11 +1,11 @@
-#include "extract/path_names.h"
+#include "support/path_names.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "extract/text_encoding.h"
+#include "support/text_encoding.h"
 
 namespace vnk {
 namespace {

@@ -11,10 +11,10 @@
 #include <set>
 #include <string>
 
-#include "extract/file_handle.h"
 #include "extract/file_system.h"
-#include "extract/path_names.h"
-#include "extract/text_encoding.h"
+#include "support/file_handle.h"
+#include "support/path_names.h"
+#include "support/text_encoding.h"
 #include "test_folder.h"
 
 namespace vnk {
@@ -194,8 +194,8 @@ TEST_P(PathTraversalTest, WideNamesWithLookAlikeSeparatorsStayOneComponent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Confinement, PathTraversalTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return info.param ? std::string("Confined") : std::string("SanitisingOnly");
+                         [](const ::testing::TestParamInfo<bool>& caseInfo) {
+                           return caseInfo.param ? std::string("Confined") : std::string("SanitisingOnly");
                          });
 
 // The confinement is the second line: names that were never sanitised are

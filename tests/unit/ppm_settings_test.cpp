@@ -88,17 +88,17 @@ TEST(PpmMethodTest, SmallSolidEntriesKeepTheModel) {
     return method.Pack(reinterpret_cast<const uint8_t*>(data.data()), data.size(), solid);
   };
   PpmMethod method{PpmSettings{}};
-  EXPECT_NE(pack(method, text, false).method, kStoredMethod);
-  EXPECT_NE(pack(method, "Q", true).method, kStoredMethod);  // one byte, coded larger
-  EXPECT_EQ(pack(method, "", true).method, kStoredMethod);
+  EXPECT_NE(pack(method, text, false).method, kMethodStored);
+  EXPECT_NE(pack(method, "Q", true).method, kMethodStored);  // one byte, coded larger
+  EXPECT_EQ(pack(method, "", true).method, kMethodStored);
   // The model that knows the text codes it smaller than it is.
   const std::string known = "a line of text that the model learns";
   const PackedData next = pack(method, known, true);
-  EXPECT_NE(next.method, kStoredMethod);
+  EXPECT_NE(next.method, kMethodStored);
   EXPECT_LT(next.bytes.size(), known.size());
 
   PpmMethod alone{PpmSettings{}};
-  EXPECT_EQ(pack(alone, "Q", false).method, kStoredMethod);
+  EXPECT_EQ(pack(alone, "Q", false).method, kMethodStored);
 }
 
 // A writer used for a second archive: an empty first entry still ends the

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/desktop_entry.h"
+#include "base/strings.h"
 #include "platform/platform.h"
-#include "support/strings.h"
 #include "test_folder.h"
 
 #ifndef _WIN32

@@ -8,6 +8,7 @@
 #include "app/script.h"
 #include "app/sfx_settings.h"
 #include "platform/platform.h"
+#include "support/run_state.h"
 #include "test_folder.h"
 
 namespace vnk {
@@ -20,11 +21,13 @@ class TempFolderTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(platform::GetCurrentFolder(start_, sizeof start_));
     gSfxSettings = SfxSettings();
+    gRunState = RunState();
   }
   void TearDown() override {
     platform::SetCurrentFolder(start_);
     if (gSfxSettings.tempFolder[0]) platform::DeleteFolderTree(gSfxSettings.tempFolder);
     gSfxSettings = SfxSettings();
+    gRunState = RunState();
   }
 
   // The engine writes "\" between folders; the POSIX backend turns it into "/".

@@ -1,4 +1,4 @@
-#include "extract/time_record.h"
+#include "support/time_record.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "extract/wildcard_mask.h"
+#include "support/wildcard_mask.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/strings.h"
 #include "pack/filter_settings.h"
-#include "support/strings.h"
 
 namespace vnk::vnkpack {
 

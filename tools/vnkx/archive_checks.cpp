@@ -3,14 +3,14 @@
 #include <cstring>
 #include <string>
 
-#include "app/message_log.h"
-#include "app/message_text.h"
-#include "app/prompts.h"
 #include "archive/archive_reader.h"
 #include "archive/volume_names.h"
 #include "extract/extraction_driver.h"
 #include "platform/platform.h"
 #include "support/exit_code.h"
+#include "support/message_log.h"
+#include "support/message_text.h"
+#include "support/prompts.h"
 #include "terminal_ui.h"
 
 namespace vnk::vnkx {
@@ -85,7 +85,7 @@ void WalkArchive(ArchiveReader& reader, const std::function<bool()>& visit) {
     if (reader.lastBlockType == kEndBlock) {
       // A multi-volume archive goes on in the next volume, whose first block
       // is read again.
-      if (!(reader.endHeader.prefix.blockFlags & kEndNextVolume) || !reader.NextVolume(nullptr, 'L')) return;
+      if (!(reader.endHeader.prefix.blockFlags & kEndNextVolume) || !reader.NextVolume().opened) return;
       reader.Seek(reader.currentBlockPos, FileHandle::kBegin);
       continue;
     }

@@ -5,9 +5,8 @@
 #include <string>
 
 #include "app/delete_matching.h"
-#include "app/html_text.h"
 #include "app/extraction_run.h"
-#include "app/message_log.h"
+#include "app/html_text.h"
 #include "app/program_command.h"
 #include "app/script.h"
 #include "app/script_host.h"
@@ -17,6 +16,8 @@
 #include "app/temp_folder.h"
 #include "platform/platform.h"
 #include "support/memory.h"
+#include "support/message_log.h"
+#include "support/run_state.h"
 #include "terminal_text.h"
 #include "terminal_ui.h"
 
@@ -159,8 +160,8 @@ void SelfExtractorScript::RunPass(ScriptPass pass, std::string* destination) {
   RunScript(host, gShellState.comment, pass);
   // The script's Overwrite acts in every pass; the user's -y or -n wins.
   if (options_.replaceAll || options_.skipAll) {
-    gSfxSettings.overwriteAll = options_.replaceAll;
-    gSfxSettings.skipAll = options_.skipAll;
+    gRunState.overwriteAll = options_.replaceAll;
+    gRunState.skipAll = options_.skipAll;
   }
   gTerminalOptions.noQuestions = ScriptIsSilent();
 }
@@ -201,7 +202,7 @@ bool SelfExtractorScript::AcceptLicense() {
     }
   }
   FreeMemory(license);
-  if (!accepted) gShellState.cancelState = kCancelRequested;
+  if (!accepted) gRunState.cancelState = kCancelRequested;
   return accepted;
 }
 
@@ -214,7 +215,7 @@ bool SelfExtractorScript::ChooseDestination(std::string& destination) {
   RunPass(kPassLicense);
   if (!AcceptLicense()) return false;
   RunPass(kPassTempFolder, &destination);
-  return gShellState.cancelState == kRunning;
+  return gRunState.cancelState == kRunning;
 }
 
 void SelfExtractorScript::BeforeExtraction() {
@@ -224,7 +225,7 @@ void SelfExtractorScript::BeforeExtraction() {
 
 void SelfExtractorScript::AfterExtraction() {
   RunPass(kPassShortcut);
-  if (gShellState.cancelState == kRunning && gShellState.errorCount == 0) RunPass(kPassSetup);
+  if (gRunState.cancelState == kRunning && gRunState.errorCount == 0) RunPass(kPassSetup);
   RemoveTempFolder();
 }
 

@@ -4,8 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "app/message_log.h"
-#include "app/prompts.h"
 #include "app/sfx_settings.h"
 #include "app/shell_state.h"
 #include "app/temp_folder.h"
@@ -16,11 +14,14 @@
 #include "crypt/key_cache.h"
 #include "extract/extraction_driver.h"
 #include "extract/file_system.h"
-#include "extract/path_names.h"
 #include "platform/platform.h"
 #include "self_extractor_script.h"
 #include "support/error_reporter.h"
 #include "support/memory.h"
+#include "support/message_log.h"
+#include "support/path_names.h"
+#include "support/prompts.h"
+#include "support/run_state.h"
 #include "terminal_ui.h"
 #include "vnk_version.h"
 #include "vnkx_options.h"
@@ -88,7 +89,7 @@ int ObtainDataPassword(const char* archive, ExtractionSettings& settings) {
 
 // What the run leaves to be said once it is over.
 void ReportAfterRun(const vnkx::Options& options, ExtractionSettings& settings, const Extractor& extractor) {
-  if (gShellState.cancelState != kRunning) {
+  if (gRunState.cancelState != kRunning) {
     PrintWarning("cancelled");
     return;
   }
@@ -112,8 +113,8 @@ void ReportAfterRun(const vnkx::Options& options, ExtractionSettings& settings, 
 int Run(vnkx::Options& options, const char* programName) {
   StartTerminal(programName, options.quiet, options.verbose);
   gErrorReporter.explainFailures = true;
-  gSfxSettings.overwriteAll = options.replaceAll;
-  gSfxSettings.skipAll = options.skipAll;
+  gRunState.overwriteAll = options.replaceAll;
+  gRunState.skipAll = options.skipAll;
   PrepareCrc32Table();
 
   ExtractionSettings settings;
@@ -178,10 +179,10 @@ int Run(vnkx::Options& options, const char* programName) {
   extractor.ExtractAll(settings);
   ReportAfterRun(options, settings, extractor);
   script.AfterExtraction();
-  if (CurrentExitCode() == ExitCode::Ok && gShellState.cancelState != kRunning) SetExitCode(ExitCode::Cancelled);
+  if (CurrentExitCode() == ExitCode::Ok && gRunState.cancelState != kRunning) SetExitCode(ExitCode::Cancelled);
   // An error line that stored no code of its own (no password for an
   // encrypted entry, a damaged part of a split entry) still fails a script.
-  if (CurrentExitCode() == ExitCode::Ok && gShellState.errorCount > 0) SetExitCode(ExitCode::Warning);
+  if (CurrentExitCode() == ExitCode::Ok && gRunState.errorCount > 0) SetExitCode(ExitCode::Warning);
   return Code(CurrentExitCode());
 }
 
@@ -209,7 +210,7 @@ int main(int argc, char** argv) {
       break;
   }
   const int code = Run(options, programName);
-  WipeMemory(gShellState.password, sizeof gShellState.password);
+  WipeMemory(gRunState.password, sizeof gRunState.password);
   WipeKeyCache();
   return code;
 }

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
+#include "base/command_words.h"
 #include "command_options.h"
 #include "password_input.h"
-#include "support/command_words.h"
 #include "support/memory.h"
 
 namespace vnk::vnkx {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "support/strings.h"
+#include "base/strings.h"
 
 namespace vnk::vnkx {
 

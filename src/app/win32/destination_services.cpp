@@ -2,7 +2,7 @@
 
 #include <shlobj.h>
 
-#include "support/strings.h"
+#include "base/strings.h"
 
 namespace vnk {
 

@@ -4,7 +4,7 @@
 
 #include "app/dialog_scale.h"
 #include "app/text_overrides.h"
-#include "support/strings.h"
+#include "base/strings.h"
 
 namespace vnk {
 

@@ -7,16 +7,17 @@
 #include <commctrl.h>
 #include <richedit.h>
 
-#include "app/message_text.h"
 #include "app/sfx_settings.h"
 #include "app/shell_state.h"
 #include "app/start_dialog_rules.h"
 #include "app/temp_folder.h"
-#include "app/user_interface.h"
 #include "app/win32/html_view.h"
 #include "app/win32/text_view.h"
 #include "resource_ids.h"
 #include "support/memory.h"
+#include "support/message_text.h"
+#include "support/run_state.h"
+#include "support/user_interface.h"
 
 namespace vnk {
 
@@ -114,12 +115,12 @@ void FinalWait() {
   }
   gShellState.extracting = false;
   gShellState.terminated = true;
-  if (dialog && gShellState.cancelState != kClosing) {
+  if (dialog && gRunState.cancelState != kClosing) {
     // Shown also when silent mode 1 kept it hidden: the log is to be read.
     ShowWindow(dialog, SW_SHOWNORMAL);
     if (!gShellState.comment && !gShellState.logStarted) SendMessageA(dialog, WM_COMMAND, IDOK, 0);
     // Close and Cancel set the closing state. Sleeps while no message waits.
-    while (gShellState.cancelState != kClosing) {
+    while (gRunState.cancelState != kClosing) {
       MSG message;
       if (!PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE)) WaitMessage();
       PumpOneMessage();
@@ -127,7 +128,7 @@ void FinalWait() {
   }
   if (gSfxSettings.tempMode) RemoveTempFolder();
   // The process ends right after this.
-  WipeMemory(gShellState.password, sizeof gShellState.password);
+  WipeMemory(gRunState.password, sizeof gRunState.password);
 }
 
 bool AskRetryQuestion(const char* text, const char* caption) {

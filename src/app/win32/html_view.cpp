@@ -24,10 +24,10 @@
 #include <new>
 
 #include "app/browser_document.h"
-#include "app/user_interface.h"
 #include "app/win32/browser_site.h"
 #include "app/win32/text_view.h"
 #include "support/format_text.h"
+#include "support/user_interface.h"
 
 namespace vnk {
 

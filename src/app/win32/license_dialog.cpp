@@ -41,7 +41,7 @@ void InitLicenseDialog(HWND dialog) {
   gSfxSettings.licenseText = nullptr;
 }
 
-INT_PTR CALLBACK LicenseDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR CALLBACK LicenseDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM /*lParam*/) {
   DialogLayoutHook(dialog, message, "LICENSEDLG");
   if (message == WM_INITDIALOG) {
     InitLicenseDialog(dialog);

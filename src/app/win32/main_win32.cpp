@@ -14,11 +14,12 @@
 #include "app/win32/start_dialog.h"
 #include "app/win32/ui_components.h"
 #include "crypt/key_cache.h"
-#include "extract/text_encoding.h"
 #include "platform/platform.h"
 #include "resource_ids.h"
 #include "support/error_reporter.h"
 #include "support/memory.h"
+#include "support/run_state.h"
+#include "support/text_encoding.h"
 
 namespace vnk {
 
@@ -50,7 +51,7 @@ void ReleaseProcess() {
   DestroyHtmlView(gLicenseView);
   FreeUiComponents();
   if (gSfxSettings.tempMode) RemoveTempFolder();
-  WipeMemory(gShellState.password, sizeof gShellState.password);
+  WipeMemory(gRunState.password, sizeof gRunState.password);
   WipeKeyCache();
   if (gShellState.commentLength > 0) FreeMemory(gShellState.comment);
   gShellState.comment = nullptr;
@@ -70,14 +71,14 @@ int Main() {
 
   // Setup programs run only after a run without a cancel and without a logged
   // error, once the start dialog has closed.
-  if (gShellState.cancelState == kRunning && gShellState.errorCount == 0) {
+  if (gRunState.cancelState == kRunning && gRunState.errorCount == 0) {
     DialogScriptHost noWindow(nullptr);
     RunScript(noWindow, gShellState.comment, kPassSetup);
   }
 
   ReleaseProcess();
-  if (CurrentExitCode() == ExitCode::Ok && gShellState.cancelState != kRunning) SetExitCode(ExitCode::Cancelled);
-  gShellState.cancelState = kClosing;
+  if (CurrentExitCode() == ExitCode::Ok && gRunState.cancelState != kRunning) SetExitCode(ExitCode::Cancelled);
+  gRunState.cancelState = kClosing;
   platform::ExitProcessWith(static_cast<int>(CurrentExitCode()));
 }
 

@@ -5,14 +5,14 @@
 #include <commdlg.h>
 #include <cderr.h>
 
-#include "app/message_text.h"
 #include "app/prompt_texts.h"
 #include "app/shell_state.h"
-#include "app/user_interface.h"
 #include "app/win32/dialog_layout_hook.h"
-#include "extract/path_names.h"
+#include "base/strings.h"
 #include "resource_ids.h"
-#include "support/strings.h"
+#include "support/message_text.h"
+#include "support/path_names.h"
+#include "support/user_interface.h"
 
 namespace vnk {
 

@@ -3,9 +3,9 @@
 #include <windows.h>
 
 #include "app/shell_state.h"
-#include "app/user_interface.h"
 #include "app/win32/dialog_layout_hook.h"
 #include "resource_ids.h"
+#include "support/user_interface.h"
 
 namespace vnk {
 

@@ -5,15 +5,15 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include "app/message_text.h"
 #include "app/prompt_texts.h"
 #include "app/shell_state.h"
-#include "app/user_interface.h"
 #include "app/win32/dialog_layout_hook.h"
-#include "extract/path_names.h"
+#include "base/strings.h"
 #include "resource_ids.h"
 #include "support/format_text.h"
-#include "support/strings.h"
+#include "support/message_text.h"
+#include "support/path_names.h"
+#include "support/user_interface.h"
 
 namespace vnk {
 

@@ -9,8 +9,8 @@
 #include "app/program_command.h"
 #include "app/sfx_settings.h"
 #include "app/shell_state.h"
+#include "base/strings.h"
 #include "platform/platform.h"
-#include "support/strings.h"
 
 namespace vnk {
 

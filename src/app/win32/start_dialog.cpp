@@ -17,7 +17,6 @@
 #include <richedit.h>
 
 #include "app/extraction_run.h"
-#include "app/message_text.h"
 #include "app/script.h"
 #include "app/sfx_settings.h"
 #include "app/shell_state.h"
@@ -29,11 +28,13 @@
 #include "app/win32/html_view.h"
 #include "app/win32/license_dialog.h"
 #include "app/win32/text_view.h"
+#include "base/strings.h"
 #include "resource_ids.h"
 #include "support/error_reporter.h"
 #include "support/format_text.h"
 #include "support/memory.h"
-#include "support/strings.h"
+#include "support/message_text.h"
+#include "support/run_state.h"
 
 namespace vnk {
 
@@ -67,7 +68,7 @@ bool RunStartPasses(HWND dialog) {
     gSfxSettings.startText = nullptr;
   }
   if (gSfxSettings.silent != 1 && RunLicenseDialog(dialog) == 0) {
-    gShellState.cancelState = kCancelRequested;
+    gRunState.cancelState = kCancelRequested;
     EndDialog(dialog, 1);
     return false;
   }
@@ -108,7 +109,7 @@ void InitStartDialog(HWND dialog) {
     EnableWindow(GetDlgItem(dialog, IDC_START_DESTINATION), FALSE);
     EnableWindow(GetDlgItem(dialog, IDC_START_BROWSE), FALSE);
   }
-  if (gSfxSettings.silent != 0 && gShellState.cancelState == kRunning) {
+  if (gSfxSettings.silent != 0 && gRunState.cancelState == kRunning) {
     // Mode 1 runs right here, before the dialog is shown. The other modes
     // start once it is visible: the dialog manager would show it only when
     // no message waits, that is after the whole run.
@@ -139,7 +140,7 @@ bool EnterDestination(HWND dialog, char* destination) {
   FormatText(message, sizeof message, "\"%s\"\n%s", destination, LoadMessageText(kTextFolderNotAccessible));
   SetExitCode(ExitCode::Warning);
   ShowErrorBox(dialog, message);
-  gShellState.errorCount++;
+  gRunState.errorCount++;
   return false;
 }
 
@@ -147,7 +148,7 @@ void PressInstall(HWND dialog) {
   char destination[kNameBufferSize];
   GetDlgItemTextA(dialog, IDC_START_DESTINATION, destination, sizeof destination);
   if (gShellState.closeMode) {
-    if (gShellState.terminated) gShellState.cancelState = kClosing;
+    if (gShellState.terminated) gRunState.cancelState = kClosing;
     EndDialog(dialog, 1);
     return;
   }
@@ -155,7 +156,7 @@ void PressInstall(HWND dialog) {
   if (gShellState.extracting) return;
 
   HWND textArea = GetDlgItem(dialog, IDC_START_TEXT);
-  if (gShellState.errorCount == 0) {
+  if (gRunState.errorCount == 0) {
     SendMessageA(textArea, EM_SETSEL, 0, -1);
     SendMessageA(textArea, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(""));
   }
@@ -176,7 +177,7 @@ void PressInstall(HWND dialog) {
   EnableWindow(GetDlgItem(dialog, IDOK), TRUE);
   gShellState.extracting = false;
 
-  if (gShellState.errorCount == 0) {
+  if (gRunState.errorCount == 0) {
     EndDialog(dialog, 1);
     return;
   }
@@ -193,7 +194,7 @@ void PressBrowse(HWND dialog) {
   }
 }
 
-INT_PTR CALLBACK StartDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR CALLBACK StartDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM /*lParam*/) {
   DialogLayoutHook(dialog, message, "STARTDLG");
   if (message == WM_INITDIALOG) {
     InitStartDialog(dialog);

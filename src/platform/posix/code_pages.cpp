@@ -1,8 +1,8 @@
 // POSIX backend: the ANSI code page is UTF-8, the OEM code page is 437.
 #include <cstring>
 
+#include "base/unicode_text.h"
 #include "platform/platform.h"
-#include "support/unicode_text.h"
 
 namespace vnk::platform {
 

@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/strings.h"
+#include "base/unicode_text.h"
 #include "platform/platform.h"
 #include "platform/posix/native_name.h"
-#include "support/unicode_text.h"
-#include "support/strings.h"
 
 namespace vnk::platform {
 

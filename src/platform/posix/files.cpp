@@ -16,10 +16,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/strings.h"
+#include "base/unicode_text.h"
 #include "platform/platform.h"
 #include "platform/posix/native_name.h"
-#include "support/unicode_text.h"
-#include "support/strings.h"
 
 namespace vnk::platform {
 
@@ -138,7 +138,7 @@ int Descriptor(FileId file) { return static_cast<int>(file); }
 
 }  // namespace
 
-FileId FileOpen(const char* name, const char16_t* wideName, bool forUpdate, bool shareWrite) {
+FileId FileOpen(const char* name, const char16_t* wideName, bool forUpdate, bool /*shareWrite*/) {
   NativeName native(name, wideName);
   if (!native.ok) return kNoFile;
   int flags = (forUpdate ? O_RDWR : O_RDONLY) | O_CLOEXEC;
@@ -235,7 +235,7 @@ bool FileTruncate(FileId file) {
   return position >= 0 && ftruncate(Descriptor(file), position) == 0;
 }
 
-bool FileSetTimes(FileId file, const uint64_t* creation, const uint64_t* access, const uint64_t* modification) {
+bool FileSetTimes(FileId file, const uint64_t* /*creation*/, const uint64_t* access, const uint64_t* modification) {
   if (!access && !modification) return true;
   timespec times[2] = {ToTimespec(access), ToTimespec(modification)};
   return futimens(Descriptor(file), times) == 0;
@@ -378,7 +378,7 @@ bool NameReplace(const char* from, const char16_t* fromWide, const char* to, con
   return rename(source.path, target.path) == 0;
 }
 
-bool NameSetTimes(const char* name, const char16_t* wideName, const uint64_t* creation, const uint64_t* access,
+bool NameSetTimes(const char* name, const char16_t* wideName, const uint64_t* /*creation*/, const uint64_t* access,
                   const uint64_t* modification) {
   NativeName native(name, wideName);
   if (!native.ok || !IsWriteAllowed(native.path)) return false;

@@ -5,9 +5,9 @@
 
 #include <cstdio>
 
+#include "base/strings.h"
 #include "platform/platform.h"
 #include "platform/posix/system_path.h"
-#include "support/strings.h"
 
 namespace vnk::platform {
 

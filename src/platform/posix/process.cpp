@@ -9,9 +9,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "base/strings.h"
+#include "base/unicode_text.h"
 #include "platform/platform.h"
-#include "support/unicode_text.h"
-#include "support/strings.h"
 
 namespace vnk::platform {
 

@@ -11,10 +11,10 @@
 
 #include <cstring>
 
+#include "base/command_words.h"
+#include "base/strings.h"
 #include "platform/platform.h"
 #include "platform/posix/system_path.h"
-#include "support/command_words.h"
-#include "support/strings.h"
 
 extern char** environ;
 

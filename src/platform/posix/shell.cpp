@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/strings.h"
 #include "platform/platform.h"
 #include "platform/posix/system_path.h"
-#include "support/strings.h"
 
 namespace vnk::platform {
 

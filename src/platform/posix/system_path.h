@@ -1,6 +1,6 @@
 // An engine path turned into a POSIX one: every "\" becomes "/".
 #pragma once
-#include "support/strings.h"
+#include "base/strings.h"
 
 namespace vnk::platform {
 

@@ -4,9 +4,9 @@
 
 #include <cstdlib>
 
+#include "base/strings.h"
 #include "platform/platform.h"
 #include "platform/win32/wide_name.h"
-#include "support/strings.h"
 
 namespace vnk::platform {
 

@@ -6,9 +6,9 @@
 
 #include <cstring>
 
+#include "base/strings.h"
 #include "platform/platform.h"
 #include "platform/win32/wide_name.h"
-#include "support/strings.h"
 
 namespace vnk::platform {
 

@@ -7,8 +7,8 @@
 
 #include <cstring>
 
+#include "base/strings.h"
 #include "platform/platform.h"
-#include "support/strings.h"
 
 namespace vnk::platform {
 

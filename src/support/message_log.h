@@ -1,6 +1,6 @@
 // The message log: the only channel for progress and error messages. It
 // writes through the front end's AppendLogLine and counts error lines in
-// ShellState::errorCount, which decides whether a run shows a summary and
+// RunState::errorCount, which decides whether a run shows a summary and
 // whether Setup programs run.
 //
 // Arguments are passed as a typed list (see FormatText), so a replaced message
@@ -25,9 +25,6 @@ void LogInfo(const char* format, const Args&... args) {
   const FormatArg list[sizeof...(Args) + 1] = {FormatArg(args)..., FormatArg()};
   LogInfoArgs(format, list, sizeof...(Args));
 }
-
-// An information line written as it stands, without formatting.
-void LogInfoText(const char* text);
 
 // The direct error line, logged even after a cancel. With a null format it
 // only counts an error; with an empty format it does nothing.

@@ -1,13 +1,13 @@
-#include "extract/file_handle.h"
+#include "support/file_handle.h"
 
 #include <cstring>
 
-#include "extract/path_names.h"
-#include "extract/text_encoding.h"
-#include "extract/time_record.h"
 #include "support/error_reporter.h"
 #include "support/format_text.h"
 #include "support/memory.h"
+#include "support/path_names.h"
+#include "support/text_encoding.h"
+#include "support/time_record.h"
 
 namespace vnk {
 

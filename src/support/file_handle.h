@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/strings.h"
 #include "platform/platform.h"
-#include "support/strings.h"
 
 namespace vnk {
 

@@ -1,4 +1,4 @@
-#include "extract/time_record.h"
+#include "support/time_record.h"
 
 #include "platform/platform.h"
 

@@ -1,32 +1,31 @@
-#include "app/prompts.h"
+#include "support/prompts.h"
 
-#include "app/sfx_settings.h"
-#include "app/shell_state.h"
-#include "app/user_interface.h"
-#include "support/strings.h"
+#include "base/strings.h"
+#include "support/run_state.h"
+#include "support/user_interface.h"
 
 namespace vnk {
 
 bool AskPassword(const char* fileName, char* output) {
   // Asked once per process: the first non-empty password serves every later
   // encrypted header and file, also when it turns out wrong for one of them.
-  if (!gShellState.password[0] && !ShowPasswordPrompt(fileName, gShellState.password, sizeof gShellState.password)) {
+  if (!gRunState.password[0] && !ShowPasswordPrompt(fileName, gRunState.password, sizeof gRunState.password)) {
     output[0] = 0;
-    gShellState.cancelState = kCancelRequested;
+    gRunState.cancelState = kCancelRequested;
     return false;
   }
-  CopyString(output, gShellState.password, kPasswordSize);
+  CopyString(output, gRunState.password, kPasswordSize);
   return output[0] != 0;
 }
 
 void AskReplace(char* answer, char* name, uint32_t newSize, uint32_t newTime) {
   for (;;) {
-    int choice = gSfxSettings.overwriteAll ? kReplaceYes
-                 : gSfxSettings.skipAll    ? kReplaceNo
+    int choice = gRunState.overwriteAll ? kReplaceYes
+                 : gRunState.skipAll    ? kReplaceNo
                                            : ShowReplacePrompt(name, newSize, newTime);
     switch (choice) {
       case kReplaceYesToAll:
-        gSfxSettings.overwriteAll = true;
+        gRunState.overwriteAll = true;
         [[fallthrough]];
       case kReplaceYes:
         // A read-only file is replaced too: its attributes are cleared when
@@ -35,7 +34,7 @@ void AskReplace(char* answer, char* name, uint32_t newSize, uint32_t newTime) {
         *answer = 'Y';
         return;
       case kReplaceNoToAll:
-        gSfxSettings.skipAll = true;
+        gRunState.skipAll = true;
         [[fallthrough]];
       case kReplaceNo:
         *answer = 'N';
@@ -47,7 +46,7 @@ void AskReplace(char* answer, char* name, uint32_t newSize, uint32_t newTime) {
         }
         continue;  // the rename was cancelled: the replace question again
       case kReplaceCancel:
-        gShellState.cancelState = kCancelRequested;
+        gRunState.cancelState = kCancelRequested;
         *answer = 'C';
         return;
       default:

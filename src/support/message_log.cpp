@@ -1,9 +1,9 @@
-#include "app/message_log.h"
+#include "support/message_log.h"
 
-#include "app/message_text.h"
-#include "app/shell_state.h"
-#include "app/user_interface.h"
 #include "platform/platform.h"
+#include "support/message_text.h"
+#include "support/run_state.h"
+#include "support/user_interface.h"
 
 namespace vnk {
 
@@ -13,22 +13,20 @@ void LogInfoArgs(const char* format, const FormatArg* args, size_t count) {
   AppendLogLine(false, line);
 }
 
-void LogInfoText(const char* text) { AppendLogLine(false, text); }
-
 void LogErrorLineArgs(const char* format, const FormatArg* args, size_t count) {
   if (!format) {
-    gShellState.errorCount++;
+    gRunState.errorCount++;
     return;
   }
   if (!*format) return;
   char line[kLogLineSize];
   FormatTextArgs(line, sizeof line, format, args, count);
   AppendLogLine(true, line);
-  gShellState.errorCount++;
+  gRunState.errorCount++;
 }
 
 void LogErrorArgs(const char* format, const FormatArg* args, size_t count) {
-  if (gShellState.cancelState != kRunning || !format || !*format) return;
+  if (gRunState.cancelState != kRunning || !format || !*format) return;
   uint32_t lastError = platform::LastErrorValue();
   char message[kLogErrorBufferSize];
   FormatTextArgs(message, sizeof message, format, args, count);
@@ -44,7 +42,7 @@ bool ReportFileProgress(const char* name, FileAction action) {
   FormatText(line, sizeof line, LoadMessageText(text), name);
   ShowFileLine(line);
   PumpOneMessage();
-  return gShellState.cancelState == kRunning;
+  return gRunState.cancelState == kRunning;
 }
 
 }  // namespace vnk

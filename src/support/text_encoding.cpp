@@ -1,4 +1,4 @@
-#include "extract/text_encoding.h"
+#include "support/text_encoding.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "support/strings.h"
+#include "base/strings.h"
 
 #include <cstring>
 

@@ -1,9 +1,9 @@
-#include "extract/path_names.h"
+#include "support/path_names.h"
 
 #include <cstring>
 
-#include "extract/text_encoding.h"
 #include "platform/platform.h"
+#include "support/text_encoding.h"
 
 namespace vnk {
 

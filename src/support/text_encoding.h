@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "support/strings.h"
+#include "base/strings.h"
 
 // windows.h defines these two as macros (for OemToCharA and CharToOemA); a
 // file that includes it before this header gets the engine's functions.

@@ -1,10 +1,10 @@
-#include "extract/wildcard_mask.h"
+#include "support/wildcard_mask.h"
 
 #include <cstring>
 
-#include "extract/path_names.h"
-#include "extract/text_encoding.h"
 #include "platform/platform.h"
+#include "support/path_names.h"
+#include "support/text_encoding.h"
 
 namespace vnk {
 

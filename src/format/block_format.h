@@ -1,12 +1,13 @@
 // The VNK block format: a 7-byte marker, then blocks that each start with the
 // same 7-byte prefix. All fields are little-endian. This header holds the
-// block types, their flags and the records the reader parses headers into.
+// block types, their flags, the methods and the records the reader parses
+// headers into; the reader and the writer both take them from here.
 #pragma once
 #include <cstdint>
 
-#include "extract/time_record.h"
+#include "base/strings.h"
 #include "support/grow_buffer.h"
-#include "support/strings.h"
+#include "support/time_record.h"
 
 namespace vnk {
 
@@ -14,7 +15,9 @@ namespace vnk {
 // rather than keeping a copy of the marker in its data, so the module's own
 // bytes never contain a marker that the self-extractor search could find.
 constexpr int kMarkerSize = 7;
-bool IsArchiveMarker(const uint8_t* bytes);
+constexpr bool IsArchiveMarker(const uint8_t* b) {
+  return b[0] == 'V' && b[1] == 'n' && b[2] == 'k' && b[3] == '!' && b[4] == 0x1A && b[5] == 0x07 && b[6] == 0x00;
+}
 
 constexpr int kBlockPrefixSize = 7;
 constexpr int kMainHeaderSize = 13;

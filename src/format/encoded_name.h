@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "support/strings.h"
+#include "base/strings.h"
 
 namespace vnk {
 

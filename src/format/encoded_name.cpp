@@ -1,4 +1,4 @@
-#include "archive/encoded_name.h"
+#include "format/encoded_name.h"
 
 namespace vnk {
 

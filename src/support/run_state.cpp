@@ -1,0 +1,7 @@
+#include "support/run_state.h"
+
+namespace vnk {
+
+RunState gRunState;
+
+}  // namespace vnk
