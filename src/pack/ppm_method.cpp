@@ -119,6 +119,9 @@ bool PpmMethod::Pack(const EntrySource& source, PackedSink& sink, bool continues
   const uint64_t room = goOn ? source.size + kModelKeepingGrowth : source.size - 1;
   const Coding coding = CodeItem(source, escape, room, sink);
   if (coding != Coding::Done) {
+    // The range coder starts the next block afresh, whatever this one left.
+    encoder_.FinishBlock();
+    out_.clear();
     haveModel_ = false;
     return coding == Coding::TooLarge;
   }
