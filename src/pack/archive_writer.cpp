@@ -33,6 +33,40 @@ constexpr uint64_t kNoRoom = UINT64_MAX;
 // A part with data needs room for at least one byte of it.
 bool PartFits(uint64_t room, uint64_t part) { return room != kNoRoom && (part == 0 || room > 0); }
 
+// The piece a file is read and written in.
+constexpr size_t kStreamPiece = size_t{1} << 20;
+
+// The CRC of a file's bytes, taken as they are read for the first time,
+// whoever reads them and however often: bytes read again add nothing.
+class RunningCrc {
+ public:
+  void Take(uint64_t offset, const uint8_t* data, size_t size) {
+    if (offset > covered_ || offset + size <= covered_) return;
+    const size_t skip = static_cast<size_t>(covered_ - offset);
+    state_ = Crc32Update(state_, data + skip, size - skip);
+    covered_ = offset + size;
+  }
+  uint64_t Covered() const { return covered_; }
+  uint32_t Value() const { return ~state_; }
+
+ private:
+  uint32_t state_ = 0xFFFFFFFFu;
+  uint64_t covered_ = 0;
+};
+
+// Reads [from, size) through `read` in pieces, into `sink` when there is one.
+bool ReadThrough(const DataReader& read, uint64_t from, uint64_t size, PackedSink* sink) {
+  if (from >= size) return true;
+  Bytes piece(static_cast<size_t>(std::min<uint64_t>(size - from, kStreamPiece)));
+  for (uint64_t done = from; done < size;) {
+    const size_t count = static_cast<size_t>(std::min<uint64_t>(size - done, piece.size()));
+    if (!read(done, piece.data(), count)) return false;
+    if (sink && !sink->Write(piece.data(), count)) return false;
+    done += count;
+  }
+  return true;
+}
+
 }  // namespace
 
 Bytes Utf16LeBytes(const std::u16string& text) {
@@ -46,6 +80,9 @@ ArchiveWriter::ArchiveWriter(VolumeSink& sink, PackingMethod& method, ArchiveOpt
   if (options_.encryption && options_.encryption->encryptHeaders) {
     headerSalt_ = options_.encryption->salt ? *options_.encryption->salt : NewSalt();
   }
+  spoolReader_ = [this](uint64_t offset, uint8_t* buffer, size_t size) {
+    return spool_.Read(offset, buffer, size) || Fail(spool_.Error());
+  };
 }
 
 bool ArchiveWriter::Begin() {
@@ -81,45 +118,63 @@ bool ArchiveWriter::FillFileFields(const Entry& entry, FileBlockFields& fields) 
   return true;
 }
 
-bool ArchiveWriter::AddStoredFile(const Entry& entry, uint64_t size, const DataReader& read) {
-  if (!StreamsStoredFiles()) return Fail("a streamed file in an encrypted archive");
+bool ArchiveWriter::Add(const Entry& entry) {
+  if (!entry.isDirectory) return AddFile(entry, entry.data.size(), MemoryReader(entry.data.data(), entry.data.size()));
+  DataBlock folder{};
+  if (!FillFileFields(entry, folder.fields)) return false;
+  folder.fields.flags |= kFileDirectoryMask;
+  const Bytes none;
+  folder.packed = &none;
+  return WriteDataBlock(folder) && WriteServices(entry);
+}
+
+bool ArchiveWriter::AddFile(const Entry& entry, uint64_t size, const DataReader& read) {
   DataBlock file{};
   if (!FillFileFields(entry, file.fields)) return false;
-  const Bytes none;
-  file.packed = &none;
-  file.reader = &read;
-  file.readerSize = size;
-  uint32_t crc = 0;
-  if (!CrcOfData(file, 0, size, crc)) return false;
-  file.unpackedCrc = crc;
   if (options_.solid && firstFileWritten_) file.fields.flags |= kFileSolid;
   file.fields.unpackedSize = size;
-  file.fields.unpackVersion = kStoredUnpackVersion;
-  file.fields.method = kMethodStored;
+  const Bytes none;
+  file.packed = &none;
+  if (!PackFile(file, size, read)) return false;
   firstFileWritten_ = true;
   return WriteDataBlock(file) && WriteServices(entry);
 }
 
-bool ArchiveWriter::Add(const Entry& entry) {
-  DataBlock file{};
-  if (!FillFileFields(entry, file.fields)) return false;
-  PackedData packed;
-  if (entry.isDirectory) {
-    file.fields.flags |= kFileDirectoryMask;
+bool ArchiveWriter::PackFile(DataBlock& file, uint64_t size, const DataReader& read) {
+  RunningCrc crc;
+  const DataReader tracked = [&](uint64_t offset, uint8_t* buffer, size_t count) {
+    if (!read(offset, buffer, count)) return false;
+    crc.Take(offset, buffer, count);
+    return true;
+  };
+  const EncryptionOptions* encryption = options_.encryption ? &*options_.encryption : nullptr;
+  const Salt salt = DataSalt();
+  spool_.Start(encryption, salt);
+  PackedForm form;
+  const bool continuesSolid = options_.solid && firstFileWritten_;
+  if (!method_.Pack(EntrySource{size, tracked}, spool_, continuesSolid, form)) return Fail(spool_.Error());
+  file.fields.unpackVersion = form.unpackVersion;
+  file.fields.method = form.method;
+  if (form.Stored() && !encryption) {
+    // Straight from the source; its CRC first, from where the method left off.
+    if (!ReadThrough(tracked, crc.Covered(), size, nullptr)) return false;
+    file.reader = &read;
+    file.readerSize = size;
   } else {
-    bool continuesSolid = options_.solid && firstFileWritten_;
-    packed = method_.Pack(entry.data.data(), entry.data.size(), continuesSolid);
-    if (continuesSolid) file.fields.flags |= kFileSolid;
-    file.fields.unpackedSize = entry.data.size();
-    file.unpackedCrc = DataCrc(entry.data);
-    firstFileWritten_ = true;
+    if (form.Stored()) {
+      spool_.Start(encryption, salt);
+      if (!ReadThrough(tracked, 0, size, &spool_)) return Fail(spool_.Error());
+    }
+    // A method reads all of what it packs; should one not, the CRC of the
+    // rest is taken here.
+    if (!ReadThrough(tracked, crc.Covered(), size, nullptr)) return false;
+    if (!spool_.Finish()) return Fail(spool_.Error());
+    file.reader = &spoolReader_;
+    file.readerSize = spool_.Size();
   }
-  file.fields.unpackVersion = packed.unpackVersion;
-  file.fields.method = packed.method;
-  file.packed = &packed.bytes;
-  Bytes encrypted;
-  if (!entry.isDirectory) EncryptData(file, encrypted);
-  return WriteDataBlock(file) && WriteServices(entry);
+  file.unpackedCrc = crc.Value();
+  if (encryption) MarkEncrypted(file, salt);
+  return true;
 }
 
 // Service data is stored as it is (and encrypted like the files): the
@@ -185,9 +240,17 @@ bool ArchiveWriter::EncodeHostName(const Entry& entry, FileBlockFields& fields) 
 
 void ArchiveWriter::EncryptData(DataBlock& block, Bytes& storage) const {
   if (!options_.encryption) return;
-  const Salt salt = options_.encryption->salt ? *options_.encryption->salt : NewSalt();
+  const Salt salt = DataSalt();
   storage = EncryptPackedData(*block.packed, *options_.encryption, salt);
   block.packed = &storage;
+  MarkEncrypted(block, salt);
+}
+
+Salt ArchiveWriter::DataSalt() const {
+  return options_.encryption && options_.encryption->salt ? *options_.encryption->salt : NewSalt();
+}
+
+void ArchiveWriter::MarkEncrypted(DataBlock& block, const Salt& salt) const {
   block.fields.flags |= kFileEncrypted;
   block.fields.salt = salt;
   block.fields.unpackVersion = options_.encryption->version;
@@ -269,13 +332,6 @@ bool ArchiveWriter::WritePart(const DataBlock& block, uint64_t offset, uint64_t 
   return last || (EndVolume(false) && StartVolume());
 }
 
-namespace {
-
-// The piece a streamed file is read in.
-constexpr size_t kStreamPiece = size_t{1} << 20;
-
-}  // namespace
-
 bool ArchiveWriter::CrcOfData(const DataBlock& block, uint64_t offset, uint64_t size, uint32_t& crc) {
   if (!block.reader) {
     crc = Crc32(block.packed->data() + offset, size);
@@ -285,7 +341,7 @@ bool ArchiveWriter::CrcOfData(const DataBlock& block, uint64_t offset, uint64_t 
   uint32_t running = 0xFFFFFFFFu;
   for (uint64_t done = 0; done < size;) {
     const size_t count = static_cast<size_t>(std::min<uint64_t>(size - done, piece.size()));
-    if (!(*block.reader)(offset + done, piece.data(), count)) return Fail("");
+    if (!(*block.reader)(offset + done, piece.data(), count)) return false;
     running = Crc32Update(running, piece.data(), count);
     done += count;
   }
@@ -298,7 +354,7 @@ bool ArchiveWriter::PutData(const DataBlock& block, uint64_t offset, uint64_t si
   Bytes piece(static_cast<size_t>(std::min<uint64_t>(size, kStreamPiece)));
   for (uint64_t done = 0; done < size;) {
     const size_t count = static_cast<size_t>(std::min<uint64_t>(size - done, piece.size()));
-    if (!(*block.reader)(offset + done, piece.data(), count)) return Fail("");
+    if (!(*block.reader)(offset + done, piece.data(), count)) return false;
     if (!Put(piece.data(), count)) return false;
     done += count;
   }

@@ -11,8 +11,12 @@
 // part the CRC-32 of the whole unpacked data. In an encrypted archive the
 // split is made in the encrypted bytes, and those are what a part's CRC covers.
 //
-// Entries are packed one at a time, in memory, before their header is written:
-// the header holds the packed size and the CRCs.
+// Entries are packed one at a time, before their header is written: the
+// header holds the packed size and the CRCs. A file's bytes are read in
+// pieces and its packed (and encrypted) bytes wait in a spool that holds a
+// few MiB in memory and the rest in a temporary file, so that memory does
+// not grow with the file. A file stored as it is, without a password, goes
+// from its source into the archive directly.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -24,6 +28,7 @@
 #include "pack/block_writer.h"
 #include "pack/entry_times.h"
 #include "pack/name_encoding.h"
+#include "pack/packed_spool.h"
 #include "pack/packing_method.h"
 #include "pack/volume_names.h"
 #include "pack/volume_sink.h"
@@ -100,16 +105,14 @@ class ArchiveWriter {
 
   // First volume: prefix, marker, main block, comment.
   bool Begin();
+  // A folder, or a file whose data is `entry.data`.
   bool Add(const Entry& entry);
-  // Reads `size` bytes of a file's data at `offset` into `buffer`; false
-  // when the read fails (the reader keeps its own message).
-  using DataReader = std::function<bool(uint64_t offset, uint8_t* buffer, size_t size)>;
-  // A file whose `size` bytes are stored as they are, read piece by piece
-  // through `read` (twice: once for the CRC, once to write them), so that
-  // memory does not grow with the file. `entry.data` is not used. Only for
-  // archives without encryption (StreamsStoredFiles).
-  bool AddStoredFile(const Entry& entry, uint64_t size, const DataReader& read);
-  bool StreamsStoredFiles() const { return !options_.encryption; }
+  using DataReader = pack::DataReader;
+  // A file of `size` bytes read piece by piece through `read` (as often as
+  // the method needs: a stored file is read twice, once for its CRC and
+  // once to be written), packed with the writer's method. `entry.data` is
+  // not used.
+  bool AddFile(const Entry& entry, uint64_t size, const DataReader& read);
   // Last end block; the sink commits the archive.
   bool Finish();
 
@@ -148,6 +151,11 @@ class ArchiveWriter {
   // Encrypts the block's data into `storage` and marks its header, when the
   // archive is encrypted.
   void EncryptData(DataBlock& block, Bytes& storage) const;
+  // The salt of the next encrypted entry, and the header marks for it.
+  Salt DataSalt() const;
+  void MarkEncrypted(DataBlock& block, const Salt& salt) const;
+  // The file's packed bytes in the spool, or the file stored as it is.
+  bool PackFile(DataBlock& file, uint64_t size, const DataReader& read);
   // A header as it goes into the file: sealed when headers are encrypted.
   Bytes Stored(const Bytes& header) const;
   size_t StoredSize(size_t headerSize) const;
@@ -163,6 +171,8 @@ class ArchiveWriter {
   // Every encrypted header carries this one salt: the reader's key cache
   // then derives the header key once, not once per header.
   Salt headerSalt_ = {};
+  PackedSpool spool_;
+  DataReader spoolReader_;
 };
 
 // The whole archive in memory, one byte vector per volume, stored method:

@@ -29,21 +29,21 @@ uint32_t MaxBlockLength(StandardFilter type) {
   }
 }
 
-void AppendBlocks(std::vector<FilterBlock>& blocks, const FilterBlock& kind, size_t start, size_t length,
+void AppendBlocks(std::vector<FilterBlock>& blocks, const FilterBlock& kind, uint64_t start, uint64_t length,
                   uint32_t unit) {
   const uint32_t most = MaxBlockLength(kind.type) / unit * unit;
   if (most == 0) return;
-  for (size_t at = start, end = start + length; end - at >= unit;) {
+  for (uint64_t at = start, end = start + length; end - at >= unit;) {
     FilterBlock block = kind;
     block.start = at;
-    block.length = static_cast<uint32_t>(std::min<size_t>(most, (end - at) / unit * unit));
+    block.length = static_cast<uint32_t>(std::min<uint64_t>(most, (end - at) / unit * unit));
     blocks.push_back(block);
     at += block.length;
   }
 }
 
-std::vector<uint8_t> EncodeBlock(const uint8_t* data, const FilterBlock& block) {
-  const uint8_t* in = data + block.start;
+std::vector<uint8_t> EncodeBlock(const uint8_t* data, const FilterBlock& block, uint64_t at) {
+  const uint8_t* in = data + static_cast<size_t>(block.start - at);
   const uint32_t n = block.length;
   std::vector<uint8_t> out(2 * static_cast<size_t>(n));
   switch (block.type) {
@@ -79,19 +79,20 @@ std::vector<uint8_t> EncodeBlock(const uint8_t* data, const FilterBlock& block) 
   return out;
 }
 
-FilteredItem FilterItem(const uint8_t* data, size_t size, const std::vector<FilterBlock>& blocks) {
+FilteredItem FilterItem(const uint8_t* data, size_t size, const std::vector<FilterBlock>& blocks, uint64_t at) {
   FilteredItem item;
   item.bytes.reserve(size + size / 16);
   size_t done = 0;
   for (const FilterBlock& block : blocks) {
-    item.bytes.insert(item.bytes.end(), data + done, data + block.start);
-    const std::vector<uint8_t> encoded = EncodeBlock(data, block);
+    const size_t start = static_cast<size_t>(block.start - at);
+    item.bytes.insert(item.bytes.end(), data + done, data + start);
+    const std::vector<uint8_t> encoded = EncodeBlock(data, block, at);
     FilteredBlock filtered;
     filtered.start = item.bytes.size();
     filtered.use = {block.type, static_cast<uint32_t>(encoded.size()), block.reg0, block.reg1};
     item.blocks.push_back(filtered);
     item.bytes.insert(item.bytes.end(), encoded.begin(), encoded.end());
-    done = block.start + block.length;
+    done = start + block.length;
   }
   item.bytes.insert(item.bytes.end(), data + done, data + size);
   return item;

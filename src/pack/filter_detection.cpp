@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "pack/filter_planner.h"
 #include "pack/lz_compressor.h"
 #include "support/byte_order.h"
 
@@ -20,6 +21,7 @@ constexpr size_t kDeltaSample = 1u << 14;
 constexpr double kTrialGain = 0.98;
 // ... on a trial of at most this many bytes from the region's start.
 constexpr size_t kTrialSize = 1u << 20;
+
 
 // Whether the item holds `text` (without its terminator, but with any zero
 // bytes inside it) at `at`.
@@ -41,17 +43,6 @@ size_t PackedSize(const std::vector<uint8_t>& bytes) {
   LzCompressor compressor(*FindLzLevel("fastest"));
   std::vector<uint8_t> packed;
   return compressor.PackItem(bytes.data(), bytes.size(), false, packed) ? packed.size() : bytes.size();
-}
-
-// Packs the region's start plain and filtered; true when filtering saves.
-bool FilterPays(const uint8_t* data, const FilterRegion& region) {
-  const size_t sampleLength = std::min(region.length, kTrialSize);
-  const uint8_t* sample = data + region.start;
-  std::vector<FilterBlock> blocks;
-  AppendBlocks(blocks, region.kind, 0, sampleLength, region.unit);
-  if (blocks.empty()) return false;
-  const FilteredItem filtered = FilterItem(sample, sampleLength, blocks);
-  return PackedSize(filtered.bytes) < kTrialGain * PackedSize(std::vector<uint8_t>(sample, sample + sampleLength));
 }
 
 // A calls or jumps whose operand, relative to the next instruction, reaches
@@ -101,9 +92,19 @@ FilterRegion RegionOf(const WindowClass& window, size_t start, size_t length) {
   return region;
 }
 
-// Windows of the same kind next to each other make one region.
-std::vector<FilterRegion> ScanWindows(const uint8_t* data, size_t size) {
-  const ImageKind image = ExecutableKind(data, size);
+}  // namespace
+
+bool FilterPays(const uint8_t* data, const FilterRegion& region) {
+  const size_t sampleLength = static_cast<size_t>(std::min<uint64_t>(region.length, kTrialSize));
+  const uint8_t* sample = data + static_cast<size_t>(region.start);
+  std::vector<FilterBlock> blocks;
+  AppendBlocks(blocks, region.kind, 0, sampleLength, region.unit);
+  if (blocks.empty()) return false;
+  const FilteredItem filtered = FilterItem(sample, sampleLength, blocks);
+  return PackedSize(filtered.bytes) < kTrialGain * PackedSize(std::vector<uint8_t>(sample, sample + sampleLength));
+}
+
+std::vector<FilterRegion> ScanRegions(const uint8_t* data, size_t size, ImageKind image) {
   std::vector<FilterRegion> regions;
   WindowClass current;
   size_t currentStart = 0;
@@ -121,8 +122,6 @@ std::vector<FilterRegion> ScanWindows(const uint8_t* data, size_t size) {
   }
   return regions;
 }
-
-}  // namespace
 
 ImageKind ExecutableKind(const uint8_t* data, size_t size) {
   if (HasText(data, size, 0, "\x7F" "ELF") && size >= 20) {
@@ -148,35 +147,43 @@ ImageKind ExecutableKind(const uint8_t* data, size_t size) {
 }
 
 bool FindWaveSamples(const uint8_t* data, size_t size, FilterRegion& region) {
-  if (!HasText(data, size, 0, "RIFF") || !HasText(data, size, 8, "WAVE")) return false;
+  return FindWaveSamples(data, size, size, region);
+}
+
+bool FindWaveSamples(const uint8_t* data, size_t available, uint64_t size, FilterRegion& region) {
+  if (!HasText(data, available, 0, "RIFF") || !HasText(data, available, 8, "WAVE")) return false;
   uint32_t frameBytes = 0;
-  for (size_t at = 12; at + 8 <= size;) {
-    const size_t chunkSize = LoadLittle32(data + at + 4);
+  for (size_t at = 12; at + 8 <= available;) {
+    const uint64_t chunkSize = LoadLittle32(data + at + 4);
     const size_t body = at + 8;
-    if (HasText(data, size, at, "fmt ") && chunkSize >= 16 && size - body >= 16) {
+    if (HasText(data, available, at, "fmt ") && chunkSize >= 16 && available - body >= 16) {
       const uint32_t format = LoadLittle16(data + body);
       const uint32_t blockAlign = LoadLittle16(data + body + 12);
       const uint32_t bits = LoadLittle16(data + body + 14);
       if ((format != 1 && format != 0xFFFE) || bits % 8 != 0) return false;
       frameBytes = blockAlign;
-    } else if (HasText(data, size, at, "data")) {
+    } else if (HasText(data, available, at, "data")) {
       if (frameBytes == 0 || frameBytes > 256) return false;
       region.kind = FilterBlock();
       region.kind.type = StandardFilter::Audio;
       region.kind.reg0 = region.unit = frameBytes;
       region.start = body;
-      region.length = std::min(chunkSize, size - body);
+      region.length = std::min<uint64_t>(chunkSize, size - body);
       return true;
     }
-    if (chunkSize > size - body) return false;
-    at = body + chunkSize + (chunkSize & 1);  // chunks are padded to even sizes
+    if (chunkSize > available - body) return false;
+    at = static_cast<size_t>(body + chunkSize + (chunkSize & 1));  // chunks are padded to even sizes
   }
   return false;
 }
 
 bool FindBitmapPixels(const uint8_t* data, size_t size, FilterRegion& region) {
-  if (!HasText(data, size, 0, "BM") || size < 54 || LoadLittle32(data + 14) < 40) return false;
-  const size_t pixels = LoadLittle32(data + 10);
+  return FindBitmapPixels(data, size, size, region);
+}
+
+bool FindBitmapPixels(const uint8_t* data, size_t available, uint64_t size, FilterRegion& region) {
+  if (!HasText(data, available, 0, "BM") || available < 54 || LoadLittle32(data + 14) < 40) return false;
+  const uint64_t pixels = LoadLittle32(data + 10);
   const int32_t width = static_cast<int32_t>(LoadLittle32(data + 18));
   const int32_t height = static_cast<int32_t>(LoadLittle32(data + 22));
   if (LoadLittle16(data + 26) != 1 || LoadLittle16(data + 28) != 24 || LoadLittle32(data + 30) != 0) return false;
@@ -232,19 +239,11 @@ uint32_t DeltaStride(const uint8_t* data, size_t size) {
 }
 
 std::vector<FilterBlock> DetectFilters(const uint8_t* data, size_t size) {
-  std::vector<FilterBlock> blocks;
-  FilterRegion media;
-  std::vector<FilterRegion> regions;
-  if (FindWaveSamples(data, size, media) || FindBitmapPixels(data, size, media)) {
-    regions.push_back(media);
-  } else {
-    regions = ScanWindows(data, size);
-  }
-  for (const FilterRegion& region : regions) {
-    if (region.kind.type != StandardFilter::X86Call && !FilterPays(data, region)) continue;
-    AppendBlocks(blocks, region.kind, region.start, region.length, region.unit);
-  }
-  return blocks;
+  FilterSettings settings;
+  settings.mode = FilterMode::Auto;
+  FilterPlanner planner(settings);
+  planner.StartItem(size);
+  return planner.Plan(data, 0, size);
 }
 
 }  // namespace vnk::pack

@@ -29,8 +29,8 @@ namespace vnk::pack {
 // blocks of whole units.
 struct FilterRegion {
   FilterBlock kind;  // type and registers
-  size_t start = 0;
-  size_t length = 0;
+  uint64_t start = 0;
+  uint64_t length = 0;
   uint32_t unit = 1;
 };
 
@@ -40,14 +40,27 @@ ImageKind ExecutableKind(const uint8_t* data, size_t size);
 
 // The sample data of a PCM WAV file, or false.
 bool FindWaveSamples(const uint8_t* data, size_t size, FilterRegion& region);
+// The same from the item's first `available` bytes, in an item of `size`.
+bool FindWaveSamples(const uint8_t* data, size_t available, uint64_t size, FilterRegion& region);
 // The pixel rows of an uncompressed 24-bit BMP file, or false.
 bool FindBitmapPixels(const uint8_t* data, size_t size, FilterRegion& region);
+bool FindBitmapPixels(const uint8_t* data, size_t available, uint64_t size, FilterRegion& region);
 // Whether [data, data + size) looks like x86 code: enough calls or jumps with
 // near targets. `relaxed` for code inside an x86 image.
 bool LooksLikeX86(const uint8_t* data, size_t size, bool relaxed);
 // The stride (1 to 16) at which byte differences are far more predictable
 // than the bytes, or 0.
 uint32_t DeltaStride(const uint8_t* data, size_t size);
+
+// The regions of x86 code and of records, by their content, in a stretch
+// of an item that starts at a multiple of 64 KiB: each 64 KiB window is
+// classified, and windows of one kind next to each other make one region.
+// `image` is what the item's header says.
+std::vector<FilterRegion> ScanRegions(const uint8_t* data, size_t size, ImageKind image);
+
+// Packs the start of `region` (positions in `data`) plain and filtered;
+// true when filtering saves enough.
+bool FilterPays(const uint8_t* data, const FilterRegion& region);
 
 // The blocks to filter in an item, in order.
 std::vector<FilterBlock> DetectFilters(const uint8_t* data, size_t size);

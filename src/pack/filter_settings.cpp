@@ -2,8 +2,6 @@
 
 #include <cctype>
 
-#include "pack/filter_detection.h"
-
 namespace vnk::pack {
 
 namespace {
@@ -95,15 +93,6 @@ bool ParseForcedFilter(const std::string& text, FilterSettings& settings, std::s
   }
   error = "unknown filter \"" + text + "\" (x86, x86jump, delta:N, rgb:ROWBYTES[:POSR], audio:N or upper)";
   return false;
-}
-
-std::vector<FilterBlock> PlanFilterBlocks(const FilterSettings& settings, const uint8_t* data, size_t size) {
-  std::vector<FilterBlock> blocks;
-  if (settings.mode == FilterMode::Auto) return DetectFilters(data, size);
-  if (settings.mode == FilterMode::Forced) {
-    AppendBlocks(blocks, settings.forced, 0, size, settings.forcedUnit);
-  }
-  return blocks;
 }
 
 }  // namespace vnk::pack

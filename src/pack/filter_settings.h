@@ -28,7 +28,4 @@ bool ParseFilterMode(const std::string& text, FilterSettings& settings, std::str
 // `error` set for anything else.
 bool ParseForcedFilter(const std::string& text, FilterSettings& settings, std::string& error);
 
-// The blocks of an item to filter under `settings`, in order.
-std::vector<FilterBlock> PlanFilterBlocks(const FilterSettings& settings, const uint8_t* data, size_t size);
-
 }  // namespace vnk::pack

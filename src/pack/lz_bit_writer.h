@@ -23,16 +23,25 @@ class LzBitWriter {
   }
   // Zero bits up to the next byte boundary.
   void AlignToByte() { PutBits(0, (8 - pending_) & 7); }
-  uint64_t BitCount() const { return bytes_.size() * 8 + pending_; }
-  // The stream so far, its last byte completed with zero bits.
+  // Every bit written, those handed out included.
+  uint64_t BitCount() const { return (handedOut_ + bytes_.size()) * 8 + pending_; }
+  // The whole bytes not handed out yet; TakeBytes hands them out.
+  const std::vector<uint8_t>& Bytes() const { return bytes_; }
+  void TakeBytes() {
+    handedOut_ += bytes_.size();
+    bytes_.clear();
+  }
+  // The stream not handed out yet, its last byte completed with zero bits.
   std::vector<uint8_t> Finish() {
     AlignToByte();
+    handedOut_ += bytes_.size();
     return std::move(bytes_);
   }
 
  private:
   uint64_t accumulator_ = 0;
   uint32_t pending_ = 0;
+  uint64_t handedOut_ = 0;
   std::vector<uint8_t> bytes_;
 };
 

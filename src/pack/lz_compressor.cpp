@@ -28,6 +28,13 @@ constexpr uint32_t kPieceSize = 1u << 20;
 constexpr uint32_t kLookahead = 260;
 // Input bytes per chunk: the unit of the block-splitting decision.
 constexpr uint32_t kChunkSize = 1u << 16;
+// Items are read and their filters planned in segments of this size, a
+// multiple of the detection's 64 KiB windows.
+constexpr uint32_t kSegmentSize = 4u << 20;
+// A block holds at most this many tokens (2 MiB of them), so that data that
+// keeps the same statistics does not make one block of unbounded size; a
+// new block then costs a header of some 100 bytes.
+constexpr size_t kMaxBlockTokens = size_t{1} << 18;
 // History positions are 32-bit; well before they run out the compressor
 // starts afresh (and finds no older matches for a moment).
 constexpr uint32_t kPositionLimit = 0x7F000000;
@@ -84,7 +91,8 @@ LzCompressor::LzCompressor(const LzLevel& level, const FilterSettings& filters)
     : level_(level),
       filters_(filters),
       finder_(level.hashBits, level.depth, level.niceLength),
-      buffer_(kWindowSize + kPieceSize) {}
+      buffer_(kWindowSize + kPieceSize),
+      planner_(filters) {}
 
 void LzCompressor::ResetStream() {
   // Positions run on: the history before `oldest_` is simply out of reach,
@@ -99,33 +107,23 @@ void LzCompressor::ResetStream() {
   headerState_ = LzHeaderState();
 }
 
-void LzCompressor::PlanFilters(const uint8_t* data, size_t size, FilteredItem& filtered) {
-  blocks_.clear();
-  nextBlock_ = 0;
-  const std::vector<FilterBlock> plan = PlanFilterBlocks(filters_, data, size);
-  if (plan.empty()) return;
-  filtered = FilterItem(data, size, plan);
-  for (const FilteredBlock& block : filtered.blocks) {
-    blocks_.push_back({end_ + static_cast<uint32_t>(block.start), block.use});
-  }
+bool LzCompressor::PackItem(const uint8_t* data, size_t size, bool continuesSolid, std::vector<uint8_t>& packed) {
+  const DataReader read = MemoryReader(data, size);
+  MemoryPackedSink sink;
+  if (PackItem(EntrySource{size, read}, continuesSolid, sink) != Outcome::Packed) return false;
+  packed = std::move(sink.bytes);
+  return true;
 }
 
-bool LzCompressor::PackItem(const uint8_t* data, size_t size, bool continuesSolid, std::vector<uint8_t>& packed) {
-  const size_t originalSize = size;
+LzCompressor::Outcome LzCompressor::PackItem(const EntrySource& source, bool continuesSolid, PackedSink& sink) {
   if (!continuesSolid || end_ > kPositionLimit - kPieceSize) ResetStream();
   // The decoder's filter table runs on through a solid stream, even where
   // the compressor starts its history afresh.
   if (!continuesSolid) records_.Reset();
   const Snapshot before{parseState_, headerState_, records_, prices_, end_, oldest_};
-  // From here on the item is what the decoder's window will hold; only the
-  // final comparison is with the item's own size (escaped capitals make the
-  // window's bytes more than the item's).
-  FilteredItem filtered;
-  PlanFilters(data, size, filtered);
-  if (!blocks_.empty()) {
-    data = filtered.bytes.data();
-    size = filtered.bytes.size();
-  }
+  planner_.StartItem(source.size);
+  blocks_.clear();
+  nextBlock_ = 0;
   out_ = LzBitWriter();
   unflushed_ = 0;  // the decoder writes its whole window at the end of every item
   chunk_.clear();
@@ -133,23 +131,40 @@ bool LzCompressor::PackItem(const uint8_t* data, size_t size, bool continuesSoli
   blockFrequencies_ = LzFrequencies();
   chunkState_ = blockState_ = parseState_;
   chunkStart_ = end_;
-
-  bool gaveUp = false;
+  itemStart_ = end_;
+  rebased_ = false;
   takenIn_ = 0;
-  const uint32_t itemStart = end_;
-  for (size_t done = 0; done < size && !gaveUp;) {
-    const uint32_t piece = static_cast<uint32_t>(std::min<size_t>(kPieceSize, size - done));
-    Append(data + done, piece);
-    done += piece;
-    takenIn_ = done;
-    Parse(done < size ? end_ - kLookahead : end_);
-    gaveUp = done < size && LooksIncompressible(chunkStart_ - itemStart);
+
+  // From here on the item is what the decoder's window will hold; only the
+  // comparisons are with the item's own size (escaped capitals make the
+  // window's bytes more than the item's).
+  bool gaveUp = false;
+  bool failed = false;
+  for (uint64_t done = 0; done < source.size && !gaveUp && !failed;) {
+    const size_t count = static_cast<size_t>(std::min<uint64_t>(kSegmentSize, source.size - done));
+    segment_.resize(count);
+    if (!source.read(done, segment_.data(), count)) {
+      failed = true;
+      break;
+    }
+    const std::vector<FilterBlock> plan = planner_.Plan(segment_.data(), done, count);
+    FilteredItem filtered;
+    if (!plan.empty()) {
+      filtered = FilterItem(segment_.data(), count, plan, done);
+      QueueFilterBlocks(filtered);
+    }
+    done += count;
+    const std::vector<uint8_t>& bytes = plan.empty() ? segment_ : filtered.bytes;
+    failed = !TakeIn(bytes.data(), bytes.size(), done < source.size, source.size, sink, gaveUp);
   }
-  if (!gaveUp) {
+  if (!gaveUp && !failed) {
     FinishChunk();
     WriteBlockOut(BlockEnd::ItemEnd);
-    packed = out_.Finish();
-    if (packed.size() < originalSize) return true;
+    const std::vector<uint8_t> last = out_.Finish();
+    if (out_.BitCount() / 8 < source.size) {
+      if (sink.Write(last.data(), last.size())) return Outcome::Packed;
+      failed = true;
+    }
   }
 
   // Not smaller: forget the item as if it had never been seen. The history
@@ -158,13 +173,68 @@ bool LzCompressor::PackItem(const uint8_t* data, size_t size, bool continuesSoli
   headerState_ = before.headerState;
   records_ = before.records;
   prices_ = before.prices;
-  end_ = parsed_ = inserted_ = before.end;
-  oldest_ = std::max(before.oldest, base_);
-  if (oldest_ > end_) base_ = oldest_ = end_;
-  return false;
+  if (rebased_) {
+    // Positions were moved down: nothing of the history before survives.
+    finder_.Reset();
+    base_ = end_ = 0;
+    oldest_ = parsed_ = inserted_ = 0;
+  } else {
+    end_ = parsed_ = inserted_ = before.end;
+    oldest_ = std::max(before.oldest, base_);
+    if (oldest_ > end_) base_ = oldest_ = end_;
+  }
+  return failed ? Outcome::Failed : Outcome::NotSmaller;
 }
 
-bool LzCompressor::LooksIncompressible(uint32_t counted) const {
+void LzCompressor::QueueFilterBlocks(const FilteredItem& filtered) {
+  // Only the last block whose record went out still matters (HeldBack).
+  if (nextBlock_ > 1) {
+    blocks_.erase(blocks_.begin(), blocks_.begin() + static_cast<std::ptrdiff_t>(nextBlock_ - 1));
+    nextBlock_ = 1;
+  }
+  for (const FilteredBlock& block : filtered.blocks) {
+    blocks_.push_back({end_ + static_cast<uint32_t>(block.start), block.use});
+  }
+}
+
+bool LzCompressor::TakeIn(const uint8_t* data, size_t size, bool more, uint64_t originalSize, PackedSink& sink,
+                          bool& gaveUp) {
+  for (size_t fed = 0; fed < size && !gaveUp;) {
+    const uint32_t piece = static_cast<uint32_t>(std::min<size_t>(kPieceSize, size - fed));
+    Rebase(piece);
+    Append(data + fed, piece);
+    fed += piece;
+    takenIn_ += piece;
+    const bool followed = more || fed < size;
+    Parse(followed ? end_ - kLookahead : end_);
+    if (!sink.Write(out_.Bytes().data(), out_.Bytes().size())) return false;
+    out_.TakeBytes();
+    gaveUp = followed && (out_.BitCount() / 8 >= originalSize ||
+                          LooksIncompressible(static_cast<uint64_t>(static_cast<int64_t>(chunkStart_) - itemStart_)));
+  }
+  return true;
+}
+
+void LzCompressor::Rebase(uint32_t incoming) {
+  if (end_ + incoming <= kPositionLimit) return;
+  // The buffer's start becomes position 0. The match finder forgets the
+  // history (its entries hold the old positions), so matches start afresh
+  // for a moment; the coder's state, which the decoder mirrors, goes on.
+  const uint32_t delta = base_;
+  auto down = [delta](uint32_t& position) { position = position > delta ? position - delta : 0; };
+  finder_.Reset();
+  base_ = 0;
+  down(oldest_);
+  down(end_);
+  down(parsed_);
+  down(inserted_);
+  down(chunkStart_);
+  for (PendingBlock& block : blocks_) down(block.start);
+  itemStart_ -= delta;
+  rebased_ = true;
+}
+
+bool LzCompressor::LooksIncompressible(uint64_t counted) const {
   // Random or packed data costs a full parse for nothing: after the first
   // piece, an item whose stream is on course to save less than 2% is given
   // up and stored. The estimate covers the `counted` bytes whose tokens are
@@ -276,7 +346,7 @@ void LzCompressor::FinishChunk() {
   if (!block_.empty()) {
     const LzFrequencies joined = Sum(blockFrequencies_, chunkFrequencies);
     const double apart = EntropyBits(blockFrequencies_) + EntropyBits(chunkFrequencies) + HeaderBits(chunkFrequencies);
-    if (EntropyBits(joined) <= apart) {
+    if (EntropyBits(joined) <= apart && block_.size() + chunk_.size() <= kMaxBlockTokens) {
       block_.insert(block_.end(), chunk_.begin(), chunk_.end());
       blockFrequencies_ = joined;
     } else {

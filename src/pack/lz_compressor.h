@@ -1,8 +1,9 @@
 // The LZ compressor: turns items into the stream the decoder reads, with a
 // 4 MiB window that, in solid archives, runs on from one item to the next.
 //
-// An item is taken in pieces of at most 1 MiB into a history buffer that
-// keeps the 4 MiB before them. A parser walks the history and emits tokens:
+// An item is read in segments of 4 MiB and taken in pieces of at most 1 MiB
+// into a history buffer that keeps the 4 MiB before them; the stream goes
+// out as it is made. Memory does not grow with the item. A parser walks the history and emits tokens:
 // greedy or lazy matching for the quick levels, a price-driven shortest-path
 // parse for the strong ones. Tokens are gathered in chunks; each chunk either
 // joins the current block or, when its statistics differ enough that new
@@ -10,8 +11,8 @@
 // own statistics, and its header codes the lengths relative to the previous
 // block's when that is shorter.
 //
-// With filters, an item is first turned into what the decoder's window will
-// hold: each filtered block replaced by its forward transform. That is what
+// With filters, each segment is first turned into what the decoder's window
+// will hold: each filtered block replaced by its forward transform. That is what
 // the parsers see and what matches refer to. The record of a block goes out
 // just before the token that reaches the block's start, so the block starts
 // less than 260 bytes after the decoder's position when it reads the record.
@@ -25,6 +26,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "pack/filter_planner.h"
 #include "pack/filter_record_writer.h"
 #include "pack/filter_settings.h"
 #include "pack/lz_bit_writer.h"
@@ -32,6 +34,7 @@
 #include "pack/lz_match_finder.h"
 #include "pack/lz_prices.h"
 #include "pack/lz_tokens.h"
+#include "pack/packing_method.h"
 
 namespace vnk::pack {
 
@@ -53,10 +56,16 @@ class LzCompressor {
  public:
   explicit LzCompressor(const LzLevel& level, const FilterSettings& filters = FilterSettings());
 
-  // Packs one item; `continuesSolid`: the decoder will decode it on from the
-  // state the previous packed item left. Returns false, with the compressor's
-  // state as it was before the call, when the stream would not be smaller
-  // than the data: the caller stores the item, and the decoder never sees it.
+  enum class Outcome { Packed, NotSmaller, Failed };
+  // Packs one item read from `source` into `sink`; `continuesSolid`: the
+  // decoder will decode it on from the state the previous packed item left.
+  // NotSmaller, with the compressor's state as it was before the call, when
+  // the stream would not be smaller than the data: the caller drops what
+  // went to `sink` and stores the item, and the decoder never sees it.
+  // Failed, with the state as after NotSmaller, when the source or the sink
+  // failed.
+  Outcome PackItem(const EntrySource& source, bool continuesSolid, PackedSink& sink);
+  // The same in memory: false when the item is not smaller.
   bool PackItem(const uint8_t* data, size_t size, bool continuesSolid, std::vector<uint8_t>& packed);
   // How much of the last item was taken in and parsed before it was packed
   // or given up: an item that does not get smaller is dropped after its
@@ -67,6 +76,12 @@ class LzCompressor {
   struct Snapshot;
 
   void ResetStream();
+  // Takes in the next segment of the item (filtered) and parses it;
+  // `more`: more of the item follows. False when the sink failed.
+  bool TakeIn(const uint8_t* data, size_t size, bool more, uint64_t originalSize, PackedSink& sink, bool& gaveUp);
+  void QueueFilterBlocks(const FilteredItem& filtered);
+  // Moves history positions down before they run out, within an item.
+  void Rebase(uint32_t incoming);
   void Append(const uint8_t* data, size_t size);
   const uint8_t* History() const { return buffer_.data() - base_; }
   uint32_t Available(uint32_t pos) const;
@@ -79,11 +94,10 @@ class LzCompressor {
   void PushToken(uint32_t pos, LzToken token);
   void SkipPositions(uint32_t from, uint32_t to);
 
-  void PlanFilters(const uint8_t* data, size_t size, FilteredItem& filtered);
   void PushFilterRecords(uint32_t pos, uint32_t length);
   uint32_t HeldBack(uint32_t pos) const;
 
-  bool LooksIncompressible(uint32_t counted) const;
+  bool LooksIncompressible(uint64_t counted) const;
   void FinishChunk();
   void WriteBlockOut(BlockEnd end);
 
@@ -105,8 +119,9 @@ class LzCompressor {
   LzHeaderState headerState_;
   uint32_t unflushed_ = 0;    // bytes the decoder holds unwritten
 
-  // The filtered blocks of the item (history positions) and the first one
-  // whose record has not gone out yet.
+  // The filtered blocks of the item (history positions) whose records have
+  // not gone out yet, from `nextBlock_` on; the one before is the last that
+  // went out.
   struct PendingBlock {
     uint32_t start;
     FilterUse use;
@@ -114,11 +129,17 @@ class LzCompressor {
   std::vector<PendingBlock> blocks_;
   size_t nextBlock_ = 0;
   FilterRecordWriter records_;
+  FilterPlanner planner_;
+  std::vector<uint8_t> segment_;
 
   std::vector<LzToken> chunk_;
   std::vector<LzToken> block_;
   LzFrequencies blockFrequencies_;
   uint32_t chunkStart_ = 0;
+  // Where the item started in the history (before the history was moved
+  // down, it may lie below 0).
+  int64_t itemStart_ = 0;
+  bool rebased_ = false;
   LzBitWriter out_;
   size_t takenIn_ = 0;
 };

@@ -5,15 +5,19 @@ namespace vnk::pack {
 // The unpack version that LZ streams of this writer need.
 constexpr uint8_t kLzUnpackVersion = 29;
 
-PackedData LzMethod::Pack(const uint8_t* data, size_t size, bool continuesSolid) {
-  PackedData packed;
-  if (compressor_.PackItem(data, size, continuesSolid, packed.bytes)) {
-    packed.unpackVersion = kLzUnpackVersion;
-    packed.method = level_.method;
-  } else {
-    packed = StoredMethod().Pack(data, size, continuesSolid);
+bool LzMethod::Pack(const EntrySource& source, PackedSink& sink, bool continuesSolid, PackedForm& form) {
+  form = PackedForm();
+  switch (compressor_.PackItem(source, continuesSolid, sink)) {
+    case LzCompressor::Outcome::Packed:
+      form.unpackVersion = kLzUnpackVersion;
+      form.method = level_.method;
+      return true;
+    case LzCompressor::Outcome::NotSmaller:
+      return true;
+    case LzCompressor::Outcome::Failed:
+      break;
   }
-  return packed;
+  return false;
 }
 
 }  // namespace vnk::pack

@@ -17,7 +17,8 @@ class LzMethod : public PackingMethod {
     settings.mode = FilterMode::Auto;
     return settings;
   }
-  PackedData Pack(const uint8_t* data, size_t size, bool continuesSolid) override;
+  using PackingMethod::Pack;
+  bool Pack(const EntrySource& source, PackedSink& sink, bool continuesSolid, PackedForm& form) override;
 
  private:
   const LzLevel& level_;

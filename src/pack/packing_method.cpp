@@ -1,15 +1,46 @@
 #include "pack/packing_method.h"
 
+#include <cstring>
+
 #include "pack/lz_method.h"
 #include "pack/ppm_auto_method.h"
 #include "pack/ppm_method.h"
 
 namespace vnk::pack {
 
-PackedData StoredMethod::Pack(const uint8_t* data, size_t size, bool /*continuesSolid*/) {
+PackedData PackingMethod::Pack(const uint8_t* data, size_t size, bool continuesSolid) {
+  const DataReader read = MemoryReader(data, size);
+  MemoryPackedSink sink;
+  PackedForm form;
   PackedData packed;
-  packed.bytes.assign(data, data + size);
+  // Memory cannot fail to be read or written.
+  Pack(EntrySource{size, read}, sink, continuesSolid, form);
+  if (form.Stored()) {
+    packed.bytes.assign(data, data + size);
+  } else {
+    packed.bytes = std::move(sink.bytes);
+  }
+  packed.unpackVersion = form.unpackVersion;
+  packed.method = form.method;
   return packed;
+}
+
+bool StoredMethod::Pack(const EntrySource&, PackedSink&, bool, PackedForm& form) {
+  form = PackedForm();
+  return true;
+}
+
+bool MemoryPackedSink::Write(const uint8_t* data, size_t size) {
+  bytes.insert(bytes.end(), data, data + size);
+  return true;
+}
+
+DataReader MemoryReader(const uint8_t* data, size_t size) {
+  return [data, size](uint64_t offset, uint8_t* buffer, size_t count) {
+    if (offset > size || count > size - offset) return false;
+    if (count) std::memcpy(buffer, data + offset, count);
+    return true;
+  };
 }
 
 std::unique_ptr<PackingMethod> MakePackingMethod(const std::string& name) {

@@ -1,5 +1,8 @@
 #include "pack/ppm_auto_method.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace vnk::pack {
 
 namespace {
@@ -23,9 +26,14 @@ bool LooksLikeText(const uint8_t* data, size_t size) {
 
 AutoMethod::AutoMethod() : ppm_(PpmSettings{}), lz_(*FindLzLevel("best")) {}
 
-PackedData AutoMethod::Pack(const uint8_t* data, size_t size, bool continuesSolid) {
-  if (!continuesSolid) runIsText_ = LooksLikeText(data, size);
-  return runIsText_ ? ppm_.Pack(data, size, continuesSolid) : lz_.Pack(data, size, continuesSolid);
+bool AutoMethod::Pack(const EntrySource& source, PackedSink& sink, bool continuesSolid, PackedForm& form) {
+  if (!continuesSolid) {
+    std::vector<uint8_t> sample(static_cast<size_t>(std::min<uint64_t>(source.size, kSampleSize)));
+    if (!source.read(0, sample.data(), sample.size())) return false;
+    runIsText_ = LooksLikeText(sample.data(), sample.size());
+  }
+  PackingMethod& method = runIsText_ ? static_cast<PackingMethod&>(ppm_) : lz_;
+  return method.Pack(source, sink, continuesSolid, form);
 }
 
 }  // namespace vnk::pack

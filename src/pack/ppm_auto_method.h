@@ -16,7 +16,8 @@ bool LooksLikeText(const uint8_t* data, size_t size);
 class AutoMethod : public PackingMethod {
  public:
   AutoMethod();
-  PackedData Pack(const uint8_t* data, size_t size, bool continuesSolid) override;
+  using PackingMethod::Pack;
+  bool Pack(const EntrySource& source, PackedSink& sink, bool continuesSolid, PackedForm& form) override;
 
  private:
   PpmMethod ppm_;

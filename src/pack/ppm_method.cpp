@@ -49,14 +49,27 @@ uint32_t HashAt(const uint8_t* p) {
   return static_cast<uint32_t>((v * 0x9E3779B97F4A7C15ull) >> (64 - kHashBits));
 }
 
-uint8_t LeastFrequentByte(const uint8_t* data, size_t size) {
-  size_t counts[256] = {};
-  for (size_t i = 0; i < size; i++) counts[data[i]]++;
+// The entry is read and coded in pieces of this size.
+constexpr size_t kPieceSize = size_t{1} << 20;
+// While more of the entry follows, coding stops this far before the end of
+// the bytes taken in: a run, a match and the hash of its last byte fit.
+constexpr size_t kLookahead = kMatchMax + kRunMax + kHashBytes;
+
+bool LeastFrequentByte(const EntrySource& source, uint8_t& escape) {
+  uint64_t counts[256] = {};
+  std::vector<uint8_t> piece(static_cast<size_t>(std::min<uint64_t>(source.size, kPieceSize)));
+  for (uint64_t done = 0; done < source.size;) {
+    const size_t count = static_cast<size_t>(std::min<uint64_t>(source.size - done, piece.size()));
+    if (!source.read(done, piece.data(), count)) return false;
+    for (size_t i = 0; i < count; i++) counts[piece[i]]++;
+    done += count;
+  }
   uint32_t best = ppm::kDefaultEscape;
   for (uint32_t b = 0; b < 256; b++) {
     if (counts[b] < counts[best]) best = b;
   }
-  return static_cast<uint8_t>(best);
+  escape = static_cast<uint8_t>(best);
+  return true;
 }
 
 bool ParseNumber(const std::string& text, uint32_t low, uint32_t high, uint32_t& value) {
@@ -76,16 +89,19 @@ bool ParsePpmSettings(const std::string& text, PpmSettings& settings) {
   return colon == std::string::npos || ParseNumber(rest.substr(colon + 1), 1, 256, settings.memoryMiB);
 }
 
-PackedData PpmMethod::Pack(const uint8_t* data, size_t size, bool continuesSolid) {
+bool PpmMethod::Pack(const EntrySource& source, PackedSink& sink, bool continuesSolid, PackedForm& form) {
+  form = PackedForm();
   // An empty entry is stored without touching the model: the decoder's model
   // and window then go on unchanged to the next entry.
   // One that starts an archive or a non-solid entry still ends the model
   // before it: the next entry must not go on with a model the decoder never
   // saw (the previous archive's, when the writer is used for another).
-  if (size == 0) {
+  if (source.size == 0) {
     if (!continuesSolid) haveModel_ = false;
-    return StoredMethod().Pack(data, size, continuesSolid);
+    return true;
   }
+  uint8_t escape = 0;
+  if (!LeastFrequentByte(source, escape)) return false;
   // Without a model the decoder has (the first entry, or one after a stored
   // entry) the entry starts a new one and reaches back into nothing.
   const bool goOn = continuesSolid && haveModel_;
@@ -94,38 +110,67 @@ PackedData PpmMethod::Pack(const uint8_t* data, size_t size, bool continuesSolid
     historyBase_ += history_.size();
     history_.clear();
   }
-  // Keep the history within the window, in large steps.
-  if (history_.size() > 2 * lz::kWindowSize) {
-    const size_t drop = history_.size() - lz::kWindowSize;
-    history_.erase(history_.begin(), history_.begin() + static_cast<std::ptrdiff_t>(drop));
-    historyBase_ += drop;
-  }
   // Each item ends with a whole flush.
   unflushed_ = 0;
 
   out_.clear();
-  const uint8_t escape = LeastFrequentByte(data, size);
+  handedOut_ = 0;
   encoder_.StartBlock(goOn ? 0 : settings_.order, settings_.memoryMiB, escape);
-  const bool coded = CodeItem(data, size, escape) && CodeCommand(escape, {kItemEnd});
-  encoder_.FinishBlock();
-
-  PackedData packed;
-  const size_t room = goOn ? size + kModelKeepingGrowth : size - 1;
-  if (!coded || out_.size() > room) {
+  const uint64_t room = goOn ? source.size + kModelKeepingGrowth : source.size - 1;
+  const Coding coding = CodeItem(source, escape, room, sink);
+  if (coding != Coding::Done) {
+    // The range coder starts the next block afresh, whatever this one left.
+    encoder_.FinishBlock();
+    out_.clear();
     haveModel_ = false;
-    return StoredMethod().Pack(data, size, continuesSolid);
+    return coding == Coding::TooLarge;
   }
   haveModel_ = true;
-  packed.bytes = out_;
-  packed.unpackVersion = kPpmUnpackVersion;
-  packed.method = kPpmMethod;
-  return packed;
+  form.unpackVersion = kPpmUnpackVersion;
+  form.method = kPpmMethod;
+  return true;
 }
 
-bool PpmMethod::CodeItem(const uint8_t* data, size_t size, uint8_t escape) {
-  const size_t start = history_.size();
-  history_.insert(history_.end(), data, data + size);
-  for (size_t pos = start; pos < history_.size();) {
+PpmMethod::Coding PpmMethod::CodeItem(const EntrySource& source, uint8_t escape, uint64_t room, PackedSink& sink) {
+  coded_ = history_.size();
+  bool coded = true;
+  for (uint64_t done = 0; done < source.size;) {
+    // Keep the history within the window, in large steps.
+    if (history_.size() > 2 * lz::kWindowSize) {
+      const size_t drop = history_.size() - lz::kWindowSize;
+      history_.erase(history_.begin(), history_.begin() + static_cast<std::ptrdiff_t>(drop));
+      historyBase_ += drop;
+      coded_ -= drop;
+    }
+    const size_t count = static_cast<size_t>(std::min<uint64_t>(source.size - done, kPieceSize));
+    const size_t start = history_.size();
+    history_.resize(start + count);
+    if (!source.read(done, history_.data() + start, count)) return Coding::Failed;
+    done += count;
+    CodeUntil(done < source.size ? history_.size() - std::min(kLookahead, history_.size()) : history_.size(), escape,
+              coded);
+    if (!coded) return Coding::TooLarge;
+    const Coding handed = HandOut(room, sink);
+    if (handed != Coding::Done) return handed;
+  }
+  if (!CodeCommand(escape, {kItemEnd})) return Coding::TooLarge;
+  encoder_.FinishBlock();
+  return HandOut(room, sink);
+}
+
+PpmMethod::Coding PpmMethod::HandOut(uint64_t room, PackedSink& sink) {
+  handedOut_ += out_.size();
+  if (handedOut_ > room) return Coding::TooLarge;
+  if (!sink.Write(out_.data(), out_.size())) return Coding::Failed;
+  out_.clear();
+  return Coding::Done;
+}
+
+// Codes the history from coded_ up to `end` (or a little beyond, where a
+// command reaches further).
+void PpmMethod::CodeUntil(size_t end, uint8_t escape, bool& coded) {
+  size_t pos = coded_;
+  while (pos < end && coded) {
     // A decoder written to the plain rule flushes before this step when
     // fewer than its margin of bytes are free.
     if (lz::kWindowSize - unflushed_ < kDecoderFlushMargin) unflushed_ = 0;
@@ -134,25 +179,22 @@ bool PpmMethod::CodeItem(const uint8_t* data, size_t size, uint8_t escape) {
     uint32_t length = RunAt(pos);
     if (length >= kPayingRun) {
       length = std::min({length, kRunMax, room});
-      if (!CodeCommand(escape, {kRun, static_cast<uint8_t>(length - kRunMinLength)})) return false;
+      coded = CodeCommand(escape, {kRun, static_cast<uint8_t>(length - kRunMinLength)});
     } else if ((length = MatchAt(pos, distance)) >= kPayingMatch) {
       length = std::min({length, kMatchMax, room});
       const uint32_t d = distance - kMatchMinDistance;
-      if (!CodeCommand(escape, {kMatch, static_cast<uint8_t>(d >> 16), static_cast<uint8_t>(d >> 8),
-                                static_cast<uint8_t>(d), static_cast<uint8_t>(length - kMatchMinLength)})) {
-        return false;
-      }
+      coded = CodeCommand(escape, {kMatch, static_cast<uint8_t>(d >> 16), static_cast<uint8_t>(d >> 8),
+                                   static_cast<uint8_t>(d), static_cast<uint8_t>(length - kMatchMinLength)});
     } else {
       length = 1;
       const uint8_t byte = history_[pos];
-      if (!encoder_.EncodeByte(byte)) return false;
-      if (byte == escape && !encoder_.EncodeByte(kLiteralEscape)) return false;
+      coded = encoder_.EncodeByte(byte) && (byte != escape || encoder_.EncodeByte(kLiteralEscape));
     }
     for (uint32_t i = 0; i < length; i++) Remember(pos + i);
     pos += length;
     unflushed_ += length;
   }
-  return true;
+  coded_ = pos;
 }
 
 bool PpmMethod::CodeCommand(uint8_t escape, std::initializer_list<uint8_t> symbols) {

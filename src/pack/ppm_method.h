@@ -8,7 +8,9 @@
 // the model would: repeats the model has not learnt (it restarts when its heap
 // is full, and it never sees data further back than that), and long runs.
 // The escape byte of each entry is its least frequent byte value, so that
-// literal escapes, which take two symbols, are as rare as they can be.
+// literal escapes, which take two symbols, are as rare as they can be: the
+// entry is read twice, once to count its bytes, once to code them. The
+// coder keeps the window and a piece of lookahead, never the whole entry.
 #pragma once
 #include <cstdint>
 #include <initializer_list>
@@ -36,10 +38,17 @@ bool ParsePpmSettings(const std::string& text, PpmSettings& settings);
 class PpmMethod : public PackingMethod {
  public:
   explicit PpmMethod(PpmSettings settings) : settings_(settings), encoder_(out_) {}
-  PackedData Pack(const uint8_t* data, size_t size, bool continuesSolid) override;
+  using PackingMethod::Pack;
+  bool Pack(const EntrySource& source, PackedSink& sink, bool continuesSolid, PackedForm& form) override;
 
  private:
-  bool CodeItem(const uint8_t* data, size_t size, uint8_t escape);
+  enum class Coding { Done, TooLarge, Failed };
+  // Codes the entry, handing the coder's bytes to `sink` as they come;
+  // TooLarge once they pass `room` (or the model cannot code a byte).
+  Coding CodeItem(const EntrySource& source, uint8_t escape, uint64_t room, PackedSink& sink);
+  void CodeUntil(size_t end, uint8_t escape, bool& coded);
+  // Hands the coder's bytes to `sink`; false when they pass `room`.
+  Coding HandOut(uint64_t room, PackedSink& sink);
   bool CodeCommand(uint8_t escape, std::initializer_list<uint8_t> symbols);
   uint32_t RunAt(size_t position) const;
   uint32_t MatchAt(size_t position, uint32_t& distance) const;
@@ -49,10 +58,14 @@ class PpmMethod : public PackingMethod {
   std::vector<uint8_t> out_;
   PpmEncoder encoder_;
   bool haveModel_ = false;
-  // The decoder's window as this entry starts, then with the entry's bytes;
-  // history_[0] is at position historyBase_ of the solid run.
+  // The decoder's window as this entry starts, then with the entry's bytes
+  // taken in so far; history_[0] is at position historyBase_ of the solid
+  // run, history_[coded_] the next byte to code.
   std::vector<uint8_t> history_;
   uint64_t historyBase_ = 0;
+  size_t coded_ = 0;
+  // Bytes handed to the sink for this entry.
+  uint64_t handedOut_ = 0;
   // By hash, the last position (in the run) where those bytes were seen.
   std::vector<uint64_t> lastSeen_;
   // Bytes the decoder holds unwritten: a match must never fill its window.

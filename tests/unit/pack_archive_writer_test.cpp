@@ -291,8 +291,8 @@ TEST(PackArchiveWriter, StreamedStoredFilesMatchWholeOnes) {
                 buffer);
       return true;
     };
-    ASSERT_TRUE(writer.AddStoredFile(FileEntry("a.bin", {}), data.size(), read));
-    ASSERT_TRUE(writer.AddStoredFile(FileEntry("b.bin", {}), data.size(), read));
+    ASSERT_TRUE(writer.AddFile(FileEntry("a.bin", {}), data.size(), read));
+    ASSERT_TRUE(writer.AddFile(FileEntry("b.bin", {}), data.size(), read));
     ASSERT_TRUE(writer.Finish());
     EXPECT_EQ(sink.volumes, whole);
   }
@@ -300,7 +300,7 @@ TEST(PackArchiveWriter, StreamedStoredFilesMatchWholeOnes) {
   StoredMethod method;
   ArchiveWriter writer(sink, method, {});
   ASSERT_TRUE(writer.Begin());
-  EXPECT_FALSE(writer.AddStoredFile(FileEntry("c.bin", {}), 10, [](uint64_t, uint8_t*, size_t) { return false; }));
+  EXPECT_FALSE(writer.AddFile(FileEntry("c.bin", {}), 10, [](uint64_t, uint8_t*, size_t) { return false; }));
 }
 
 class PackFileVolumesTest : public ::testing::Test {

@@ -137,10 +137,9 @@ uint32_t WindowsAttributes(uint32_t mode) {
   return attributes;
 }
 
-// A stored file is read in pieces while it is written, never whole. Its
+// A file is read in pieces while it is packed and written, never whole. Its
 // size is taken when it is opened; a file that shrinks meanwhile fails.
-bool AddStoredFile(pack::ArchiveWriter& writer, const InputFile& input, const pack::Entry& entry,
-                   std::string& error) {
+bool AddFile(pack::ArchiveWriter& writer, const InputFile& input, const pack::Entry& entry, std::string& error) {
   std::FILE* file = std::fopen(input.path.c_str(), "rb");
   struct stat info;
   if (!file || fstat(fileno(file), &info) != 0) {
@@ -149,19 +148,19 @@ bool AddStoredFile(pack::ArchiveWriter& writer, const InputFile& input, const pa
     return false;
   }
   std::string readError;
-  // The file is read twice (its CRC, then its bytes): the bar moves by half
-  // of what is read.
-  uint64_t bytesRead = 0;
+  // The method may read the file more than once (a CRC pass, a count of
+  // its bytes): the bar follows the furthest point read.
+  uint64_t furthest = 0;
   const pack::ArchiveWriter::DataReader read = [&](uint64_t offset, uint8_t* buffer, size_t size) {
     if (fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0 && std::fread(buffer, 1, size, file) == size) {
-      bytesRead += size;
-      gProgress.Update(gTotalBytes, gBytesBefore + std::min<uint64_t>(bytesRead / 2, input.size));
+      furthest = std::max(furthest, offset + size);
+      gProgress.Update(gTotalBytes, gBytesBefore + std::min<uint64_t>(furthest, input.size));
       return true;
     }
     readError = "cannot read " + input.path + ": " + (std::ferror(file) ? std::strerror(errno) : "it became shorter");
     return false;
   };
-  const bool added = writer.AddStoredFile(entry, static_cast<uint64_t>(info.st_size), read);
+  const bool added = writer.AddFile(entry, static_cast<uint64_t>(info.st_size), read);
   std::fclose(file);
   if (!added) error = readError.empty() ? writer.Error() : readError;
   return added;
@@ -187,14 +186,8 @@ bool AddInput(pack::ArchiveWriter& writer, const InputFile& input, const CreateO
   if (options.streams && !AttachNamedStreams(input.path, entry, ReportWarning, error)) return false;
   gProgress.SetLabel(input.name);
   const bool regularFile = !input.isDirectory && input.linkTarget.empty();
-  if (regularFile && options.method == "store" && writer.StreamsStoredFiles()) {
-    return AddStoredFile(writer, input, entry, error);
-  }
-  if (!input.linkTarget.empty()) {
-    entry.data.assign(input.linkTarget.begin(), input.linkTarget.end());
-  } else if (regularFile && !ReadWholeFile(input.path, entry.data, error)) {
-    return false;
-  }
+  if (regularFile) return AddFile(writer, input, entry, error);
+  if (!input.linkTarget.empty()) entry.data.assign(input.linkTarget.begin(), input.linkTarget.end());
   if (writer.Add(entry)) return true;
   error = writer.Error();
   return false;
