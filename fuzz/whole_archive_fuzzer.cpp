@@ -175,7 +175,7 @@ void RunStartPasses(FuzzScriptHost& host) {
 // vnkx -t with the password on its command line.
 void TestArchive(const std::string& archive) {
   ExtractionSettings settings;
-  CopyString(settings.password, kPassword, sizeof settings.password);
+  CopyString(gRunState.password, kPassword, sizeof gRunState.password);
   settings.fileMasks.Add("*");
   settings.archiveNames.Add(archive.c_str());
   settings.testOnly = true;

@@ -13,10 +13,10 @@
 
 namespace vnk {
 
-void ReadComment(const char* modulePath, char* password) {
+void ReadComment(const char* modulePath) {
   PrepareCrc32Table();
   ResetExitCode();
-  ArchiveReader reader(password);
+  ArchiveReader reader;
   GrowBuffer<uint8_t> text;
   // The comment is only looked for in a file that was found to be an archive.
   if (!reader.OpenChecked(modulePath, nullptr) || !LoadComment(reader, text)) return;

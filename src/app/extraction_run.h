@@ -6,10 +6,9 @@ namespace vnk {
 
 // Reads the archive comment of the module at `modulePath` into
 // gShellState.comment (NUL-terminated, owned) and commentLength; both stay
-// empty without a comment. Failures are logged by the archive reading.
-// `password` is the run's password buffer, for encrypted headers; without
-// one the reader asks and keeps its own.
-void ReadComment(const char* modulePath, char* password = nullptr);
+// empty without a comment. Failures are logged by the archive reading;
+// encrypted headers are read with the run's password.
+void ReadComment(const char* modulePath);
 
 // Extracts every file of the archive in the module at `modulePath` into the
 // current folder, with the stored paths and NTFS security restored. The

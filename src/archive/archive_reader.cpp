@@ -9,6 +9,7 @@
 #include "support/memory.h"
 #include "support/message_log.h"
 #include "support/message_text.h"
+#include "support/run_state.h"
 #include "unpack/lz_decoder.h"
 #include "unpack/unpack_io.h"
 
@@ -17,12 +18,9 @@ namespace vnk {
 // Block headers and the data of small entries are read through a buffer:
 // an archive of many small entries then costs a read call per 64 KiB, not
 // several per entry.
-ArchiveReader::ArchiveReader(char* password) : password_(password ? password : ownPassword_) { EnableReadAhead(); }
+ArchiveReader::ArchiveReader() { EnableReadAhead(); }
 
-ArchiveReader::~ArchiveReader() {
-  delete subDataIO_;
-  WipeMemory(ownPassword_, sizeof ownPassword_);
-}
+ArchiveReader::~ArchiveReader() { delete subDataIO_; }
 
 // Searches the first 512 KiB after the first 7 bytes for the marker: a
 // self-extractor is a module followed by the archive. The first occurrence
@@ -176,8 +174,8 @@ ServiceDataStatus ArchiveReader::ReadServiceData(GrowBuffer<uint8_t>* data, File
   }
   io.discardOutput = !data && !file;
   if (header.Flags() & kFileEncrypted) {
-    if (!password_[0]) return ServiceDataStatus::NoPassword;
-    io.SetDecryption(header.unpackVersion, password_, (header.Flags() & kFileSalt) ? header.salt : nullptr,
+    if (!gRunState.password[0]) return ServiceDataStatus::NoPassword;
+    io.SetDecryption(header.unpackVersion, gRunState.password, (header.Flags() & kFileSalt) ? header.salt : nullptr,
                      header.unpackVersion >= 36);
   }
   io.packedLeft = header.packedSize;

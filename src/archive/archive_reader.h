@@ -23,10 +23,9 @@ constexpr int32_t kSfxSearchReadSize = kSfxSearchBufferSize - 16;
 
 class ArchiveReader : public FileHandle, public PackedSource {
  public:
-  // `password` is the run's 128-byte password buffer, shared with the
-  // extraction and the password prompt; without one the reader keeps its own,
-  // empty one.
-  explicit ArchiveReader(char* password = nullptr);
+  // Encrypted headers and service data are read with the run's password
+  // (gRunState.password), asked for when it is still empty.
+  ArchiveReader();
   ~ArchiveReader() override;
 
   // Reads the block header at the current position. Returns the number of
@@ -78,7 +77,6 @@ class ArchiveReader : public FileHandle, public PackedSource {
   // The same, telling why the data was not read.
   ServiceDataStatus ReadServiceData(GrowBuffer<uint8_t>* data, FileHandle* file);
 
-  char* Password() { return password_; }
 
   BlockHeader blockPrefix;
   MainHeader mainHeader;
@@ -108,8 +106,6 @@ class ArchiveReader : public FileHandle, public PackedSource {
   int32_t RejectHeader(bool decrypted);
   bool IsExcusedEndBlockMismatch();
 
-  char* password_;
-  char ownPassword_[kPasswordSize] = {};
   uint8_t headerSalt_[8] = {};
   AesDecryptor headerDecryptor_;
   UnpackIO* subDataIO_ = nullptr;

@@ -12,6 +12,7 @@
 #include "support/message_text.h"
 #include "support/path_names.h"
 #include "support/prompts.h"
+#include "support/run_state.h"
 #include "support/text_encoding.h"
 
 namespace vnk {
@@ -150,7 +151,7 @@ int32_t ArchiveReader::RejectHeader(bool decrypted) {
     ReportCorruptHeader("???");
     return 0;
   }
-  const uint32_t passwordCrc = Crc32(password_, std::strlen(password_));
+  const uint32_t passwordCrc = Crc32(gRunState.password, std::strlen(gRunState.password));
   if (std::strcmp(gRejectedArchive, name) != 0 || gRejectedPasswordCrc != passwordCrc) {
     LogError(LoadMessageText(kTextEncryptedCrcFailed), name);
     CopyString(gRejectedArchive, name, sizeof gRejectedArchive);
@@ -164,11 +165,11 @@ int32_t ArchiveReader::RejectHeader(bool decrypted) {
 
 bool ArchiveReader::ReadEncryptionSalt() {
   if (Read(headerSalt_, sizeof headerSalt_) < static_cast<int32_t>(sizeof headerSalt_)) return false;
-  if (!password_[0] && !AskPassword(name, password_)) {
+  if (!gRunState.password[0] && !AskPassword(name)) {
     Close();
     Terminate(ExitCode::Cancelled);
   }
-  headerDecryptor_.SetKey(password_, headerSalt_, mainHeader.encryptionVersion >= 36);
+  headerDecryptor_.SetKey(gRunState.password, headerSalt_, mainHeader.encryptionVersion >= 36);
   return true;
 }
 

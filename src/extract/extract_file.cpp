@@ -19,6 +19,7 @@
 #include "support/message_text.h"
 #include "support/path_names.h"
 #include "support/prompts.h"
+#include "support/run_state.h"
 #include "support/text_encoding.h"
 
 namespace vnk {
@@ -126,7 +127,7 @@ bool Extractor::ProcessSelectedEntry(ExtractionSettings& settings, ArchiveReader
                             : settings.testOnly ? FileAction::Testing
                                                 : FileAction::Extracting;
   if (!ReportFileProgress(entryName, action)) return false;
-  if ((header.Flags() & kFileEncrypted) && !password[0] && !AskPassword(entryName, password)) {
+  if ((header.Flags() & kFileEncrypted) && !gRunState.password[0] && !AskPassword(entryName)) {
     LogErrorLine(nullptr);
     LogError(LoadMessageText(kTextWrongPassword), entryName);
     passwordDeclined = true;
@@ -320,7 +321,7 @@ void Extractor::UnpackEntry(ArchiveReader& reader, FileHandle& outputFile,
   bytesWritten = 0;
   outputCrc = 0xFFFFFFFFu;
   rawInputCrc = 0xFFFFFFFFu;
-  SetDecryption((header.Flags() & kFileEncrypted) ? header.unpackVersion : 0, password,
+  SetDecryption((header.Flags() & kFileEncrypted) ? header.unpackVersion : 0, gRunState.password,
                 (header.Flags() & kFileSalt) ? header.salt : nullptr, header.unpackVersion >= 36);
   packedLeft = static_cast<int64_t>(header.packedSize64);
   AttachFiles(&reader, &outputFile);

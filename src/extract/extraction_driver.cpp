@@ -19,14 +19,10 @@
 
 namespace vnk {
 
-ExtractionSettings::~ExtractionSettings() { WipeMemory(password, sizeof password); }
-
 Extractor::Extractor() : decoder_(*this) {
   Reset();
   decoder_.StartUp();
 }
-
-Extractor::~Extractor() { WipeMemory(password, sizeof password); }
 
 bool EntryNameFits(const FileHeader& header) {
   return std::strlen(header.name) < kNameBufferSize - 1 && WideLength(header.wideName) < kNameBufferSize - 1;
@@ -96,7 +92,7 @@ void Extractor::ExtractAll(ExtractionSettings& settings) {
 }
 
 void Extractor::ExtractOneArchive(ExtractionSettings& settings) {
-  ArchiveReader reader(settings.password);
+  ArchiveReader reader;
   if (!reader.OpenReporting(archiveName, archiveNameWide[0] ? archiveNameWide : nullptr)) {
     SetExitCode(ExitCode::OpenFailed);
     return;
@@ -108,7 +104,6 @@ void Extractor::ExtractOneArchive(ExtractionSettings& settings) {
   if (!reader.IsOpen()) return;  // a header decryption failure closed it
 
   archiveSize = static_cast<uint64_t>(reader.Length());
-  if (settings.password[0]) CopyString(password, settings.password, sizeof password);
   continuesInNextVolume = false;
   prevExtracted = false;
   signatureSeen = false;
@@ -135,8 +130,6 @@ bool Extractor::ProcessBlock(ExtractionSettings& settings, ArchiveReader& reader
     case kServiceBlock:
       if (std::strcmp(reader.serviceHeader.name, "AV") == 0) signatureSeen = true;
       if (prevExtracted || settings.testOnly) {
-        // Service data after an encrypted file is read with that file's password.
-        if (!reader.Password()[0]) CopyString(reader.Password(), password, kPasswordSize);
         RestoreServiceData(settings, reader, destName, destNameWide[0] ? destNameWide : nullptr);
       }
       reader.SkipToNextBlock();

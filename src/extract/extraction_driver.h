@@ -26,7 +26,6 @@ struct ExtractionSettings {
   // the run when it is given as many zeros as there are masks).
   GrowBuffer<uint32_t> maskMatches;
   NameList archiveNames; // archives to extract, in order
-  char password[kPasswordSize] = {};  // filled when headers are encrypted
   char destinationPath[kNameBufferSize] = {};  // prefix of every output name
   WideChar destinationPathWide[kNameBufferSize] = {};
   bool restoreSecurity = true;
@@ -39,7 +38,6 @@ struct ExtractionSettings {
   bool securitySkipNoticed = false;
   bool streamsRefusedNoticed = false;
 
-  ~ExtractionSettings();
 };
 
 // The state of one run, carried from block to block and from file to file.
@@ -48,14 +46,12 @@ struct ExtractionSettings {
 class Extractor : public UnpackIO {
  public:
   Extractor();
-  ~Extractor();
 
   void ExtractAll(ExtractionSettings& settings);
 
   int32_t fileCount = 0;  // files written and folders made in the run
   char archiveName[kNameBufferSize] = {};
   WideChar archiveNameWide[kNameBufferSize] = {};
-  char password[kPasswordSize] = {};
   bool prevExtracted = false;
   bool signatureSeen = false;
   char destName[kNameBufferSize] = {};

@@ -1,21 +1,21 @@
 #include "support/prompts.h"
 
 #include "base/strings.h"
+#include "support/memory.h"
 #include "support/run_state.h"
 #include "support/user_interface.h"
 
 namespace vnk {
 
-bool AskPassword(const char* fileName, char* output) {
+bool AskPassword(const char* fileName) {
   // Asked once per process: the first non-empty password serves every later
   // encrypted header and file, also when it turns out wrong for one of them.
   if (!gRunState.password[0] && !ShowPasswordPrompt(fileName, gRunState.password, sizeof gRunState.password)) {
-    output[0] = 0;
+    WipeMemory(gRunState.password, sizeof gRunState.password);
     gRunState.cancelState = kCancelRequested;
     return false;
   }
-  CopyString(output, gRunState.password, kPasswordSize);
-  return output[0] != 0;
+  return gRunState.password[0] != 0;
 }
 
 void AskReplace(char* answer, char* name, uint32_t newSize, uint32_t newTime) {

@@ -5,10 +5,11 @@
 
 namespace vnk {
 
-// The run's password for `fileName`: the one entered earlier, or asked for now
-// when none has been entered yet. False with `output` (128 bytes) empty when
-// the user cancelled (the run is then cancelled too) or gave an empty one.
-bool AskPassword(const char* fileName, char* output);
+// Makes sure the run's password (gRunState.password, the one buffer that
+// holds it) is there for `fileName`: the one entered or given earlier, or
+// asked for now. False, with the password still empty, when the user
+// cancelled (the run is then cancelled too) or gave an empty one.
+bool AskPassword(const char* fileName);
 
 // Whether the existing file `name` (a 1,024-byte buffer) is to be replaced by
 // a new one of `newSize` bytes and DOS time `newTime`. Writes to `answer`:

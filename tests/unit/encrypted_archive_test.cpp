@@ -12,6 +12,7 @@
 #include "engine_test.h"
 #include "support/error_reporter.h"
 #include "support/fake_ui.h"
+#include "support/run_state.h"
 #include "unpack/unpack_io.h"
 
 namespace vnk {
@@ -67,19 +68,18 @@ class EncryptedArchiveTest : public testing::EngineTest {
     return data;
   }
 
-  // Walks the archive at `path` with the reader's password buffer holding
-  // `password`, and returns every file's name and data, and the stream data.
+  // Walks the archive at `path` with `password` as the run's password, and
+  // returns every file's name and data, and the stream data.
   std::vector<std::pair<std::string, std::string>> ReadAll(const std::string& path, const char* password) {
-    char buffer[kPasswordSize] = {};
-    CopyString(buffer, password, sizeof buffer);
-    ArchiveReader reader(buffer);
+    CopyString(gRunState.password, password, sizeof gRunState.password);
+    ArchiveReader reader;
     std::vector<std::pair<std::string, std::string>> items;
     if (!reader.OpenReporting(path.c_str()) || !reader.ProbeArchive(false)) return items;
     while (reader.IsOpen() && reader.ReadHeader() > 0) {
       if (reader.lastBlockType == kFileBlock && !reader.fileHeader.IsDirectory()) {
         const std::string name = reader.fileHeader.name;
         bool crcMatches = false;
-        const std::string data = ReadItem(reader, buffer, &crcMatches);
+        const std::string data = ReadItem(reader, gRunState.password, &crcMatches);
         items.emplace_back(name, crcMatches ? data : "<CRC failed>");
       } else if (reader.lastBlockType == kServiceBlock) {
         GrowBuffer<uint8_t> data;
@@ -187,16 +187,15 @@ TEST_F(EncryptedArchiveTest, WrongHeaderPasswordClosesTheArchive) {
   testing::WriteArchive(path, {testing::FileEntry("f.txt", "x")}, options);
   for (int attempt = 0; attempt < 100; attempt++) {
     ResetRunState();
-    char password[kPasswordSize];
-    CopyString(password, ("wrong " + std::to_string(attempt)).c_str(), sizeof password);
-    ArchiveReader reader(password);
+    CopyString(gRunState.password, ("wrong " + std::to_string(attempt)).c_str(), sizeof gRunState.password);
+    ArchiveReader reader;
     ASSERT_TRUE(reader.OpenReporting(path.c_str()));
     reader.ProbeArchive(false);
-    EXPECT_FALSE(reader.IsOpen()) << password;
-    EXPECT_TRUE(reader.brokenHeader) << password;
+    EXPECT_FALSE(reader.IsOpen()) << gRunState.password;
+    EXPECT_TRUE(reader.brokenHeader) << gRunState.password;
     EXPECT_EQ(ErrorLines(), std::vector<std::string>{"CRC failed in the encrypted file " + path + " (wrong password ?)"})
-        << password;
-    EXPECT_EQ(CurrentExitCode(), ExitCode::BadCrc) << password;
+        << gRunState.password;
+    EXPECT_EQ(CurrentExitCode(), ExitCode::BadCrc) << gRunState.password;
   }
 }
 
@@ -258,8 +257,8 @@ TEST_F(EncryptedArchiveTest, EncryptedHeaderLayout) {
   const std::string path = folder_ / "l.vnk";
   testing::WriteArchive(path, {testing::FileEntry("f", std::string(100, 'x')), testing::FileEntry("g", "y")},
                         Encrypted(36, true));
-  char password[kPasswordSize] = "s3cret pass";
-  ArchiveReader reader(password);
+  CopyString(gRunState.password, "s3cret pass", sizeof gRunState.password);
+  ArchiveReader reader;
   ASSERT_TRUE(reader.OpenReporting(path.c_str()) && reader.ProbeArchive(false));
   const int64_t start = reader.Tell();
   ASSERT_GT(reader.ReadHeader(), 0);

@@ -16,6 +16,7 @@
 #include "platform/platform.h"
 #include "support/error_reporter.h"
 #include "support/file_handle.h"
+#include "support/run_state.h"
 #include "test_folder.h"
 
 namespace vnk::testing {
@@ -41,11 +42,11 @@ class ExtractionTest : public EngineTest {
     settings.testOnly = testOnly;
     return Run(settings);
   }
-  // Extracts with `password` in the settings, as vnkx -p gives it.
+  // Extracts with `password` as the run's password, as vnkx -p gives it.
   ExitCode ExtractWithPassword(const std::string& archive, const char* password) {
     ExtractionSettings settings;
     SelectEverything(settings, archive);
-    CopyString(settings.password, password, sizeof settings.password);
+    CopyString(gRunState.password, password, sizeof gRunState.password);
     return Run(settings);
   }
 

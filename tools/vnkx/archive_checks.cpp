@@ -11,6 +11,7 @@
 #include "support/message_log.h"
 #include "support/message_text.h"
 #include "support/prompts.h"
+#include "support/run_state.h"
 #include "terminal_ui.h"
 
 namespace vnk::vnkx {
@@ -51,25 +52,25 @@ void StartAtFirstVolume(char* archive) {
   }
 }
 
-int CheckArchive(const char* archive, char* password) {
+int CheckArchive(const char* archive) {
   {
-    ArchiveReader reader(password);
+    ArchiveReader reader;
     if (!reader.OpenReporting(archive)) return Code(ExitCode::OpenFailed);
     if (!reader.ProbeMainBlock(true)) {
       LogError(LoadMessageText(kTextUnknownFormat));
       return Code(ExitCode::Fatal);
     }
-    if (reader.encryptedHeaders && !password[0]) {
+    if (reader.encryptedHeaders && !gRunState.password[0]) {
       if (!platform::InputIsTerminal()) {
         PrintWarning(std::string(archive) + ": its headers are encrypted: " + kPasswordHint);
         return Code(ExitCode::Fatal);
       }
-      if (!AskPassword(archive, password)) return Code(ExitCode::Cancelled);
+      if (!AskPassword(archive)) return Code(ExitCode::Cancelled);
     }
   }
   // The first headers after the main block: with encrypted headers, a wrong
   // password fails here (the reader says so) and the reader is closed.
-  ArchiveReader reader(password);
+  ArchiveReader reader;
   if (!reader.OpenReporting(archive)) return Code(ExitCode::OpenFailed);
   if (!reader.ProbeArchive(true)) {
     LogError(LoadMessageText(kTextUnknownFormat));
@@ -94,7 +95,7 @@ void WalkArchive(ArchiveReader& reader, const std::function<bool()>& visit) {
 }
 
 bool SelectsEncryptedEntry(const char* archive, ExtractionSettings& settings) {
-  ArchiveReader reader(settings.password);
+  ArchiveReader reader;
   if (!reader.Open(archive) || !reader.ProbeArchive(true)) return false;
   bool found = false;
   // The walk's own lines ("Extracting from" a volume) are not the run's.

@@ -25,14 +25,14 @@ int CheckArchiveFile(const char* path);
 // whose first one cannot be found stays, with a warning.
 void StartAtFirstVolume(char* archive);
 
-// Opens the archive and reads its first headers with `password` (the run's
-// 128-byte buffer). Encrypted headers without a password: asked for on a
+// Opens the archive and reads its first headers with the run's password.
+// Encrypted headers without a password: asked for on a
 // terminal, refused without one. 0 when the archive can be read; otherwise
 // the exit code, with the reason said once.
-int CheckArchive(const char* archive, char* password);
+int CheckArchive(const char* archive);
 
 // Whether an entry that `settings` selects is encrypted (it would need a
-// password that `settings` does not hold).
+// password that the run does not hold yet).
 bool SelectsEncryptedEntry(const char* archive, ExtractionSettings& settings);
 
 // Reads every block header of the probed archive in order, across its

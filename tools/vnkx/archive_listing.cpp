@@ -12,6 +12,7 @@
 #include "extract/extraction_driver.h"
 #include "extract/ntfs_blocks.h"
 #include "support/error_reporter.h"
+#include "support/run_state.h"
 #include "terminal_text.h"
 #include "terminal_ui.h"
 
@@ -21,7 +22,8 @@ namespace {
 
 // The first byte of an entry's packed data (decrypted when the password is
 // known); false when it cannot be had.
-bool FirstPackedByte(ArchiveReader& reader, const FileHeader& header, const char* password, uint8_t& first) {
+bool FirstPackedByte(ArchiveReader& reader, const FileHeader& header, uint8_t& first) {
+  const char* password = gRunState.password;
   if (header.packedSize64 == 0 || (header.Flags() & kFileContinuedFromPrevious)) return false;
   const bool encrypted = header.Flags() & kFileEncrypted;
   if (encrypted && !password[0]) return false;
@@ -41,12 +43,12 @@ bool FirstPackedByte(ArchiveReader& reader, const FileHeader& header, const char
 // The method as written: the level of an LZ entry, "ppm" for an entry coded
 // with the PPM model (its stream starts with a PPM block, whose first bit
 // is set), which the method byte alone does not tell apart from "best".
-std::string MethodName(ArchiveReader& reader, const FileHeader& header, const char* password) {
+std::string MethodName(ArchiveReader& reader, const FileHeader& header) {
   static const char* const kLevels[] = {"store", "fastest", "fast", "normal", "good", "best"};
   if (header.method < kMethodStored || header.method > kMethodBest) return "unknown";
   if (header.method == kMethodStored || header.IsDirectory()) return kLevels[header.method - kMethodStored];
   uint8_t first;
-  if (FirstPackedByte(reader, header, password, first) && (first & 0x80)) return "ppm";
+  if (FirstPackedByte(reader, header, first) && (first & 0x80)) return "ppm";
   return kLevels[header.method - kMethodStored];
 }
 
@@ -127,8 +129,8 @@ void ShowComment(const char* text) {
 }
 
 // The comment of the archive as 8-bit text; false without one.
-bool ReadCommentText(const char* path, char* password, std::string& text) {
-  ArchiveReader reader(password);
+bool ReadCommentText(const char* path, std::string& text) {
+  ArchiveReader reader;
   GrowBuffer<uint8_t> comment;
   if (!reader.OpenChecked(path, nullptr) || !LoadComment(reader, comment)) return false;
   text.assign(reinterpret_cast<const char*>(comment.Data()), comment.Size());
@@ -137,22 +139,22 @@ bool ReadCommentText(const char* path, char* password, std::string& text) {
 
 }  // namespace
 
-int PrintComment(const char* path, char* password) {
+int PrintComment(const char* path) {
   std::string text;
-  if (ReadCommentText(path, password, text)) ShowComment(text.c_str());
+  if (ReadCommentText(path, text)) ShowComment(text.c_str());
   return static_cast<int>(CurrentExitCode());
 }
 
 bool ListArchive(const char* path, ExtractionSettings& settings, bool withComment) {
   if (withComment) {
     std::string comment;
-    if (ReadCommentText(path, settings.password, comment)) {
+    if (ReadCommentText(path, comment)) {
       std::printf("Comment:\n");
       ShowComment(comment.c_str());
       std::printf("\n");
     }
   }
-  ArchiveReader reader(settings.password);
+  ArchiveReader reader;
   if (!reader.OpenChecked(path, nullptr)) return false;
   std::printf("%12s %13s %5s %-19s %-8s %-7s  %s\n", "Size", "Packed", "Ratio", "Modified", "CRC", "Method", "Name");
   uint64_t entries = 0;
@@ -176,7 +178,7 @@ bool ListArchive(const char* path, ExtractionSettings& settings, bool withCommen
     }
     totalPacked += header.packedSize64;
     if (header.Flags() & kFileContinuedFromPrevious) return true;
-    line.Start(header, name, MethodName(reader, header, settings.password));
+    line.Start(header, name, MethodName(reader, header));
     entries++;
     totalSize += header.unpackedSize64;
     return true;

@@ -14,6 +14,6 @@ namespace vnk::vnkx {
 bool ListArchive(const char* path, ExtractionSettings& settings, bool withComment);
 
 // Shows the archive comment on standard output; the exit code.
-int PrintComment(const char* path, char* password);
+int PrintComment(const char* path);
 
 }  // namespace vnk::vnkx

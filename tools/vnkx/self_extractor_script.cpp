@@ -149,9 +149,9 @@ class ListingHost final : public ScriptHostWithoutWindows {
 
 }  // namespace
 
-SelfExtractorScript::SelfExtractorScript(const char* archive, char* password, const Options& options)
+SelfExtractorScript::SelfExtractorScript(const char* archive, const Options& options)
     : options_(options) {
-  if (archive) ReadComment(archive, password);
+  if (archive) ReadComment(archive);
 }
 
 void SelfExtractorScript::RunPass(ScriptPass pass, std::string* destination) {
@@ -229,8 +229,8 @@ void SelfExtractorScript::AfterExtraction() {
   RemoveTempFolder();
 }
 
-void ListScriptActions(const char* archive, char* password) {
-  ReadComment(archive, password);
+void ListScriptActions(const char* archive) {
+  ReadComment(archive);
   if (!gShellState.comment) return;
   ListingHost host;
   RunScript(host, gShellState.comment, kPassEarly);

@@ -25,7 +25,7 @@ class SelfExtractorScript {
  public:
   // Reads the script of `archive`; with a null archive, or one without a
   // comment, every step does nothing.
-  SelfExtractorScript(const char* archive, char* password, const Options& options);
+  SelfExtractorScript(const char* archive, const Options& options);
 
   // Before the destination is entered: the title and text are shown, Path
   // proposes `destination` (unless -o gave one), the license is asked for,
@@ -51,6 +51,6 @@ class SelfExtractorScript {
 
 // vnkx -l: what the archive's script would do, in the order it would do it;
 // nothing without a script.
-void ListScriptActions(const char* archive, char* password);
+void ListScriptActions(const char* archive);
 
 }  // namespace vnk::vnkx

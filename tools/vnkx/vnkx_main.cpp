@@ -78,13 +78,13 @@ void AddMasks(const std::vector<std::string>& words, NameList& masks) {
 // Before anything is made: an encrypted entry that is to be read needs a
 // password, asked for now on a terminal. 0, or the exit code.
 int ObtainDataPassword(const char* archive, ExtractionSettings& settings) {
-  if (settings.password[0] || !vnkx::SelectsEncryptedEntry(archive, settings)) return 0;
+  if (gRunState.password[0] || !vnkx::SelectsEncryptedEntry(archive, settings)) return 0;
   if (!platform::InputIsTerminal()) {
     PrintWarning(std::string(archive) + " holds encrypted entries: a password is needed: give -pPASSWORD or "
                  "--password=PASSWORD");
     return Code(ExitCode::Fatal);
   }
-  return AskPassword(archive, settings.password) ? 0 : Code(ExitCode::Cancelled);
+  return AskPassword(archive) ? 0 : Code(ExitCode::Cancelled);
 }
 
 // What the run leaves to be said once it is over.
@@ -117,8 +117,8 @@ int Run(vnkx::Options& options, const char* programName) {
   gRunState.skipAll = options.skipAll;
   PrepareCrc32Table();
 
-  ExtractionSettings settings;
-  CopyString(settings.password, options.password, sizeof settings.password);
+  // The command line's password moves into the run's one buffer.
+  CopyString(gRunState.password, options.password, sizeof gRunState.password);
   WipeMemory(options.password, sizeof options.password);
   if (options.askPassword) {
     if (!platform::InputIsTerminal()) {
@@ -126,8 +126,9 @@ int Run(vnkx::Options& options, const char* programName) {
                    "--password=PASSWORD");
       return Code(ExitCode::Fatal);
     }
-    if (!AskPassword("the archive", settings.password)) return Code(ExitCode::Cancelled);
+    if (!AskPassword("the archive")) return Code(ExitCode::Cancelled);
   }
+  ExtractionSettings settings;
 
   // Only a self-extractor that starts itself carries out its script.
   const bool selfExtracting = options.archive.empty();
@@ -146,16 +147,16 @@ int Run(vnkx::Options& options, const char* programName) {
   if (!selfExtracting) FileSystem::FullPath(options.archive.c_str(), archive);
   if (const int failed = vnkx::CheckArchiveFile(archive)) return failed;
   if (!selfExtracting) vnkx::StartAtFirstVolume(archive);
-  if (const int failed = vnkx::CheckArchive(archive, settings.password)) return failed;
+  if (const int failed = vnkx::CheckArchive(archive)) return failed;
 
   AddMasks(options.members, settings.fileMasks);
   if (options.members.empty()) settings.fileMasks.Add("*");
   AddMasks(options.excludes, settings.excludeMasks);
-  if (options.action == vnkx::Action::Comment) return vnkx::PrintComment(archive, settings.password);
+  if (options.action == vnkx::Action::Comment) return vnkx::PrintComment(archive);
   if (options.action == vnkx::Action::List) {
     if (!vnkx::ListArchive(archive, settings, options.verbose)) return Code(ExitCode::Fatal);
     const int code = Code(CurrentExitCode());
-    if (options.members.empty() && options.excludes.empty()) vnkx::ListScriptActions(archive, settings.password);
+    if (options.members.empty() && options.excludes.empty()) vnkx::ListScriptActions(archive);
     return code;
   }
   if (options.listFirst && !vnkx::ListArchive(archive, settings, options.verbose)) return Code(ExitCode::Fatal);
@@ -163,7 +164,7 @@ int Run(vnkx::Options& options, const char* programName) {
 
   const bool runsScript = options.action == vnkx::Action::Extract && selfExtracting && !options.noRun;
   CopyString(gShellState.commandTail, options.commandTail, sizeof gShellState.commandTail);
-  vnkx::SelfExtractorScript script(runsScript ? archive : nullptr, settings.password, options);
+  vnkx::SelfExtractorScript script(runsScript ? archive : nullptr, options);
   std::string destination = options.destination;
   if (!script.ChooseDestination(destination)) return Code(ExitCode::Cancelled);
   if (options.action == vnkx::Action::Extract && !EnterDestination(destination)) return Code(ExitCode::CreateFailed);
