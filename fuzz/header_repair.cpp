@@ -108,7 +108,7 @@ void RepairHeaderChecks(std::vector<uint8_t>& volume, const char* password) {
     size_t checked = taken;
     uint64_t dataSize = 0;
     if (type == kMainBlock) {
-      if (taken > 7 && (LoadLittle16(header.data() + 7) & 1)) return;  // keep this volume's checks as they are
+      if (taken >= 9 && (LoadLittle16(header.data() + 7) & 1)) return;  // keep this volume's checks as they are
       encryptedHeaders = (flags & kMainEncryptedHeaders) != 0;
       newKeys = (flags & kMainHasEncryptionVersion) && taken > 13 && header[13] >= 36;
       if (flags & kMainOldComment) checked = std::min<size_t>(taken, kMainHeaderSize);
