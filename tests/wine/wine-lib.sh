@@ -36,17 +36,28 @@ expect_ok() {
   "$@" || fail "$what (command failed: $*)"
 }
 
-# Waits for a background process (at most 120 s) and checks its exit code.
-expect_exit_code() {
-  local pid=$1 want=$2 waited=0
+# Waits for a background process (at most 120 s) and sets EXIT_CODE to its
+# exit code, or to "running" when it has not ended by then.
+wait_exit_code() {
+  local pid=$1 waited=0
   while kill -0 "$pid" 2>/dev/null && [ $waited -lt 1200 ]; do sleep 0.1; waited=$((waited + 1)); done
   if kill -0 "$pid" 2>/dev/null; then
-    fail "process $pid still running"
+    EXIT_CODE=running
     return
   fi
   wait "$pid"
-  local got=$?
-  [ "$got" -eq "$want" ] || fail "exit code $got, expected $want"
+  EXIT_CODE=$?
+}
+
+# Waits for a background process (at most 120 s) and checks its exit code.
+expect_exit_code() {
+  local pid=$1 want=$2
+  wait_exit_code "$pid"
+  if [ "$EXIT_CODE" = running ]; then
+    fail "process $pid still running"
+  elif [ "$EXIT_CODE" -ne "$want" ]; then
+    fail "exit code $EXIT_CODE, expected $want"
+  fi
 }
 
 finish() {
