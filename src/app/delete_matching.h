@@ -12,9 +12,12 @@
 
 namespace vnk {
 
+class Run;
+
 // True when `mask` names entries inside the current folder only.
 bool IsMaskInsideFolder(const char* mask);
 
-void DeleteMatching(const char* mask);
+// Deletes through the run's files, and logs a refusal to its log.
+void DeleteMatching(Run& run, const char* mask);
 
 }  // namespace vnk

@@ -101,7 +101,7 @@ bool ShortcutPath(const char* placeFolder, const char* subfolder, const char* na
   return true;
 }
 
-void CreateShortcutFromFields(const char* const fields[6], ShortcutKind kind) {
+void CreateShortcutFromFields(FileAccess& files, const char* const fields[6], ShortcutKind kind) {
   char target[kNameBufferSize];
   char arguments[kScriptLineSize];
   if (!SplitShortcutTarget(fields[1], target, arguments, sizeof arguments)) return;
@@ -119,7 +119,7 @@ void CreateShortcutFromFields(const char* const fields[6], ShortcutKind kind) {
   // the file system refuses.)
   const char* name = fields[4][0] ? fields[4] : target;
   if (!ShortcutPath(placeFolder, fields[2], name, kind, linkFolder, linkPath)) return;
-  FileSystem::CreatePath(linkPath, nullptr, true);
+  FileSystem::CreatePath(files, linkPath, nullptr, true);
 
   // The target's folder, a root with its separator.
   char workingFolder[kNameBufferSize];
@@ -139,7 +139,7 @@ void CreateShortcutFromFields(const char* const fields[6], ShortcutKind kind) {
       iconFile = iconPath;
     }
     DesktopLauncher launcher{linkPath, absoluteTarget, arguments, description, iconFile, workingFolder};
-    WriteDesktopLauncher(launcher);
+    WriteDesktopLauncher(files, launcher);
   }
   platform::NotifyFolderChanged(linkFolder);
 }

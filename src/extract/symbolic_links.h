@@ -19,6 +19,8 @@
 
 namespace vnk {
 
+class Run;
+
 // The longest target a link entry may hold.
 constexpr size_t kMaxLinkTarget = 4095;
 
@@ -29,17 +31,18 @@ bool LinkTargetStaysInside(const char* root, const char* linkFolder, const char*
 
 class PendingLinks {
  public:
-  void Add(const char* name, const WideChar* wideName, const char* target, const TimeRecord& modified);
+  // False when the memory for it is not there.
+  [[nodiscard]] bool Add(const char* name, const WideChar* wideName, const char* target, const TimeRecord& modified);
   // Makes the links waiting below the folder `destination` and forgets them.
   // Refusals are logged (a link outside: Warning; a place that cannot be
   // taken: CreateFailed); a file or link already at a link's name is
   // replaced only as the overwrite policy allows.
-  void CreateAll(const char* destination);
+  void CreateAll(Run& run, const char* destination);
   size_t Count() const { return names_.Count(); }
 
  private:
-  bool ClearPlace(const char* name, const WideChar* wideName);
-  void RemoveLinksLeadingOutside(const char* root, NameList& made);
+  bool ClearPlace(Run& run, const char* name, const WideChar* wideName);
+  void RemoveLinksLeadingOutside(Run& run, const char* root, NameList& made);
 
   NameList names_;
   NameList targets_;

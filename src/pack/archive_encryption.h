@@ -17,6 +17,10 @@
 
 #include "pack/block_writer.h"
 
+namespace vnk {
+class KeyCache;
+}
+
 namespace vnk::pack {
 
 struct EncryptionOptions {
@@ -37,6 +41,9 @@ struct EncryptionOptions {
   // but entries then share key and initial vector, and equal first blocks
   // of two entries can be seen to be equal.
   std::optional<std::array<uint8_t, 8>> salt;
+  // The writer's derived keys (borrowed); without one every key is derived
+  // anew.
+  KeyCache* keys = nullptr;
 };
 
 using Salt = std::array<uint8_t, 8>;

@@ -37,10 +37,13 @@ class PpmDecoder {
   bool StartBlock(PpmByteInput& input, uint8_t& escape);
   // The next byte, or -1 when the stream or the model is damaged.
   int DecodeByte();
+  // Whether a block could not start for want of memory for its model.
+  bool OutOfMemory() const { return outOfMemory_; }
 
  private:
   PpmModel model_;
   RangeDecoder range_;
+  bool outOfMemory_ = false;
 };
 
 }  // namespace vnk

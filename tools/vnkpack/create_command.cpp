@@ -19,7 +19,6 @@
 #include "progress_line.h"
 #include "sfx_module.h"
 #include "temporary_cleanup.h"
-#include "terminal_ui.h"
 
 namespace vnk::vnkpack {
 
@@ -105,6 +104,7 @@ bool SetUpEncryption(CreateOptions& options, pack::ArchiveOptions& archive, std:
   if (!options.password[0]) return true;
   const uint8_t version = static_cast<uint8_t>(options.encryptionVersion ? options.encryptionVersion : 36);
   archive.encryption = pack::EncryptionOptions{options.password, version, options.encryptHeaders};
+  archive.encryption->keys = &options.keys;
   if (options.shareSalt) archive.encryption->salt = pack::NewSalt();
   if (!options.commentFile.empty() && !options.encryptHeaders) {
     Report("warning: the comment is encrypted with the data; the self-extracting module reads it only when "
@@ -301,9 +301,6 @@ int Run(CreateOptions& options) {
 }  // namespace
 
 int RunCreate(CreateOptions& options) {
-  // The engine's own messages (its memory errors) name vnkpack.
-  StartTerminal("vnkpack", true, false);
-  gTerminalOptions.beforeTerminating = RemoveNotedTemporaries;
   RemoveTemporariesOnSignals();
   // Running out of memory ends the run like any error: the writer's
   // temporary files go as the stack unwinds.

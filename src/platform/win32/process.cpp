@@ -59,6 +59,8 @@ uint32_t TickCount() { return GetTickCount(); }
 uint32_t LastErrorValue() { return GetLastError(); }
 void SetLastErrorValue(uint32_t value) { SetLastError(value); }
 
+bool IsMissingPathError(uint32_t value) { return value == ERROR_FILE_NOT_FOUND || value == ERROR_PATH_NOT_FOUND; }
+
 void DescribeError(uint32_t value, char* text, size_t size) {
   if (!size) return;
   text[0] = 0;

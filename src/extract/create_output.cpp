@@ -1,12 +1,14 @@
-#include "extract/output_file.h"
+#include "extract/create_output.h"
 
 #include "extract/file_search.h"
 #include "extract/file_system.h"
-#include "support/error_reporter.h"
-#include "support/file_handle.h"
+#include "support/file.h"
+#include "support/file_access.h"
 #include "support/format_text.h"
+#include "support/output_file.h"
 #include "support/path_names.h"
 #include "support/prompts.h"
+#include "support/run.h"
 
 namespace vnk {
 
@@ -44,7 +46,7 @@ void ApplyRename(char* name, const char* typed) {
 
 }  // namespace
 
-bool ResolveShortNameConflict(const char* name, const WideChar* wideName) {
+bool ResolveShortNameConflict(FileAccess& files, const char* name, const WideChar* wideName) {
   FindData found;
   if (!LookupFile(name, wideName, &found)) return false;
   const char* longPart = NamePart(found.name);
@@ -54,44 +56,47 @@ bool ResolveShortNameConflict(const char* name, const WideChar* wideName) {
 
   char longPath[kNameBufferSize];
   ReplaceNamePart(name, longPart, longPath);
-  return MoveAwayAndBack(longPath, name);
+  return MoveAwayAndBack(files, longPath, name);
 }
 
-bool MoveAwayAndBack(const char* longPath, const char* name) {
+bool MoveAwayAndBack(FileAccess& files, const char* longPath, const char* name) {
   char temporary[kNameBufferSize];
   if (!FreeTemporaryName(name, temporary)) return false;
-  if (!platform::NameMove(longPath, temporary)) return false;
+  if (!files.Move(longPath, temporary)) return false;
   // While the file is away, `name` is held so that the file gets another alias.
-  FileHandle reservation;
+  File reservation(files);
   const bool reserved = !FileSystem::Exists(name) && reservation.Create(name);
-  bool back = platform::NameMove(temporary, longPath);
-  if (reserved) reservation.CloseAndDelete();
+  bool back = files.Move(temporary, longPath);
+  if (reserved) {
+    reservation.Close();
+    files.Delete(name, nullptr);
+  }
   // The user's file never stays under the temporary name: with the
   // reservation gone from its way, once more.
-  if (!back) back = platform::NameMove(temporary, longPath);
+  if (!back) back = files.Move(temporary, longPath);
   return back;
 }
 
-bool CreateOutputFile(FileHandle* file, char* name, WideChar* wideName, uint32_t newTime, uint64_t newSize,
-                      bool* userDeclined) {
+bool CreateOutputFile(Run& run, OutputFile* file, char* name, WideChar* wideName, uint32_t newTime,
+                      uint64_t newSize, bool* userDeclined) {
   if (userDeclined) *userDeclined = false;
   bool shortNameTried = false;
   while (FileSystem::Exists(name, wideName)) {
     if (!shortNameTried) {
       shortNameTried = true;
-      if (ResolveShortNameConflict(name, wideName)) continue;
+      if (ResolveShortNameConflict(run.files, name, wideName)) continue;
     }
     char asked[kNameBufferSize];
     CopyString(asked, name, sizeof asked);
     char answer = 0;
-    AskReplace(&answer, asked, static_cast<uint32_t>(newSize), newTime);
+    AskReplace(run, &answer, asked, static_cast<uint32_t>(newSize), newTime);
     if (answer == 'Y') break;
     if (answer == 'R') {
       ApplyRename(name, asked);
       if (wideName) wideName[0] = 0;
       continue;
     }
-    if (answer == 'C') Terminate(ExitCode::Cancelled);
+    if (answer == 'C') return run.End(ExitCode::Cancelled);
     // 'N', or no question could be asked at all (asking again would never
     // end): the existing file is kept.
     if (userDeclined) *userDeclined = true;
@@ -99,15 +104,15 @@ bool CreateOutputFile(FileHandle* file, char* name, WideChar* wideName, uint32_t
   }
   if (file) {
     // The file is written beside an existing one, which it replaces only
-    // when it is complete (FileHandle::Commit): a failed extraction never
+    // when it is complete (OutputFile::Commit): a failed extraction never
     // costs the user the old file.
     if (file->CreateStaged(name, wideName)) return true;
-    FileSystem::CreatePath(name, wideName, true);
+    FileSystem::CreatePath(run.files, name, wideName, true);
     return file->CreateStaged(name, wideName);
   }
-  FileSystem::ClearAttributes(name, wideName);
-  FileSystem::CreatePath(name, wideName, true);
-  return FileSystem::Delete(name, wideName);
+  run.files.SetAttributes(name, wideName, 0);
+  FileSystem::CreatePath(run.files, name, wideName, true);
+  return run.files.Delete(name, wideName);
 }
 
 }  // namespace vnk
