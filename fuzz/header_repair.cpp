@@ -8,10 +8,18 @@
 #include "format/block_format.h"
 #include "pack/aes_encryptor.h"
 #include "support/byte_order.h"
+#include "support/key_cache.h"
 
 namespace vnk::fuzzing {
 
 namespace {
+
+// The repair derives the keys the runs derive again: the same salts, every
+// input of a fuzzing process.
+KeyCache& RepairKeys() {
+  static KeyCache keys(1024);
+  return keys;
+}
 
 // The marker must lie wholly within the first 524,279 bytes.
 constexpr size_t kMarkerSearchEnd = 524279;
@@ -86,14 +94,14 @@ void RepairHeaderChecks(std::vector<uint8_t>& volume, const char* password) {
       AesDecryptor first;
       uint8_t block[kAesBlock];
       std::memcpy(block, volume.data() + headerAt, kAesBlock);
-      first.SetKey(password, volume.data() + pos, newKeys);
+      first.SetKey(RepairKeys(), password, volume.data() + pos, newKeys);
       first.Decrypt(block, kAesBlock);
       headerSize = LoadLittle16(block + 5);
       const size_t room = (headerSize + kAesBlock - 1) / kAesBlock * kAesBlock;
       if (headerSize < kBlockPrefixSize || headerAt + room > volume.size()) return;
       header.assign(volume.begin() + headerAt, volume.begin() + headerAt + room);
       AesDecryptor all;
-      all.SetKey(password, volume.data() + pos, newKeys);
+      all.SetKey(RepairKeys(), password, volume.data() + pos, newKeys);
       all.Decrypt(header.data(), static_cast<int32_t>(room));
     } else {
       headerSize = LoadLittle16(volume.data() + pos + 5);
@@ -133,7 +141,7 @@ void RepairHeaderChecks(std::vector<uint8_t>& volume, const char* password) {
     }
     if (sealed) {
       pack::AesEncryptor encryptor;
-      encryptor.SetKey(password, volume.data() + pos, newKeys);
+      encryptor.SetKey(&RepairKeys(), password, volume.data() + pos, newKeys);
       encryptor.Encrypt(header.data(), header.size());
     }
     std::copy(header.begin(), header.end(), volume.begin() + headerAt);

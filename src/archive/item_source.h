@@ -35,6 +35,9 @@ class ItemSource final : public PackedInput {
   // Whether the data stopped at a next volume that could not be opened
   // ("The required volume is absent" is logged).
   bool VolumeMissing() const { return volumeMissing_; }
+  // The CRC-32 (not finished) of the raw bytes read so far of this volume's
+  // part of a split item, which the move to the next volume checks.
+  uint32_t PartCrcSoFar() const { return rawInputCrc_; }
 
  private:
   ArchiveReader& reader_;

@@ -69,7 +69,7 @@ class FrontEnd {
   // Replaces a built-in message text (`text`, a buffer of `size` bytes) by
   // the program's own wording, as the module's block of replacement texts
   // does; the texts stay as built in by default.
-  virtual void TranslateMessage(char* /*text*/, size_t /*size*/) const {}
+  virtual void ReplaceMessageText(char* /*text*/, size_t /*size*/) const {}
 
  protected:
   ~FrontEnd() = default;

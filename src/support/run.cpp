@@ -20,7 +20,7 @@ Run::~Run() { WipeMemory(password, sizeof password); }
 
 MessageText Run::Text(unsigned id) const {
   MessageText message = BuiltInText(id);
-  frontEnd.TranslateMessage(message.text, sizeof message.text);
+  frontEnd.ReplaceMessageText(message.text, sizeof message.text);
   return message;
 }
 

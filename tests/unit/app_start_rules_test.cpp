@@ -10,7 +10,9 @@
 #include "app/prompt_texts.h"
 #include "app/shell_state.h"
 #include "app/start_dialog_rules.h"
-#include "support/run_state.h"
+#include "support/fake_ui.h"
+#include "support/file_access.h"
+#include "support/run.h"
 
 namespace vnk {
 namespace {
@@ -41,7 +43,10 @@ TEST(StartRules, SummaryTexts) {
 
 TEST(StartRules, DefaultStartText) {
   char buffer[8192];
-  BuildDefaultStartText(buffer, sizeof buffer);
+  testing::FakeUi frontEnd;
+  FileAccess files;
+  const vnk::Run run(frontEnd, files);
+  BuildDefaultStartText(run, buffer, sizeof buffer);
   const std::string text = buffer;
   EXPECT_EQ(text.find(" <ul><li>Press <b>Install</b> button"), 0u);
   EXPECT_NE(text.find("manually.</lI><br><br> <lI>If the destination"), std::string::npos);
@@ -62,15 +67,15 @@ TEST(StartRules, Cancel) {
       {true, 1, false, kCancelRequested},  // during a run with errors: the log stays
   };
   for (const Case& c : cases) {
-    gShellState = ShellState();
-    gRunState = RunState();
-    gShellState.extracting = c.extracting;
-    gRunState.errorCount = c.errors;
-    EXPECT_EQ(PressCancel(), c.ends);
-    EXPECT_EQ(gRunState.cancelState, c.cancelState);
+    testing::FakeUi frontEnd;
+    FileAccess files;
+    vnk::Run run(frontEnd, files);
+    ShellState shell(run);
+    shell.extracting = c.extracting;
+    run.errorCount = c.errors;
+    EXPECT_EQ(PressCancel(shell), c.ends);
+    EXPECT_EQ(run.cancelState, c.cancelState);
   }
-  gShellState = ShellState();
-  gRunState = RunState();
 }
 
 TEST(PromptTexts, Sizes) {

@@ -7,6 +7,7 @@
 
 #include "app/command_line.h"
 #include "platform/platform.h"
+#include "support/file_access.h"
 #include "test_folder.h"
 
 #ifndef _WIN32
@@ -17,6 +18,9 @@ namespace vnk {
 namespace {
 
 using testing::TestFolder;
+
+// The file system, unconfined.
+FileAccess files;
 
 struct Split {
   std::string program;
@@ -180,13 +184,13 @@ TEST_F(ProgramInFolderTest, ProgramFilesOfTheDestinationBecomeRunnable) {
   TestFolder::Write(folder_ / "setup.sh", "#!/bin/sh\nexit 0\n");
   TestFolder::Write(folder_ / "tool", std::string("\x7f" "ELF\x02\x01", 6));
   TestFolder::Write(folder_ / "readme.txt", "#not a script\n");
-  for (const char* name : {"setup.sh", "tool", "readme.txt", "missing"}) MakeRunnable((folder_ / name).c_str());
+  for (const char* name : {"setup.sh", "tool", "readme.txt", "missing"}) MakeRunnable(files, (folder_ / name).c_str());
   EXPECT_TRUE(IsExecutable(folder_ / "setup.sh"));
   EXPECT_TRUE(IsExecutable(folder_ / "tool"));
   EXPECT_FALSE(IsExecutable(folder_ / "readme.txt"));
   TestFolder elsewhere;
   TestFolder::Write(elsewhere / "other.sh", "#!/bin/sh\n");
-  MakeRunnable((elsewhere / "other.sh").c_str());
+  MakeRunnable(files, (elsewhere / "other.sh").c_str());
   EXPECT_FALSE(IsExecutable(elsewhere / "other.sh"));
 }
 
@@ -196,7 +200,7 @@ TEST_F(ProgramInFolderTest, StartsTheProgramDirectlyAndWaitsForIt) {
   TestFolder::Write(folder_ / "record.sh",
                     "#!/bin/sh\nsleep 1\n{ pwd; for a in \"$@\"; do echo \"[$a]\"; done; } > recorded.txt\n");
   const std::string program = folder_ / "record.sh";
-  MakeRunnable(program.c_str());
+  MakeRunnable(files, program.c_str());
   platform::ProgramRequest request{program.c_str(), "a \"b c\" $HOME;x `id`", nullptr, false};
   platform::ProcessId process = platform::kNoProcess;
   ASSERT_TRUE(platform::StartProgram(request, &process));

@@ -10,6 +10,7 @@
 #include "app/desktop_entry.h"
 #include "base/strings.h"
 #include "platform/platform.h"
+#include "support/file_access.h"
 #include "test_folder.h"
 
 #ifndef _WIN32
@@ -115,7 +116,7 @@ TEST(Shortcuts, PathOfTheShortcutFile) {
 
 std::string Entry(const DesktopLauncher& launcher) {
   GrowBuffer<char> text;
-  BuildDesktopEntry(launcher, text);
+  EXPECT_TRUE(BuildDesktopEntry(launcher, text));
   return text.Data();
 }
 
@@ -226,7 +227,8 @@ TEST(FreedesktopPlaces, ShortcutBecomesALauncherInTheMenu) {
   char current[kNameBufferSize];
   ASSERT_TRUE(platform::GetCurrentFolder(current, sizeof current));
   const char* fields[6] = {"P", "\"run\" -x", "Vendor\\Tool", "Runs it", "", "icon.png"};
-  CreateShortcutFromFields(fields, ShortcutKind::DesktopLauncher);
+  FileAccess files;
+  CreateShortcutFromFields(files, fields, ShortcutKind::DesktopLauncher);
   platform::SetCurrentFolder(start);
 
   const std::string launcher = home / ".local/share/applications/Vendor/Tool/run.desktop";

@@ -1,7 +1,7 @@
 // Creating output files: a staged file leaves the file that has its name
 // alone until it is complete, and the short-name repair never leaves the
 // user's file under its temporary name.
-#include "extract/output_file.h"
+#include "extract/create_output.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "support/file_handle.h"
+#include "engine_test.h"
+#include "support/output_file.h"
 #include "test_folder.h"
 
 namespace vnk {
@@ -27,23 +28,25 @@ std::vector<std::string> Names(const TestFolder& folder) {
   return names;
 }
 
-TEST(StagedFileTest, TheOldFileStaysUntilCommit) {
+using StagedFileTest = testing::EngineTest;
+
+TEST_F(StagedFileTest, TheOldFileStaysUntilCommit) {
   TestFolder folder;
   const std::string name = folder / "file.txt";
   TestFolder::Write(name, "old");
   {
-    FileHandle abandoned;
+    OutputFile abandoned(run());
     ASSERT_TRUE(abandoned.CreateStaged(name.c_str()));
-    abandoned.Write("half", 4);
+    ASSERT_TRUE(abandoned.Write("half", 4));
     EXPECT_EQ(TestFolder::Contents(name), "old");
-    EXPECT_STREQ(abandoned.name, name.c_str());  // messages show the real name
+    EXPECT_STREQ(abandoned.Name(), name.c_str());  // messages show the real name
   }
   EXPECT_EQ(Names(folder), std::vector<std::string>{"file.txt"});  // the temporary file is gone
   EXPECT_EQ(TestFolder::Contents(name), "old");
 
-  FileHandle committed;
+  OutputFile committed(run());
   ASSERT_TRUE(committed.CreateStaged(name.c_str()));
-  committed.Write("new", 3);
+  ASSERT_TRUE(committed.Write("new", 3));
   EXPECT_TRUE(committed.Commit());
   EXPECT_EQ(TestFolder::Contents(name), "new");
   EXPECT_EQ(Names(folder), std::vector<std::string>{"file.txt"});
@@ -56,7 +59,8 @@ TEST(ShortNameRepairTest, TheFileAlwaysComesBack) {
   TestFolder folder;
   const std::string name = folder / "Long name.txt";
   TestFolder::Write(name, "the user's file");
-  EXPECT_TRUE(MoveAwayAndBack(name.c_str(), name.c_str()));
+  FileAccess files;
+  EXPECT_TRUE(MoveAwayAndBack(files, name.c_str(), name.c_str()));
   EXPECT_EQ(TestFolder::Contents(name), "the user's file");
   EXPECT_EQ(Names(folder), std::vector<std::string>{"Long name.txt"});
 }

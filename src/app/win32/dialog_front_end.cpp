@@ -3,21 +3,23 @@
 // button, and the write-retry question. The other questions are the prompt
 // dialogs' (password_dialog.cpp, next_volume_dialog.cpp, replace_dialog.cpp,
 // rename_dialog.cpp).
+#include "app/win32/dialog_front_end.h"
+
 #include <windows.h>
 #include <commctrl.h>
 #include <richedit.h>
 
-#include "app/sfx_settings.h"
-#include "app/shell_state.h"
 #include "app/start_dialog_rules.h"
 #include "app/temp_folder.h"
-#include "app/win32/html_view.h"
+#include "app/text_overrides.h"
+#include "app/win32/module_state.h"
+#include "app/win32/prompt_dialogs.h"
 #include "app/win32/text_view.h"
+#include "app/win32/ui_components.h"
 #include "resource_ids.h"
 #include "support/memory.h"
 #include "support/message_text.h"
-#include "support/run_state.h"
-#include "support/user_interface.h"
+#include "support/run.h"
 
 namespace vnk {
 
@@ -27,8 +29,6 @@ namespace {
 constexpr COLORREF kErrorColor = RGB(160, 0, 0);
 // Beyond any text: moves the caret to the end.
 constexpr WPARAM kEndOfText = 100000000;
-
-HWND StartDialog() { return static_cast<HWND>(gShellState.mainWindow); }
 
 // The format of the text inserted next. Without rich-edit support the
 // requests do nothing and all lines look alike.
@@ -61,17 +61,18 @@ void InsertText(HWND area, const char* text) {
 
 }  // namespace
 
-void AppendLogLine(bool isError, const char* text) {
-  HWND area = GetDlgItem(StartDialog(), IDC_START_TEXT);
+void DialogFrontEnd::AppendLogLine(bool isError, const char* text) {
+  ShellState& shell = module_->shell;
+  HWND area = GetDlgItem(static_cast<HWND>(shell.mainWindow), IDC_START_TEXT);
   if (!area) return;
-  if (!gShellState.logStarted) {
+  if (!shell.logStarted) {
     // The first line replaces the start text, and its formats.
-    CloseHtml(gStartView);
+    CloseHtml(module_->startView);
     ShowWindow(area, SW_SHOW);
     SendMessageA(area, EM_SETSEL, 0, -1);
     InsertText(area, "");
     ResetRichFormat(area);
-    gShellState.logStarted = true;
+    shell.logStarted = true;
   }
   SendMessageA(area, EM_SETSEL, kEndOfText, kEndOfText);
   SetInsertionFormat(area, isError);
@@ -81,59 +82,70 @@ void AppendLogLine(bool isError, const char* text) {
   InsertText(area, "\r\n");
 }
 
-void ShowFileLine(const char* text) { AppendLogLine(false, text); }
+void DialogFrontEnd::ShowFileLine(const char* text) { AppendLogLine(false, text); }
 
-void UpdateProgress(uint64_t total, uint64_t done) {
+void DialogFrontEnd::UpdateProgress(uint64_t total, uint64_t done) {
   // Beyond 4 GiB both counts lose low bits together, so the share stays right.
   while (total > 0xFFFFFFFFu) {
     total >>= 1;
     done >>= 1;
   }
-  if (StartDialog()) {
-    SendDlgItemMessageA(StartDialog(), IDC_START_PROGRESS, PBM_SETPOS,
+  if (HWND dialog = static_cast<HWND>(module_->shell.mainWindow)) {
+    SendDlgItemMessageA(dialog, IDC_START_PROGRESS, PBM_SETPOS,
                         PercentOf(static_cast<uint32_t>(done), static_cast<uint32_t>(total)), 0);
   }
   PumpOneMessage();
 }
 
-void PumpOneMessage() {
-  MSG message;
-  if (!PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE)) return;
-  if (GetMessageA(&message, nullptr, 0, 0) > 0) {
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
-}
+void DialogFrontEnd::PumpOneMessage() { PumpOneWindowMessage(); }
 
-void FinalWait() {
-  HWND dialog = StartDialog();
-  gShellState.closeMode = true;
+void DialogFrontEnd::FinalWait() {
+  ShellState& shell = module_->shell;
+  Run& run = shell.run;
+  HWND dialog = static_cast<HWND>(shell.mainWindow);
+  shell.closeMode = true;
   if (dialog) {
     // The run may have ended with its buttons disabled: Close must work.
-    SetDlgItemTextA(dialog, IDOK, LoadMessageText(kTextClose));
+    SetDlgItemTextA(dialog, IDOK, run.Text(kTextClose));
     EnableWindow(GetDlgItem(dialog, IDOK), TRUE);
   }
-  gShellState.extracting = false;
-  gShellState.terminated = true;
-  if (dialog && gRunState.cancelState != kClosing) {
+  shell.extracting = false;
+  shell.terminated = true;
+  if (dialog && run.cancelState != kClosing) {
     // Shown also when silent mode 1 kept it hidden: the log is to be read.
     ShowWindow(dialog, SW_SHOWNORMAL);
-    if (!gShellState.comment && !gShellState.logStarted) SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+    if (!shell.comment && !shell.logStarted) SendMessageA(dialog, WM_COMMAND, IDOK, 0);
     // Close and Cancel set the closing state. Sleeps while no message waits.
-    while (gRunState.cancelState != kClosing) {
+    while (run.cancelState != kClosing) {
       MSG message;
       if (!PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE)) WaitMessage();
       PumpOneMessage();
     }
   }
-  if (gSfxSettings.tempMode) RemoveTempFolder();
-  // The process ends right after this.
-  WipeMemory(gRunState.password, sizeof gRunState.password);
+  if (shell.settings.tempMode) RemoveTempFolder(shell);
+  // The module ends right after this.
+  WipeMemory(run.password, sizeof run.password);
 }
 
-bool AskRetryQuestion(const char* text, const char* caption) {
-  return MessageBoxA(static_cast<HWND>(gShellState.promptOwner), text, caption, MB_RETRYCANCEL | MB_ICONWARNING) ==
+bool DialogFrontEnd::ShowPasswordPrompt(const char* fileName, char* password, size_t size) {
+  return RunPasswordDialog(*module_, fileName, password, size);
+}
+
+bool DialogFrontEnd::AskNextVolume(char* name) { return RunNextVolumeDialog(*module_, name); }
+
+int DialogFrontEnd::ShowReplacePrompt(const char* name, uint32_t newSize, uint32_t newTime) {
+  return RunReplaceDialog(*module_, name, newSize, newTime);
+}
+
+bool DialogFrontEnd::ShowRenamePrompt(char* name) { return RunRenameDialog(*module_, name); }
+
+bool DialogFrontEnd::AskRetryQuestion(const char* text, const char* caption) {
+  return MessageBoxA(static_cast<HWND>(module_->shell.promptOwner), text, caption, MB_RETRYCANCEL | MB_ICONWARNING) ==
          IDRETRY;
+}
+
+void DialogFrontEnd::ReplaceMessageText(char* text, size_t size) const {
+  TranslateText(module_->shell.overrides, 's', nullptr, text, text, size);
 }
 
 }  // namespace vnk
