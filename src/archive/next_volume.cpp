@@ -42,7 +42,7 @@ VolumeSwitch ArchiveReader::SwitchVolume(const uint32_t* partCrc) {
   const bool split = itemBefore && (header.Flags() & kFileContinuesInNext);
   if (partCrc && split && header.unpackVersion >= 20 && header.dataCrc != 0xFFFFFFFFu &&
       header.dataCrc != ~*partCrc) {
-    char shown[kNameBufferSize];
+    char shown[kNameBufferSize * 3];  // an OEM byte may take three UTF-8 bytes
     OemToAnsi(header.name, shown, sizeof shown);
     LogError(run_, run_.Text(kTextPackedCrcFailed), shown);
   }

@@ -246,7 +246,7 @@ int32_t ArchiveReader::ReadHeader() {
         if (type == kServiceBlock) AppendString(record.name, "- ???", sizeof record.name);
         brokenHeader = true;
         run_.SetExitCode(ExitCode::Warning);
-        char shown[kNameBufferSize];
+        char shown[kNameBufferSize * 3];  // an OEM byte may take three UTF-8 bytes
         OemToAnsi(record.name, shown, sizeof shown);
         LogError(run_, run_.Text(kTextFileHeaderCorrupt), shown);
       }

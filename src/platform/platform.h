@@ -65,8 +65,6 @@ int CompareNoCaseN(const char* a, const char* b, int count);
 // yields the empty text.
 void LoadBuiltInText(unsigned id, char* text, size_t size);
 
-[[noreturn]] void ExitProcessWith(int code);
-
 // True on the NT family of Windows (asked once and cached); always true on
 // POSIX. The dual-name rule: a file operation given a non-empty wide name
 // uses it when this holds, otherwise the narrow name. On POSIX a wide name is

@@ -44,8 +44,9 @@ class GrowBuffer {
   }
 
   [[nodiscard]] bool Append(const T* items, size_t count) {
+    // No buffer holds more than the largest size in bytes over sizeof(T).
     const size_t start = count_;
-    if (count > static_cast<size_t>(-1) - start || !SetSize(start + count)) return false;
+    if (count > static_cast<size_t>(-1) / sizeof(T) - start || !SetSize(start + count)) return false;
     if (count) std::memcpy(data_ + start, items, count * sizeof(T));
     return true;
   }

@@ -92,7 +92,7 @@ int Main() {
   ModuleState module(shell);
   frontEnd.Attach(module);
   const ExitCode code = RunModule(module);
-  platform::ExitProcessWith(static_cast<int>(code));
+  ExitProcess(static_cast<UINT>(code));
 }
 
 }  // namespace vnk

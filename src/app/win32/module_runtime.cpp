@@ -2,6 +2,8 @@
 // versions would pull the whole exception runtime into the module (about
 // 150 KiB, more than a third of what the module may weigh) for failures the
 // module handles its own way.
+#include <windows.h>
+
 #include <cstdint>
 #include <new>
 
@@ -16,7 +18,7 @@ namespace {
 // the out-of-memory code. The throwing forms of new never return null.
 void* AllocateOrEnd(std::size_t size) {
   void* block = vnk::AllocateMemory(size);
-  if (!block) vnk::platform::ExitProcessWith(static_cast<int>(vnk::ExitCode::OutOfMemory));
+  if (!block) ExitProcess(static_cast<UINT>(vnk::ExitCode::OutOfMemory));
   return block;
 }
 

@@ -148,9 +148,4 @@ void LoadBuiltInText(unsigned id, char* text, size_t size) {
   }
 }
 
-void ExitProcessWith(int code) {
-  std::fflush(nullptr);
-  _exit(code);
-}
-
 }  // namespace vnk::platform

@@ -13,6 +13,8 @@ namespace vnk::platform {
 
 namespace {
 
+// Process-wide because the system makes it so: a signal is the process's, and
+// a flag is all its handler may set. TakeInterrupt hands it to a run.
 volatile sig_atomic_t gInterrupted = 0;
 
 void NoteInterrupt(int) { gInterrupted = 1; }
