@@ -4,6 +4,7 @@
 
 #include "base/strings.h"
 #include "crypt/crc32.h"
+#include "format/self_extractor_layout.h"
 #include "platform/platform.h"
 #include "support/file.h"
 #include "support/file_access.h"
@@ -17,38 +18,21 @@ TextOverrides::~TextOverrides() { FreeMemory(text); }
 namespace {
 
 constexpr char kSeparator = 0x0C;
-constexpr int32_t kChunkSize = 8192;
-constexpr int kChunkCount = 64;
-// Consecutive chunks overlap by this much, so a marker across a chunk border
-// is found in the next chunk.
-constexpr int32_t kChunkOverlap = 16;
 // A replacement without a separator after it is taken this far at most.
 constexpr size_t kUnendedReplacementSize = 255;
 
-// "***messages**". Compared byte by byte, never kept as one string, so that
-// the module's own bytes never hold the marker it looks for.
-bool IsBlockMarker(const uint8_t* b) {
-  return b[0] == '*' && b[1] == '*' && b[2] == '*' && std::memcmp(b + 3, "messages", 8) == 0 && b[11] == '*' &&
-         b[12] == '*';
-}
-
-// The first six bytes of the archive marker: the texts always precede it.
-bool IsArchiveStart(const uint8_t* b) {
-  return b[0] == 'V' && b[1] == 'n' && b[2] == 'k' && b[3] == '!' && b[4] == 0x1A && b[5] == 0x07;
-}
-
 // The position of the block in the file, or -1.
 int64_t FindBlock(File& file) {
-  uint8_t chunk[kChunkSize];
-  for (int i = 0; i < kChunkCount; i++) {
+  uint8_t chunk[kTextsChunkSize];
+  for (int i = 0; i < kTextsChunkCount; i++) {
     int64_t chunkStart = file.Tell();
-    int32_t read = file.Read(chunk, kChunkSize);
-    if (chunkStart < 0 || read < kChunkOverlap) return -1;
-    for (int32_t at = 0; at <= read - kChunkOverlap; at++) {
-      if (IsBlockMarker(chunk + at)) return chunkStart + at;
-      if (IsArchiveStart(chunk + at)) return -1;
+    int32_t read = file.Read(chunk, kTextsChunkSize);
+    if (chunkStart < 0 || read < kTextsChunkOverlap) return -1;
+    for (int32_t at = 0; at <= read - kTextsChunkOverlap; at++) {
+      if (IsTextsBlockMarker(chunk + at)) return chunkStart + at;
+      if (IsArchiveMarkerStart(chunk + at)) return -1;
     }
-    if (!file.Seek(chunkStart + read - kChunkOverlap, File::kBegin)) return -1;
+    if (!file.Seek(chunkStart + read - kTextsChunkOverlap, File::kBegin)) return -1;
   }
   return -1;
 }

@@ -122,7 +122,7 @@ bool ArchiveReader::ProbeMainBlock(bool acceptBrokenMain) {
   solid = flags & kMainSolid;
   hasComment = flags & kMainOldComment;
   encryptedHeaders = flags & kMainEncryptedHeaders;
-  if (mainHeader.encryptionVersion > 36) {
+  if (mainHeader.encryptionVersion > kVersionPlainSha1) {
     run_.SetExitCode(ExitCode::Warning);
     return false;
   }

@@ -12,17 +12,13 @@
 
 #include "crypt/aes_decryptor.h"
 #include "format/block_format.h"
+#include "format/self_extractor_layout.h"
 #include "support/file.h"
 #include "support/read_ahead_reader.h"
 
 namespace vnk {
 
 class Run;
-
-// The marker must lie wholly within the first 524,279 bytes of the file: the
-// search reads one block of 512 KiB less 16 bytes after the first 7 bytes.
-constexpr int32_t kSfxSearchBufferSize = 0x80000;
-constexpr int32_t kSfxSearchReadSize = kSfxSearchBufferSize - 16;
 
 // What a move to the next volume found: whether the next volume opened, and
 // then what of the item being read it holds.
@@ -173,5 +169,12 @@ class SavedPosition {
   int64_t position_;
   uint32_t closeCount_;
 };
+
+// When the file `name` is a later volume of a multi-volume archive whose
+// first volume is there, that first volume's name (1,024 bytes) goes to
+// `first`: a candidate counts only when following its volume names by
+// either scheme leads to this very file. False when `name` is a first
+// volume itself, or no first volume was found.
+bool FindFirstVolume(const char* name, char* first);
 
 }  // namespace vnk

@@ -78,10 +78,10 @@ void HeaderBuffer::GetBytes(uint8_t* destination, int32_t count) {
 }
 
 uint32_t HeaderBuffer::HeaderCrc(bool partial) const {
-  if (filled_ <= 2) return 0xFFFFFFFFu;
+  if (filled_ <= kHeaderCheckStart) return 0xFFFFFFFFu;
   int32_t end = partial ? readPos_ : filled_;
-  if (end <= 2) return 0xFFFFFFFFu;
-  return Crc32Update(0xFFFFFFFFu, bytes_.Data() + 2, end - 2);
+  if (end <= kHeaderCheckStart) return 0xFFFFFFFFu;
+  return Crc32Update(0xFFFFFFFFu, bytes_.Data() + kHeaderCheckStart, end - kHeaderCheckStart);
 }
 
 }  // namespace vnk

@@ -14,10 +14,10 @@ ItemSource::ItemSource(ArchiveReader& reader, const FileHeader& header)
       header_(header),
       packedLeft_(static_cast<int64_t>(header.packedSize64)),
       continuesInNextVolume_(header.Flags() & kFileContinuesInNext) {
-  // Versions before 29 had another cipher, which is not decoded.
-  if ((header.Flags() & kFileEncrypted) && run_.password[0] && header.unpackVersion >= 29) {
+  // Older versions had another cipher, which is not decoded.
+  if ((header.Flags() & kFileEncrypted) && run_.password[0] && header.unpackVersion >= kVersionAes) {
     decryptor_.SetKey(run_.Keys(), run_.password, (header.Flags() & kFileSalt) ? header.salt : nullptr,
-                      header.unpackVersion >= 36);
+                      DerivesKeysPlainly(header.unpackVersion));
     decrypting_ = true;
   }
 }

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "archive/archive_reader.h"
-#include "archive/volume_names.h"
+#include "format/volume_names.h"
 #include "support/message_log.h"
 #include "support/message_text.h"
 #include "support/path_names.h"
@@ -40,7 +40,7 @@ VolumeSwitch ArchiveReader::SwitchVolume(const uint32_t* partCrc) {
   const bool itemBefore = typeBefore == kFileBlock || typeBefore == kServiceBlock;
   FileHeader& header = typeBefore == kServiceBlock ? serviceHeader : fileHeader;
   const bool split = itemBefore && (header.Flags() & kFileContinuesInNext);
-  if (partCrc && split && header.unpackVersion >= 20 && header.dataCrc != 0xFFFFFFFFu &&
+  if (partCrc && split && header.unpackVersion >= kVersionFolderFlags && header.dataCrc != 0xFFFFFFFFu &&
       header.dataCrc != ~*partCrc) {
     char shown[kNameBufferSize * 3];  // an OEM byte may take three UTF-8 bytes
     OemToAnsi(header.name, shown, sizeof shown);

@@ -19,9 +19,6 @@ namespace vnk {
 
 namespace {
 
-// Of a name field, at most this many bytes are taken.
-constexpr int32_t kMaxNameField = 4095;
-
 // The low 16 bits of the finished CRC-32, as headers store it.
 uint16_t HeaderCheckValue(const HeaderBuffer& header, bool partial) {
   return static_cast<uint16_t>(~header.HeaderCrc(partial) & 0xFFFF);
@@ -100,8 +97,8 @@ bool ArchiveReader::ParseFileHeader(HeaderBuffer& header, FileHeader& record, bo
   record.packedSize64 = (static_cast<uint64_t>(record.packedSizeHigh) << 32) | record.packedSize;
   record.unpackedSize64 = (static_cast<uint64_t>(record.unpackedSizeHigh) << 32) | record.unpackedSize;
 
-  uint8_t field[kMaxNameField + 1];
-  const int32_t fieldSize = record.nameSize < kMaxNameField ? record.nameSize : kMaxNameField;
+  uint8_t field[kMaxNameFieldSize + 1];
+  const int32_t fieldSize = record.nameSize < kMaxNameFieldSize ? record.nameSize : kMaxNameFieldSize;
   header.GetBytes(field, fieldSize);
   field[fieldSize] = 0;
   CopyString(record.name, reinterpret_cast<const char*>(field), sizeof record.name);
@@ -117,7 +114,7 @@ bool ArchiveReader::ParseFileHeader(HeaderBuffer& header, FileHeader& record, bo
     if (subDataSize > 0) header.GetBytes(record.subData.Data(), subDataSize);
   } else {
     if (record.Flags() & kFileUnicodeName) ReadUnicodeName(field, fieldSize, record);
-    if (record.unpackVersion < 20 && (record.attributes & 0x10)) record.prefix.blockFlags |= kFileDirectoryMask;
+    if (record.unpackVersion < kVersionFolderFlags && (record.attributes & 0x10)) record.prefix.blockFlags |= kFileDirectoryMask;
     if (record.hostSystem >= kHostFirstUnknown) record.attributes = record.IsDirectory() ? 0x10 : 0x20;
     SlashesToBackslashes(record.name);
     for (WideChar* c = record.wideName; *c; c++) {
@@ -167,7 +164,7 @@ bool ArchiveReader::ReadEncryptionSalt() {
     Close();
     return run_.End(ExitCode::Cancelled);
   }
-  headerDecryptor_.SetKey(run_.Keys(), run_.password, headerSalt_, mainHeader.encryptionVersion >= 36);
+  headerDecryptor_.SetKey(run_.Keys(), run_.password, headerSalt_, DerivesKeysPlainly(mainHeader.encryptionVersion));
   return true;
 }
 

@@ -48,7 +48,7 @@ ServiceDataStatus ReadServiceData(ArchiveReader& reader, GrowBuffer<uint8_t>* da
     run.SetExitCode(ExitCode::BadCrc);
     return ServiceDataStatus::HeaderCorrupt;
   }
-  if (header.method < kMethodStored || header.method > kMethodBest || header.unpackVersion > 36) {
+  if (header.method < kMethodStored || header.method > kMethodBest || header.unpackVersion > kVersionPlainSha1) {
     LogError(run, run.Text(kTextServiceMethodUnknown));
     return ServiceDataStatus::UnknownMethod;
   }

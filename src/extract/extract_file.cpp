@@ -42,7 +42,7 @@ constexpr uint64_t kReservationPackingRatio = 16;
 bool IsVolumeLabel(const FileHeader& header) { return header.hostSystem <= 2 && (header.attributes & 0x08); }
 
 bool IsSupportedMethod(const FileHeader& header) {
-  return header.method == kMethodStored || header.unpackVersion == 29 || header.unpackVersion == 36;
+  return header.method == kMethodStored || IsDecodableVersion(header.unpackVersion);
 }
 
 // The entry's name as messages show it and as the output is named: the wide

@@ -5,8 +5,8 @@
 
 #include "support/byte_order.h"
 #include "support/memory.h"
-#include "unpack/filter_record_format.h"
-#include "unpack/lz_format.h"
+#include "format/filter_record_format.h"
+#include "format/lz_format.h"
 #include "unpack/vm_bit_input.h"
 
 namespace vnk {

@@ -1,5 +1,7 @@
 #include "unpack/lz_decoder.h"
 
+#include "format/versions.h"
+
 #include <cstring>
 
 #include "support/memory.h"
@@ -41,7 +43,7 @@ void LzDecoder::StartItem(bool solid) {
 
 void LzDecoder::Decode(PackedInput& input, UnpackedOutput& output, int unpackVersion, bool solid,
                        int64_t targetSize) {
-  if (unpackVersion != 29 && unpackVersion != 36) return;
+  if (!IsDecodableVersion(unpackVersion)) return;
   packed_ = &input;
   unpacked_ = &output;
   outputStopped_ = false;

@@ -37,7 +37,7 @@
 #include "unpack/bit_reader.h"
 #include "unpack/data_path.h"
 #include "unpack/filter_queue.h"
-#include "unpack/lz_format.h"
+#include "format/lz_format.h"
 #include "unpack/lz_step_tables.h"
 #include "unpack/ppm_decoder.h"
 #include "unpack/prefix_table.h"

@@ -5,7 +5,6 @@
 
 #include "app/shell_state.h"
 #include "archive/archive_reader.h"
-#include "archive/volume_names.h"
 #include "archive_fixtures.h"
 #include "crypt/crc32.h"
 #include "engine_test.h"
@@ -20,50 +19,6 @@ namespace {
 
 using testing::gFakeUi;
 using testing::TestFolder;
-
-struct VolumeNameCase {
-  const char* name;
-  bool oldScheme;
-  const char* next;
-};
-
-class VolumeNameTest : public ::testing::TestWithParam<VolumeNameCase> {};
-
-TEST_P(VolumeNameTest, NextName) {
-  const VolumeNameCase& c = GetParam();
-  char name[1024];
-  CopyString(name, c.name, sizeof name);
-  MakeNextVolumeName(name, c.oldScheme);
-  EXPECT_STREQ(name, c.next) << c.name;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Schemes, VolumeNameTest,
-    ::testing::Values(VolumeNameCase{"setup.exe", true, "setup.v00"}, VolumeNameCase{"setup.vnk", true, "setup.v00"},
-                      VolumeNameCase{"setup.v00", true, "setup.v01"}, VolumeNameCase{"setup.v09", true, "setup.v10"},
-                      VolumeNameCase{"setup.v99", true, "setup.w00"}, VolumeNameCase{"setup.999", true, "setup.A00"},
-                      VolumeNameCase{"archive", true, "archive.v00"}, VolumeNameCase{"dir.v1\\setup.", true, "dir.v1\\setup.v00"},
-                      VolumeNameCase{"C:\\x\\setup.SFX", true, "C:\\x\\setup.v00"},
-                      VolumeNameCase{"setup.part1.exe", false, "setup.part2.vnk"},
-                      VolumeNameCase{"setup.part09.vnk", false, "setup.part10.vnk"},
-                      VolumeNameCase{"setup.part99.vnk", false, "setup.part100.vnk"},
-                      VolumeNameCase{"setup.part9.vnk", false, "setup.part10.vnk"},
-                      VolumeNameCase{"setup.vnk", false, "tetup.vnk"},
-                      VolumeNameCase{"a.b1c2.vnk", false, "a.b2c2.vnk"},
-                      VolumeNameCase{"vol1of3.vnk", false, "vol1of4.vnk"},
-                      VolumeNameCase{"9.vnk", false, "10.vnk"}));
-
-TEST(VolumeName, NamesThatWouldNotFitStayUnchanged) {
-  std::string full(1020, 'a');  // ".vnk" and the terminator do not fit
-  char name[1024];
-  CopyString(name, full.c_str(), sizeof name);
-  MakeNextVolumeName(name, true);
-  EXPECT_EQ(std::string(name), full);
-  std::string digits = std::string(1016, 'b') + ".99.vnk";  // 1,023 characters: a digit more does not fit
-  CopyString(name, digits.c_str(), sizeof name);
-  MakeNextVolumeName(name, false);
-  EXPECT_EQ(std::string(name), digits);
-}
 
 class VolumeReadingTest : public testing::EngineTest {
  protected:

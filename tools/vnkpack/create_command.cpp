@@ -102,7 +102,7 @@ bool SetUpEncryption(CreateOptions& options, pack::ArchiveOptions& archive, std:
     return false;
   }
   if (!options.password[0]) return true;
-  const uint8_t version = static_cast<uint8_t>(options.encryptionVersion ? options.encryptionVersion : 36);
+  const uint8_t version = static_cast<uint8_t>(options.encryptionVersion ? options.encryptionVersion : kVersionPlainSha1);
   archive.encryption = pack::EncryptionOptions{options.password, version, options.encryptHeaders};
   archive.encryption->keys = &options.keys;
   if (options.shareSalt) archive.encryption->salt = pack::NewSalt();
@@ -171,7 +171,7 @@ bool AddInput(pack::ArchiveWriter& writer, const InputFile& input, const CreateO
   pack::Entry entry;
   entry.name = input.name;
   entry.isDirectory = input.isDirectory;
-  entry.hostSystem = pack::kHostUnix;
+  entry.hostSystem = kHostUnix;
   entry.attributes = input.attributes;
   // The Windows module replaces Unix attributes by plain ones: for it, files
   // and folders are recorded as made on Windows, so that a file without
@@ -179,7 +179,7 @@ bool AddInput(pack::ArchiveWriter& writer, const InputFile& input, const CreateO
   // keep their Unix form.
   std::u16string wide;
   if (options.windowsEntries && input.linkTarget.empty() && pack::Utf8ToUtf16(input.name, wide)) {
-    entry.hostSystem = pack::kHostWindows;
+    entry.hostSystem = kHostWindows;
     entry.attributes = WindowsAttributes(input.attributes);
   }
   entry.times = input.times;

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "archive/archive_reader.h"
-#include "archive/volume_names.h"
 #include "extract/extraction_driver.h"
 #include "platform/platform.h"
 #include "support/error_reporter.h"

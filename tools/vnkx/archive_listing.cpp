@@ -34,7 +34,7 @@ bool FirstPackedByte(ArchiveReader& reader, const FileHeader& header, uint8_t& f
   if (encrypted) {
     AesDecryptor decryptor;
     decryptor.SetKey(run.Keys(), password, (header.Flags() & kFileSalt) ? header.salt : nullptr,
-                     header.unpackVersion >= 36);
+                     DerivesKeysPlainly(header.unpackVersion));
     decryptor.Decrypt(block, 16);
   }
   first = block[0];

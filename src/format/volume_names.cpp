@@ -1,4 +1,4 @@
-#include "archive/volume_names.h"
+#include "format/volume_names.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -71,32 +71,29 @@ char* LastVolumeDigit(char* name) {
   return p;
 }
 
-// Works on a copy: a carry that needs one more digit than the buffer holds
-// leaves the name as it was.
+// A carry through every digit of the number needs one more digit in front:
+// when the buffer has no room for it the name stays as it was.
 void NextNewSchemeName(char* name, size_t size) {
-  char next[kMaxVolumeName + 2];
   const size_t length = std::strlen(name);
-  std::memcpy(next, name, length + 1);
-  char* q = LastVolumeDigit(next);
-  for (;;) {
-    if (++*q != ':') break;
+  char* last = LastVolumeDigit(name);
+  char* first = last;
+  while (*first == '9' && first > name && IsDigit(first[-1])) first--;
+  if (*first == '9' && length + 2 > size) return;
+  for (char* q = last;; q--) {
+    if (++*q != ':') return;
     *q = '0';
-    if (q == next || !IsDigit(q[-1])) {
-      // All digits carried over: a new leading "1" goes in front of them.
-      if (length + 2 > size) return;
+    if (q == first) {
       std::memmove(q + 1, q, std::strlen(q) + 1);
       *q = '1';
-      break;
+      return;
     }
-    q--;
   }
-  std::memcpy(name, next, std::strlen(next) + 1);
 }
 
 }  // namespace
 
 void MakeNextVolumeName(char* name, bool oldScheme, size_t size) {
-  if (!*name || size > kMaxVolumeName || std::strlen(name) >= size) return;
+  if (!*name || std::strlen(name) >= size) return;
   char* dot = NormaliseExtension(name, size);
   if (!dot) return;
   if (oldScheme) {

@@ -1,4 +1,5 @@
-// The names of the volumes of a multi-volume archive.
+// The names of the volumes of a multi-volume archive: the reader finds each
+// next volume by this rule, and the writer names the volumes it writes by it.
 //
 // New scheme: the volume number is a run of digits in the name
 // (setup.part1.vnk, setup.part2.vnk, ..., setup.part10.vnk). Old scheme: the
@@ -10,8 +11,8 @@
 
 namespace vnk {
 
-// Changes `name` (a buffer of `size` bytes, at most 1,024) into the name of the
-// next volume. A name that would not fit its buffer is left unchanged.
+// Changes `name` (a buffer of `size` bytes) into the name of the next volume.
+// A name that would not fit its buffer is left unchanged.
 void MakeNextVolumeName(char* name, bool oldScheme, size_t size = 1024);
 
 // The names the first volume may have when `name` is a later one, most
@@ -20,12 +21,5 @@ void MakeNextVolumeName(char* name, bool oldScheme, size_t size = 1024);
 // also with the extension "exe" of a self-extractor. Fills at most `most`
 // buffers of 1,024 bytes; returns how many.
 int FirstVolumeCandidates(const char* name, char (*candidates)[1024], int most);
-
-// When the file `name` is a later volume of a multi-volume archive whose
-// first volume is there, that first volume's name (1,024 bytes) goes to
-// `first`: a candidate counts only when following its volume names by
-// either scheme leads to this very file. False when `name` is a first
-// volume itself, or no first volume was found.
-bool FindFirstVolume(const char* name, char* first);
 
 }  // namespace vnk

@@ -27,6 +27,17 @@ constexpr uint32_t kLengthsSymbols = 20;
 constexpr uint32_t kTableLengths = kMainSymbols + kDistSymbols + kLowDistSymbols + kRepLenSymbols;  // 404
 constexpr uint32_t kMaxCodeLength = 15;
 
+// A block header starts at a byte boundary with two flag bits (the top bits
+// of the next 16): a PPM block follows, or (an LZ block) the code lengths are
+// coded relative to the previous block's.
+constexpr uint32_t kPpmBlockFlag = 0x8000;
+constexpr uint32_t kKeepLengthsFlag = 0x4000;
+// Then the 20 lengths of the code-length code, 4 bits each. A length of 15 is
+// an escape: 4 more bits Z follow; Z = 0 is length 15 itself, any other Z is
+// a run of Z + 2 zero lengths.
+constexpr uint32_t kLengthEscape = 15;
+constexpr uint32_t kEscapeRunExtra = 2;
+
 // Main symbols.
 constexpr uint32_t kSymBlockEnd = 256;
 constexpr uint32_t kSymFilter = 257;
