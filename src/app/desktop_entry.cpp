@@ -6,6 +6,7 @@
 #include "base/command_words.h"
 #include "extract/file_system.h"
 #include "platform/platform.h"
+#include "support/file_handle.h"
 #include "support/path_names.h"
 
 namespace vnk {
@@ -87,17 +88,22 @@ void BuildDesktopEntry(const DesktopLauncher& launcher, GrowBuffer<char>& text) 
 bool WriteDesktopLauncher(const DesktopLauncher& launcher) {
   GrowBuffer<char> text;
   BuildDesktopEntry(launcher, text);
-  platform::FileId file = platform::FileCreate(launcher.path, nullptr);
-  if (file == platform::kNoFile) return false;
+  // As an extracted file is written: a new file beside the launcher's place,
+  // which then takes the name in one step. Whatever had the name is replaced
+  // as a whole, never written into: a hard link there would otherwise hand
+  // another of the user's files the launcher's text and execute permission.
+  FileHandle file;
+  file.reportErrors = false;
+  if (!file.CreateStaged(launcher.path)) return false;
   const uint32_t size = static_cast<uint32_t>(text.Size() - 1);
   uint32_t written = 0;
-  const bool ok = platform::FileWrite(file, text.Data(), size, &written) && written == size;
-  if (!platform::FileClose(file) || !ok) {
-    platform::NameDelete(launcher.path, nullptr);
-    return false;
+  // Desktops start only executable launchers; the umask still applies.
+  constexpr uint32_t kLauncherMode = 0777;
+  if (!platform::FileWrite(file.handle, text.Data(), size, &written) || written != size ||
+      (platform::KeepsUnixMetadata() && !file.SetUnixMode(kLauncherMode)) || !file.Commit()) {
+    return false;  // the staged file goes with `file`
   }
   MakeRunnable(launcher.target);
-  platform::MarkExecutable(launcher.path);
   return true;
 }
 

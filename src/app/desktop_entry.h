@@ -24,10 +24,10 @@ struct DesktopLauncher {
 // The launcher's text (NUL-terminated).
 void BuildDesktopEntry(const DesktopLauncher& launcher, GrowBuffer<char>& text);
 
-// Writes the launcher, replacing a file of that name, and makes it
-// executable (desktops start only executable launchers); a target that is a
-// program gets execute permission too. False, with nothing left behind,
-// when the file cannot be written.
+// Writes the launcher as a new executable file (desktops start only
+// executable launchers) that then replaces a file of that name as a whole;
+// a target that is a program gets execute permission too. False, with
+// nothing left behind, when the file cannot be written.
 bool WriteDesktopLauncher(const DesktopLauncher& launcher);
 
 }  // namespace vnk

@@ -89,16 +89,20 @@ uint32_t PauseAfterProgram(const char* program, bool isPresetup, bool tempMode) 
 
 void MakeRunnable(const char* program) {
   // Only the destination's files (the current folder's) came out of the
-  // archive; nothing outside it is changed.
+  // archive; nothing outside it is changed, also where a symbolic link of
+  // the archive leads out of it: the program's path is taken with every
+  // link resolved.
   char folder[kNameBufferSize];
   char fullPath[kNameBufferSize];
-  if (!platform::GetCurrentFolder(folder, sizeof folder)) return;
-  FileSystem::FullPath(program, fullPath, sizeof fullPath);
+  if (!platform::GetCurrentFolder(folder, sizeof folder) ||
+      !platform::NameResolvedPath(program, fullPath, sizeof fullPath)) {
+    return;
+  }
   const size_t length = std::strlen(folder);
   if (std::strncmp(fullPath, folder, length) != 0 || !IsPathSeparator(static_cast<unsigned char>(fullPath[length]))) {
     return;
   }
-  platform::FileId file = platform::FileOpen(program, nullptr, false, false);
+  platform::FileId file = platform::FileOpen(fullPath, nullptr, false, false);
   if (file == platform::kNoFile) return;
   unsigned char start[4] = {};
   uint32_t read = 0;
@@ -107,7 +111,7 @@ void MakeRunnable(const char* program) {
   static const unsigned char kElf[4] = {0x7F, 'E', 'L', 'F'};
   const bool isProgram = readOk && ((read >= 2 && start[0] == '#' && start[1] == '!') ||
                                     (read == 4 && std::memcmp(start, kElf, 4) == 0));
-  if (isProgram) platform::MarkExecutable(program);
+  if (isProgram) platform::MarkExecutable(fullPath);
 }
 
 }  // namespace vnk

@@ -6,6 +6,10 @@
 #include "base/strings.h"
 #include "extract/file_system.h"
 #include "platform/platform.h"
+#include "support/error_reporter.h"
+#include "support/file_handle.h"
+#include "support/message_log.h"
+#include "support/message_text.h"
 #include "support/path_names.h"
 #include "support/text_encoding.h"
 
@@ -39,6 +43,19 @@ const char* LongestExistingPrefix(const char* field) {
 
 bool EndsWithSeparator(const char* path) {
   return path[0] && IsPathSeparator(static_cast<unsigned char>(*LastCharacter(path)));
+}
+
+// The shell saves a link under a name it is given, writing into a file that
+// has the name: it is given the temporary name of a staged file, which then
+// takes the link's place as a whole, as an extracted file does. A hard link
+// at the place would otherwise hand another file the shortcut's bytes.
+bool WriteShellLink(platform::ShellLink link) {
+  FileHandle staged;
+  staged.reportErrors = false;
+  if (!staged.CreateStaged(link.linkPath)) return false;
+  staged.Close();
+  link.linkPath = staged.StagedName();
+  return platform::CreateShellLink(link) && staged.Commit();
 }
 
 }  // namespace
@@ -102,6 +119,14 @@ bool ShortcutPath(const char* placeFolder, const char* subfolder, const char* na
 }
 
 void CreateShortcutFromFields(const char* const fields[6], ShortcutKind kind) {
+  // The subfolder stays below the place: an absolute one, or one that climbs
+  // out ("..\..\.config\autostart"), could put a shortcut anywhere the user
+  // may write, and make it start with every session.
+  if (!IsPathInsideFolder(fields[2])) {
+    LogError(LoadMessageText(kTextShortcutOutsidePlace), fields[2]);
+    SetExitCode(ExitCode::Warning);
+    return;
+  }
   char target[kNameBufferSize];
   char arguments[kScriptLineSize];
   if (!SplitShortcutTarget(fields[1], target, arguments, sizeof arguments)) return;
@@ -130,7 +155,7 @@ void CreateShortcutFromFields(const char* const fields[6], ShortcutKind kind) {
   if (kind == ShortcutKind::ShellLink) {
     platform::ShellLink link{absoluteTarget, linkPath,   description, arguments[0] ? arguments : nullptr,
                              iconFile,       workingFolder};
-    platform::CreateShellLink(link);
+    WriteShellLink(link);
   } else {
     // A launcher's icon is an absolute path or the name of a themed icon.
     char iconPath[kNameBufferSize];

@@ -79,7 +79,7 @@ void Extractor::ExtractAll(ExtractionSettings& settings) {
   while (settings.archiveNames.Next(archiveName, sizeof archiveName, archiveNameWide, kNameBufferSize)) {
     ExtractOneArchive(settings);
   }
-  pendingLinks_.CreateAll(destination);
+  pendingLinks_.CreateAll(destination, settings.linksStayInside);
   ApplyFolderDetails();
   if (confined) FileSystem::ConfineChangesTo(nullptr);
 

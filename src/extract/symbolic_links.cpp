@@ -52,6 +52,11 @@ bool ResolvedFolderOf(const char* name, char* folder) {
   return platform::NameResolvedPath(part, folder, kPathRoom);
 }
 
+bool SameWideText(const WideChar* a, const WideChar* b) {
+  const size_t length = WideLength(a);
+  return length == WideLength(b) && std::memcmp(a, b, length * sizeof(WideChar)) == 0;
+}
+
 bool StaysInside(const char* root, const char* name, const char* target) {
   char folder[kPathRoom];
   return std::strchr(target, '\\') == nullptr && ResolvedFolderOf(name, folder) &&
@@ -108,6 +113,20 @@ void PendingLinks::Add(const char* name, const WideChar* wideName, const char* t
   names_.Add(name, wideName);
   targets_.Add(target);
   times_.Push(modified);
+  wanted_.Push(true);
+}
+
+// Called for every file and folder a run makes while links wait; an archive
+// holds few links, so a walk over them costs little.
+void PendingLinks::Cancel(const char* name, const WideChar* wideName) {
+  if (!names_.Count()) return;
+  const WideChar* wide = wideName ? wideName : u"";
+  char waiting[kNameBufferSize];
+  WideChar waitingWide[kNameBufferSize];
+  names_.Rewind();
+  for (size_t i = 0; names_.Next(waiting, sizeof waiting, waitingWide, kNameBufferSize); i++) {
+    if (std::strcmp(waiting, name) == 0 && SameWideText(waitingWide, wide)) wanted_[i] = false;
+  }
 }
 
 // A file or link in the way goes only as the overwrite policy allows; a
@@ -134,7 +153,7 @@ bool PendingLinks::ClearPlace(const char* name, const WideChar* wideName) {
   return false;
 }
 
-void PendingLinks::CreateAll(const char* destination) {
+void PendingLinks::CreateAll(const char* destination, bool onlyInside) {
   char root[kPathRoom];
   const bool rootKnown = platform::NameResolvedPath(destination[0] ? destination : ".", root, sizeof root);
   NameList made;
@@ -145,8 +164,9 @@ void PendingLinks::CreateAll(const char* destination) {
   char target[kMaxLinkTarget + 1];
   for (size_t i = 0; names_.Next(name, sizeof name, wideName, kNameBufferSize); i++) {
     targets_.Next(target, sizeof target);
+    if (!wanted_[i]) continue;
     const WideChar* wide = wideName[0] ? wideName : nullptr;
-    if (!rootKnown || !StaysInside(root, name, target)) {
+    if (onlyInside && (!rootKnown || !StaysInside(root, name, target))) {
       LogError(LoadMessageText(kTextLinkLeadsOutside), name, target);
       SetExitCode(ExitCode::Warning);
       continue;
@@ -160,10 +180,11 @@ void PendingLinks::CreateAll(const char* destination) {
     FileSystem::SetTimesByName(name, &times_[i], nullptr, nullptr, wide);
     made.Add(name, wide);
   }
-  if (rootKnown) RemoveLinksLeadingOutside(root, made);
+  if (onlyInside && rootKnown) RemoveLinksLeadingOutside(root, made);
   names_.Clear();
   targets_.Clear();
   times_.Clear();
+  wanted_.Clear();
 }
 
 // Each link made is followed once more, now that all of them are there.

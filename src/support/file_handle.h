@@ -51,6 +51,10 @@ class FileHandle {
   // only closed.
   bool Commit();
   bool IsStaged() const { return stagedName_[0] != 0; }
+  // The temporary name of a staged file, for a writer that must be given a
+  // name (the shell saves its links by name): the object is closed first and
+  // then committed, which moves whatever the writer left there.
+  const char* StagedName() const { return stagedName_; }
   bool Close();
   bool CloseAndDelete();
 

@@ -52,8 +52,9 @@ class TerminalScriptHost final : public ScriptHostWithoutWindows {
  public:
   // `checkPath`: the destination comes from the script's Path and must be
   // a Linux path; otherwise it is the run's own (a TempMode folder).
-  TerminalScriptHost(std::string* destination, std::string* title, bool checkPath)
-      : destination_(destination), title_(title), checkPath_(checkPath) {}
+  // `failedCode` holds the exit code of the first program that failed.
+  TerminalScriptHost(std::string* destination, std::string* title, bool checkPath, int* failedCode)
+      : destination_(destination), title_(title), checkPath_(checkPath), failedCode_(failedCode) {}
 
   void SetTitle(const char* title) override {
     if (title_) *title_ = title;
@@ -75,21 +76,36 @@ class TerminalScriptHost final : public ScriptHostWithoutWindows {
 
   // Linux programs take no switches glued to their names, and a "/" there
   // separates folders: only quotes and spaces end the program.
+  //
+  // A program runs in the foreground, with the terminal, and the installer
+  // waits for it, as a shell script would run it: it can ask the user, and
+  // its exit code is the installer's when it fails. A program after a failed
+  // one is not run: it may rely on what that one did.
   void RunProgram(char* command, bool isPresetup) override {
     ProgramCommand prepared;
     if (!PrepareProgramCommand(command, kScriptLineSize, gShellState.commandTail, isPresetup, false, &prepared)) {
       return;
     }
+    if (*failedCode_) {
+      PrintWarning(std::string("not running ") + prepared.program + ": a program before it failed");
+      return;
+    }
     MakeRunnable(prepared.program);
     LogInfo("Running %s", prepared.program);
+    EndProgressLine();
+    std::fflush(stdout);
     platform::ProgramRequest request{prepared.program, prepared.parameters, nullptr, false};
     platform::ProcessId process = platform::kNoProcess;
     if (!platform::StartProgram(request, &process)) {
       LogErrorLine("Cannot run %s", prepared.program);
       return;
     }
-    if (isPresetup || gSfxSettings.tempMode) platform::WaitForProgram(process, nullptr);
+    const int code = platform::WaitForProgram(process, nullptr);
     platform::ReleaseProgram(process);
+    if (code > 0) {
+      LogErrorLine("%s ended with exit code %d", prepared.program, code);
+      *failedCode_ = code;
+    }
   }
   void DeleteMatching(const char* mask) override { vnk::DeleteMatching(mask); }
   void CreateShortcutFromFields(const char* const fields[6]) override {
@@ -100,7 +116,25 @@ class TerminalScriptHost final : public ScriptHostWithoutWindows {
   std::string* destination_;
   std::string* title_;
   bool checkPath_;
+  int* failedCode_;
 };
+
+// Whether the script has a Setup command: a Setup that is skipped says why.
+class SetupFinder final : public ScriptHostWithoutWindows {
+ public:
+  void RunProgram(char*, bool) override { found = true; }
+  void DeleteMatching(const char*) override {}
+  void CreateShortcutFromFields(const char* const[6]) override {}
+
+  bool found = false;
+};
+
+void ExplainSkippedSetup(const char* reason) {
+  if (!gShellState.comment) return;
+  SetupFinder finder;
+  RunScript(finder, gShellState.comment, kPassSetup);
+  if (finder.found) PrintWarning(std::string("the Setup programs were not run: ") + reason);
+}
 
 // A start or license text as plain lines, each with its control characters
 // written out.
@@ -156,7 +190,8 @@ SelfExtractorScript::SelfExtractorScript(const char* archive, const Options& opt
 
 void SelfExtractorScript::RunPass(ScriptPass pass, std::string* destination) {
   if (!gShellState.comment) return;
-  TerminalScriptHost host(destination, pass == kPassLicense ? &licenseTitle_ : &title_, pass == kPassDialog);
+  TerminalScriptHost host(destination, pass == kPassLicense ? &licenseTitle_ : &title_, pass == kPassDialog,
+                          &failedCode_);
   RunScript(host, gShellState.comment, pass);
   // The script's Overwrite acts in every pass; the user's -y or -n wins.
   if (options_.replaceAll || options_.skipAll) {
@@ -214,18 +249,35 @@ bool SelfExtractorScript::ChooseDestination(std::string& destination) {
   ShowStart();
   RunPass(kPassLicense);
   if (!AcceptLicense()) return false;
-  RunPass(kPassTempFolder, &destination);
+  // -o wins over TempMode: the files go into the folder the user named,
+  // which is theirs and stays; the run is then no TempMode run.
+  const bool outputGiven = !options_.destination.empty();
+  RunPass(kPassTempFolder, outputGiven ? nullptr : &destination);
+  if (outputGiven) gSfxSettings.tempMode = false;
   return gRunState.cancelState == kRunning;
 }
 
-void SelfExtractorScript::BeforeExtraction() {
+bool SelfExtractorScript::BeforeExtraction() {
   RunPass(kPassPresetup);
+  if (failedCode_) {
+    PrintWarning("a Presetup program failed: nothing was extracted");
+    ExplainSkippedSetup("a Presetup program failed");
+    RemoveTempFolder();
+    return false;
+  }
   RunPass(kPassDelete);
+  return true;
 }
 
 void SelfExtractorScript::AfterExtraction() {
   RunPass(kPassShortcut);
-  if (gRunState.cancelState == kRunning && gRunState.errorCount == 0) RunPass(kPassSetup);
+  if (gRunState.cancelState != kRunning) {
+    ExplainSkippedSetup("the installation was cancelled");
+  } else if (gRunState.errorCount != 0) {
+    ExplainSkippedSetup("errors were reported");
+  } else {
+    RunPass(kPassSetup);
+  }
   RemoveTempFolder();
 }
 

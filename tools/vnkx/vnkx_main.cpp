@@ -170,9 +170,10 @@ int Run(vnkx::Options& options, const char* programName) {
   if (options.action == vnkx::Action::Extract && !EnterDestination(destination)) return Code(ExitCode::CreateFailed);
   // From here on Ctrl+C cancels, and what was started is cleaned up.
   platform::CatchInterrupts();
-  script.BeforeExtraction();
+  if (!script.BeforeExtraction()) return script.FailedProgramCode();
   settings.archiveNames.Add(archive);
   settings.testOnly = options.action == vnkx::Action::Test;
+  settings.linksStayInside = options.secureLinks;
   settings.maskMatches.SetSize(options.members.size());
   for (size_t i = 0; i < options.members.size(); i++) settings.maskMatches[i] = 0;
   ResetExitCode();
@@ -180,6 +181,7 @@ int Run(vnkx::Options& options, const char* programName) {
   extractor.ExtractAll(settings);
   ReportAfterRun(options, settings, extractor);
   script.AfterExtraction();
+  if (const int failed = script.FailedProgramCode()) return failed;
   if (CurrentExitCode() == ExitCode::Ok && gRunState.cancelState != kRunning) SetExitCode(ExitCode::Cancelled);
   // An error line that stored no code of its own (no password for an
   // encrypted entry, a damaged part of a split entry) still fails a script.

@@ -172,7 +172,11 @@ void PressInstall(HWND dialog) {
   EnableRunControls(dialog, FALSE);
   RunScript(host, gShellState.comment, kPassPresetup);
   RunScript(host, gShellState.comment, kPassDelete);
+  // The extraction run's exit code counts its own failures only; a Delete
+  // mask refused before it still makes the installation end with a warning.
+  const ExitCode beforeExtraction = CurrentExitCode();
   RunExtraction(gShellState.modulePath);
+  SetExitCode(beforeExtraction);
   RunScript(host, gShellState.comment, kPassShortcut);
   EnableWindow(GetDlgItem(dialog, IDOK), TRUE);
   gShellState.extracting = false;
