@@ -17,20 +17,6 @@ namespace vnk {
 
 namespace {
 
-// A component made of dots and spaces with two dots or more: Windows takes
-// "..", ". ." and "..." alike for the parent folder.
-bool IsParentComponent(const char* start, const char* end) {
-  int dots = 0;
-  for (const char* p = start; p < end; p++) {
-    if (*p == '.') {
-      dots++;
-    } else if (*p != ' ') {
-      return false;
-    }
-  }
-  return dots >= 2;
-}
-
 // The current folder is a drive's or a share's root (or the system's root):
 // a wildcard there must not sweep away whole folders.
 bool IsRootFolder(const char* folder) {
@@ -72,21 +58,13 @@ bool DeleteEntry(FileAccess& files, const FindData& entry, bool inRootFolder, bo
 
 }  // namespace
 
-bool IsMaskInsideFolder(const char* mask) {
-  if (IsPathSeparator(static_cast<unsigned char>(mask[0])) || (mask[0] && mask[1] == ':')) return false;
-  const char* start = mask;
-  for (const char* p = mask;; p = NextChar(p)) {
-    if (*p && !IsPathSeparator(static_cast<unsigned char>(*p))) continue;
-    if (IsParentComponent(start, p)) return false;
-    if (!*p) return true;
-    start = p + 1;
-  }
-}
-
 void DeleteMatching(Run& run, const char* mask) {
   if (!mask[0]) return;
-  if (!IsMaskInsideFolder(mask)) {
+  if (!IsPathInsideFolder(mask)) {
+    // The error line skips the Setup programs; the exit code says the
+    // installation was not done as its script asked.
     LogError(run, run.Text(kTextDeleteOutsideDestination), mask);
+    run.SetExitCode(ExitCode::Warning);
     return;
   }
   char folder[kNameBufferSize];

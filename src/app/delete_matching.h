@@ -6,16 +6,13 @@
 //
 // Delete acts inside the destination only: a mask that is absolute (a root,
 // a drive, a network share) or has a parent component ("..") is refused with
-// an error line, and while the command runs every deletion is confined to
+// an error line and a warning exit code, and while the command runs every deletion is confined to
 // the destination, so that no link inside it leads the command out.
 #pragma once
 
 namespace vnk {
 
 class Run;
-
-// True when `mask` names entries inside the current folder only.
-bool IsMaskInsideFolder(const char* mask);
 
 // Deletes through the run's files, and logs a refusal to its log.
 void DeleteMatching(Run& run, const char* mask);

@@ -6,9 +6,10 @@
 #include "base/command_words.h"
 #include "extract/file_system.h"
 #include "platform/platform.h"
-#include "support/file.h"
 #include "support/file_access.h"
+#include "support/output_file.h"
 #include "support/path_names.h"
+#include "support/run.h"
 
 namespace vnk {
 
@@ -104,19 +105,23 @@ bool BuildDesktopEntry(const DesktopLauncher& launcher, GrowBuffer<char>& entryT
   return text.Ok();
 }
 
-bool WriteDesktopLauncher(FileAccess& files, const DesktopLauncher& launcher) {
+bool WriteDesktopLauncher(Run& run, const DesktopLauncher& launcher) {
   GrowBuffer<char> text;
   if (!BuildDesktopEntry(launcher, text)) return false;
-  File file(files);
-  if (!file.Create(launcher.path)) return false;
-  const uint32_t size = static_cast<uint32_t>(text.Size() - 1);
-  const bool ok = file.Write(text.Data(), size);
-  if (!file.Close() || !ok) {
-    files.Delete(launcher.path, nullptr);
-    return false;
+  // As an extracted file is written: a new file beside the launcher's place,
+  // which then takes the name in one step. Whatever had the name is replaced
+  // as a whole, never written into: a hard link there would otherwise hand
+  // another of the user's files the launcher's text and execute permission.
+  OutputFile file(run);
+  file.reportFailures = false;
+  if (!file.CreateStaged(launcher.path)) return false;
+  // Desktops start only executable launchers; the umask still applies.
+  constexpr uint32_t kLauncherMode = 0777;
+  if (!file.Write(text.Data(), text.Size() - 1) ||
+      (platform::KeepsUnixMetadata() && !file.SetUnixMode(kLauncherMode)) || !file.Commit()) {
+    return false;  // the staged file goes with `file`
   }
-  MakeRunnable(files, launcher.target);
-  files.MarkExecutable(launcher.path);
+  MakeRunnable(run.files, launcher.target);
   return true;
 }
 

@@ -12,7 +12,7 @@
 
 namespace vnk {
 
-class FileAccess;
+class Run;
 
 struct DesktopLauncher {
   const char* path;           // the .desktop file; its name, without ".desktop", is shown
@@ -27,10 +27,10 @@ struct DesktopLauncher {
 // there.
 [[nodiscard]] bool BuildDesktopEntry(const DesktopLauncher& launcher, GrowBuffer<char>& text);
 
-// Writes the launcher, replacing a file of that name, and makes it
-// executable (desktops start only executable launchers); a target that is a
-// program gets execute permission too. False, with nothing left behind,
-// when the file cannot be written.
-bool WriteDesktopLauncher(FileAccess& files, const DesktopLauncher& launcher);
+// Writes the launcher as a new executable file (desktops start only
+// executable launchers) that then replaces a file of that name as a whole;
+// a target that is a program gets execute permission too. False, with
+// nothing left behind, when the file cannot be written.
+bool WriteDesktopLauncher(Run& run, const DesktopLauncher& launcher);
 
 }  // namespace vnk

@@ -91,24 +91,28 @@ uint32_t PauseAfterProgram(const char* program, bool isPresetup, bool tempMode) 
 
 void MakeRunnable(FileAccess& files, const char* program) {
   // Only the destination's files (the current folder's) came out of the
-  // archive; nothing outside it is changed.
+  // archive; nothing outside it is changed, also where a symbolic link of
+  // the archive leads out of it: the program's path is taken with every
+  // link resolved.
   char folder[kNameBufferSize];
   char fullPath[kNameBufferSize];
-  if (!platform::GetCurrentFolder(folder, sizeof folder)) return;
-  FileSystem::FullPath(program, fullPath, sizeof fullPath);
+  if (!platform::GetCurrentFolder(folder, sizeof folder) ||
+      !platform::NameResolvedPath(program, fullPath, sizeof fullPath)) {
+    return;
+  }
   const size_t length = std::strlen(folder);
   if (std::strncmp(fullPath, folder, length) != 0 || !IsPathSeparator(static_cast<unsigned char>(fullPath[length]))) {
     return;
   }
   File file(files);
-  if (!file.Open(program)) return;
+  if (!file.Open(fullPath)) return;
   unsigned char start[4] = {};
   const int32_t read = file.Read(start, sizeof start);
   file.Close();
   static const unsigned char kElf[4] = {0x7F, 'E', 'L', 'F'};
   const bool isProgram =
       (read >= 2 && start[0] == '#' && start[1] == '!') || (read == 4 && std::memcmp(start, kElf, 4) == 0);
-  if (isProgram) files.MarkExecutable(program);
+  if (isProgram) files.MarkExecutable(fullPath);
 }
 
 }  // namespace vnk

@@ -6,7 +6,11 @@
 #include "base/strings.h"
 #include "extract/file_system.h"
 #include "platform/platform.h"
+#include "support/output_file.h"
+#include "support/message_log.h"
+#include "support/message_text.h"
 #include "support/path_names.h"
+#include "support/run.h"
 #include "support/text_encoding.h"
 
 namespace vnk {
@@ -39,6 +43,18 @@ const char* LongestExistingPrefix(const char* field) {
 
 bool EndsWithSeparator(const char* path) {
   return path[0] && IsPathSeparator(static_cast<unsigned char>(*LastCharacter(path)));
+}
+
+// The shell saves a link under a name it is given, writing into a file that
+// has the name: it is given the temporary name of a staged file, which then
+// takes the link's place as a whole, as an extracted file does. A hard link
+// at the place would otherwise hand another file the shortcut's bytes.
+bool WriteShellLink(Run& run, platform::ShellLink link) {
+  OutputFile staged(run);
+  staged.reportFailures = false;
+  if (!staged.CreateStaged(link.linkPath) || !staged.CloseStaged()) return false;
+  link.linkPath = staged.StagedName();
+  return platform::CreateShellLink(link) && staged.Commit();
 }
 
 }  // namespace
@@ -101,7 +117,15 @@ bool ShortcutPath(const char* placeFolder, const char* subfolder, const char* na
   return true;
 }
 
-void CreateShortcutFromFields(FileAccess& files, const char* const fields[6], ShortcutKind kind) {
+void CreateShortcutFromFields(Run& run, const char* const fields[6], ShortcutKind kind) {
+  // The subfolder stays below the place: an absolute one, or one that climbs
+  // out ("..\..\.config\autostart"), could put a shortcut anywhere the user
+  // may write, and make it start with every session.
+  if (!IsPathInsideFolder(fields[2])) {
+    LogError(run, run.Text(kTextShortcutOutsidePlace), fields[2]);
+    run.SetExitCode(ExitCode::Warning);
+    return;
+  }
   char target[kNameBufferSize];
   char arguments[kScriptLineSize];
   if (!SplitShortcutTarget(fields[1], target, arguments, sizeof arguments)) return;
@@ -119,7 +143,7 @@ void CreateShortcutFromFields(FileAccess& files, const char* const fields[6], Sh
   // the file system refuses.)
   const char* name = fields[4][0] ? fields[4] : target;
   if (!ShortcutPath(placeFolder, fields[2], name, kind, linkFolder, linkPath)) return;
-  FileSystem::CreatePath(files, linkPath, nullptr, true);
+  FileSystem::CreatePath(run.files, linkPath, nullptr, true);
 
   // The target's folder, a root with its separator.
   char workingFolder[kNameBufferSize];
@@ -130,7 +154,7 @@ void CreateShortcutFromFields(FileAccess& files, const char* const fields[6], Sh
   if (kind == ShortcutKind::ShellLink) {
     platform::ShellLink link{absoluteTarget, linkPath,   description, arguments[0] ? arguments : nullptr,
                              iconFile,       workingFolder};
-    platform::CreateShellLink(link);
+    WriteShellLink(run, link);
   } else {
     // A launcher's icon is an absolute path or the name of a themed icon.
     char iconPath[kNameBufferSize];
@@ -139,7 +163,7 @@ void CreateShortcutFromFields(FileAccess& files, const char* const fields[6], Sh
       iconFile = iconPath;
     }
     DesktopLauncher launcher{linkPath, absoluteTarget, arguments, description, iconFile, workingFolder};
-    WriteDesktopLauncher(files, launcher);
+    WriteDesktopLauncher(run, launcher);
   }
   platform::NotifyFolderChanged(linkFolder);
 }

@@ -6,7 +6,9 @@
 // The module writes shell links (".lnk"); the Linux self-extractor writes
 // freedesktop launchers (".desktop", desktop_entry.h) in the matching places.
 // The fields are read the same way for both. A shortcut that cannot be made
-// is skipped silently.
+// is skipped silently; one whose subfolder would lead out of its place (an
+// absolute path, a ".." component) is refused with an error line and a
+// warning exit code, as a Delete mask outside the destination is.
 #pragma once
 #include <cstddef>
 
@@ -14,7 +16,7 @@
 
 namespace vnk {
 
-class FileAccess;
+class Run;
 
 enum class ShortcutKind { ShellLink, DesktopLauncher };
 
@@ -41,6 +43,6 @@ bool ShortcutPath(const char* placeFolder, const char* subfolder, const char* na
                   char* linkFolder, char* linkPath);
 
 // Builds and writes one shortcut from the script's fields.
-void CreateShortcutFromFields(FileAccess& files, const char* const fields[6], ShortcutKind kind);
+void CreateShortcutFromFields(Run& run, const char* const fields[6], ShortcutKind kind);
 
 }  // namespace vnk

@@ -217,7 +217,14 @@ void Extractor::MakeFolder(ExtractionSettings& settings, ArchiveReader& reader, 
     made = FileSystem::CreateFolder(files, destName, destNameWide[0] ? destNameWide : nullptr, 0) == 0;
   }
   wide = destNameWide[0] ? destNameWide : nullptr;
+  // A folder that is already there takes this entry's contents as a new one
+  // does: writable for the run (a read-only one from an earlier run would
+  // refuse them), its attributes set at the end.
+  if (exists && (platform::NameGetAttributes(destName, wide) & platform::kAttributeReadOnly)) {
+    run_.files.SetAttributes(destName, wide, 0);
+  }
   if (made || exists) {
+    pendingLinks_.Cancel(destName, wide);
     FolderDetails details{header.attributes, HasUsableUnixMode(header) ? header.unixMode : 0, TimeRecord()};
     if (settings.setModTime) details.modified = header.modificationTime;
     if (!pendingFolders_.Add(destName, wide) || !pendingFolderDetails_.Push(details)) {
@@ -390,6 +397,8 @@ void Extractor::FinishOutput(ExtractionSettings& settings, const FileHeader& hea
     return;
   }
   if (!moded) run_.files.SetAttributes(outputFile.Name(), outputFile.WideName(), header.attributes);
+  // The last entry of a name wins: a link entry before this file is not made.
+  pendingLinks_.Cancel(destName, destNameWide[0] ? destNameWide : nullptr);
   prevExtracted = true;
 }
 

@@ -84,7 +84,7 @@ ExitCode Extractor::ExtractAll(ExtractionSettings& settings) {
   // A run that ended leaves what it made as it stands: no link is made and
   // no folder changed after a terminating error.
   if (!run_.Ended()) {
-    pendingLinks_.CreateAll(run_, destination);
+    pendingLinks_.CreateAll(run_, destination, settings.linksStayInside);
     ApplyFolderDetails();
   }
   if (confined) run_.files.LiftConfinement();

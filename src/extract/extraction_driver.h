@@ -35,6 +35,9 @@ struct ExtractionSettings {
   bool setAccessTime = false;
   // Decode and check every entry, write nothing (vnkx -t).
   bool testOnly = false;
+  // Symbolic links only where what they point to stays inside the
+  // destination (vnkx --secure-links); otherwise as stored.
+  bool linksStayInside = false;
   // Where NTFS data has no place, it is said once per run.
   bool securitySkipNoticed = false;
   bool streamsRefusedNoticed = false;

@@ -54,6 +54,11 @@ bool ResolvedFolderOf(const char* name, char* folder) {
   return platform::NameResolvedPath(part, folder, kPathRoom);
 }
 
+bool SameWideText(const WideChar* a, const WideChar* b) {
+  const size_t length = WideLength(a);
+  return length == WideLength(b) && std::memcmp(a, b, length * sizeof(WideChar)) == 0;
+}
+
 bool StaysInside(const char* root, const char* name, const char* target) {
   char folder[kPathRoom];
   return std::strchr(target, '\\') == nullptr && ResolvedFolderOf(name, folder) &&
@@ -107,18 +112,37 @@ bool LinkTargetStaysInside(const char* root, const char* linkFolder, const char*
 }
 
 bool PendingLinks::Add(const char* name, const WideChar* wideName, const char* target, const TimeRecord& modified) {
-  // The three lists stay in step: an entry goes into all of them or none.
+  // The four lists stay in step: an entry goes into all of them or none.
   if (!times_.Push(modified)) return false;
+  if (!wanted_.Push(true)) {
+    times_.Shrink(times_.Size() - 1);
+    return false;
+  }
   if (!targets_.Add(target)) {
     times_.Shrink(times_.Size() - 1);
+    wanted_.Shrink(wanted_.Size() - 1);
     return false;
   }
   if (!names_.Add(name, wideName)) {
     times_.Shrink(times_.Size() - 1);
+    wanted_.Shrink(wanted_.Size() - 1);
     targets_.RemoveLast();
     return false;
   }
   return true;
+}
+
+// Called for every file and folder a run makes while links wait; an archive
+// holds few links, so a walk over them costs little.
+void PendingLinks::Cancel(const char* name, const WideChar* wideName) {
+  if (!names_.Count()) return;
+  const WideChar* wide = wideName ? wideName : u"";
+  char waiting[kNameBufferSize];
+  WideChar waitingWide[kNameBufferSize];
+  names_.Rewind();
+  for (size_t i = 0; names_.Next(waiting, sizeof waiting, waitingWide, kNameBufferSize); i++) {
+    if (std::strcmp(waiting, name) == 0 && SameWideText(waitingWide, wide)) wanted_[i] = false;
+  }
 }
 
 // A file or link in the way goes only as the overwrite policy allows; a
@@ -145,7 +169,7 @@ bool PendingLinks::ClearPlace(Run& run, const char* name, const WideChar* wideNa
   return false;
 }
 
-void PendingLinks::CreateAll(Run& run, const char* destination) {
+void PendingLinks::CreateAll(Run& run, const char* destination, bool onlyInside) {
   char root[kPathRoom];
   const bool rootKnown = platform::NameResolvedPath(destination[0] ? destination : ".", root, sizeof root);
   NameList made;
@@ -156,8 +180,9 @@ void PendingLinks::CreateAll(Run& run, const char* destination) {
   char target[kMaxLinkTarget + 1];
   for (size_t i = 0; !run.Ended() && names_.Next(name, sizeof name, wideName, kNameBufferSize); i++) {
     targets_.Next(target, sizeof target);
+    if (!wanted_[i]) continue;
     const WideChar* wide = wideName[0] ? wideName : nullptr;
-    if (!rootKnown || !StaysInside(root, name, target)) {
+    if (onlyInside && (!rootKnown || !StaysInside(root, name, target))) {
       LogError(run, run.Text(kTextLinkLeadsOutside), name, target);
       run.SetExitCode(ExitCode::Warning);
       continue;
@@ -171,10 +196,11 @@ void PendingLinks::CreateAll(Run& run, const char* destination) {
     FileSystem::SetTimesByName(run.files, name, &times_[i], nullptr, nullptr, wide);
     if (!made.Add(name, wide)) ReportMemoryError(run);
   }
-  if (rootKnown && !run.Ended()) RemoveLinksLeadingOutside(run, root, made);
+  if (onlyInside && rootKnown && !run.Ended()) RemoveLinksLeadingOutside(run, root, made);
   names_.Clear();
   targets_.Clear();
   times_.Clear();
+  wanted_.Clear();
 }
 
 // Each link made is followed once more, now that all of them are there.

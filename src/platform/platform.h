@@ -350,12 +350,14 @@ struct ProgramRequest {
 // the parameters split by SplitCommandWords; a name without "/" is looked up
 // in PATH. False when it could not be started; the last-error value says why.
 bool StartProgram(const ProgramRequest& request, ProcessId* process);
-// Returns when the process has ended, handling no user input meanwhile.
+// Returns when the process has ended, handling no user input meanwhile, with
+// its exit code: on POSIX 128 + the signal's number for one a signal ended,
+// as shells give it; -1 when it is not known (kNoProcess, a failed wait).
 // Windows: `window` (may be null) is hidden while waiting and shown again;
 // the program is given up to 2 s to become idle, then this thread's window
 // messages are taken from the queue unhandled, one per 100 ms wait, so that
 // the system does not think it hangs. At once for kNoProcess.
-void WaitForProgram(ProcessId process, void* window);
+int WaitForProgram(ProcessId process, void* window);
 // Lets go of a started process without ending it.
 void ReleaseProgram(ProcessId process);
 void Pause(uint32_t milliseconds);

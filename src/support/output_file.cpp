@@ -101,11 +101,11 @@ bool OutputFile::Commit() {
   run_.openFiles.Leave(this);
   if (!IsStaged()) {
     if (file_.Close()) return true;
-    return ReportCloseError(run_, name_);
+    return reportFailures && ReportCloseError(run_, name_);
   }
   if (!file_.Close()) {
     DeleteStaged();
-    return ReportCloseError(run_, name_);
+    return reportFailures && ReportCloseError(run_, name_);
   }
   const WideChar* wide = WideName();
   constexpr uint32_t kInTheWay = platform::kAttributeReadOnly | platform::kAttributeHidden | platform::kAttributeSystem;
@@ -127,17 +127,17 @@ bool OutputFile::Commit() {
 
 void OutputFile::Abandon() {
   run_.openFiles.Leave(this);
-  if (!file_.IsOpen()) return;
-  file_.Close();
+  const bool wasOpen = file_.IsOpen();
+  if (wasOpen) file_.Close();
   if (IsStaged()) {
-    DeleteStaged();
-  } else {
+    DeleteStaged();  // also when CloseStaged closed it
+  } else if (wasOpen) {
     run_.files.Delete(name_, WideName());
   }
 }
 
 bool OutputFile::SeekOrEnd(int64_t offset, File::SeekOrigin origin) {
-  return file_.Seek(offset, origin) || ReportSeekError(run_, name_);
+  return file_.Seek(offset, origin) || (reportFailures && ReportSeekError(run_, name_));
 }
 
 bool OutputFile::Reserve(int64_t size) {
@@ -150,6 +150,7 @@ bool OutputFile::WritePiece(const uint8_t* data, uint32_t count) {
   for (;;) {
     uint32_t done = 0;
     if (file_.Write(data, count, &done)) return true;
+    if (!reportFailures) return false;
     if (!AskRetryWrite(run_, name_)) return ReportWriteError(run_, name_);
     // Retry: bytes that did get written are written again, in their place.
     if (done > 0 && done < count && !SeekOrEnd(-static_cast<int64_t>(done), File::kCurrent)) return false;
@@ -158,7 +159,7 @@ bool OutputFile::WritePiece(const uint8_t* data, uint32_t count) {
 
 bool OutputFile::WriteSkippingZeros(const uint8_t* data, size_t count) {
   int64_t position = file_.Tell();
-  if (position < 0) return ReportSeekError(run_, name_);
+  if (position < 0) return reportFailures && ReportSeekError(run_, name_);
   while (count > 0) {
     // Runs of whole zero blocks are skipped; everything else is written.
     const size_t first = kHoleBlockSize - static_cast<size_t>(position % kHoleBlockSize);

@@ -46,6 +46,11 @@ class OutputFile {
   }
   bool SetUnixMode(uint32_t mode) { return file_.SetUnixMode(mode); }
 
+  // A file of the program's own (a launcher, a shortcut) rather than one of
+  // the archive's: a failed write, seek or close returns false without a
+  // question, a line or the run's end.
+  bool reportFailures = true;
+
   // Write passes over whole blocks of zeros by moving on instead: they
   // become holes where the system keeps sparse files for free.
   bool skipZeroBlocks = false;
@@ -67,6 +72,11 @@ class OutputFile {
 
   bool IsOpen() const { return file_.IsOpen(); }
   bool IsStaged() const { return stagedName_[0] != 0; }
+  // Closes a staged file and keeps it staged, for a writer that must be
+  // given a name (the shell saves its links by name): the writer writes
+  // under StagedName(), and Commit then moves what it left there.
+  bool CloseStaged() { return IsStaged() && file_.Close(); }
+  const char* StagedName() const { return stagedName_; }
   const char* Name() const { return name_; }
   const WideChar* WideName() const { return wideName_[0] ? wideName_ : nullptr; }
 

@@ -305,4 +305,33 @@ void SanitizeLocalName(char* path, NameRules rules) {
   }
 }
 
+namespace {
+
+// A component made of dots and spaces with two dots or more: Windows takes
+// "..", ". ." and "..." alike for the parent folder.
+bool IsParentComponent(const char* start, const char* end) {
+  int dots = 0;
+  for (const char* p = start; p < end; p++) {
+    if (*p == '.') {
+      dots++;
+    } else if (*p != ' ') {
+      return false;
+    }
+  }
+  return dots >= 2;
+}
+
+}  // namespace
+
+bool IsPathInsideFolder(const char* path) {
+  if (IsPathSeparator(static_cast<unsigned char>(path[0])) || (path[0] && path[1] == ':')) return false;
+  const char* start = path;
+  for (const char* p = path;; p = NextChar(p)) {
+    if (*p && !IsPathSeparator(static_cast<unsigned char>(*p))) continue;
+    if (IsParentComponent(start, p)) return false;
+    if (!*p) return true;
+    start = p + 1;
+  }
+}
+
 }  // namespace vnk

@@ -90,4 +90,10 @@ bool IsValidLocalName(const char* path, NameRules rules = NativeNameRules());
 // stays); under POSIX rules nothing changes.
 void SanitizeLocalName(char* path, NameRules rules = NativeNameRules());
 
+// Whether `path`, taken relative to a folder, names something inside it:
+// false when it is absolute (a root, a drive, a network share) or has a
+// parent component ("..", and what Windows also takes for one: ". .",
+// "..."). A script's Delete masks and Shortcut subfolders must pass.
+bool IsPathInsideFolder(const char* path);
+
 }  // namespace vnk

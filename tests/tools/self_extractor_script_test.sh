@@ -2,9 +2,11 @@
 # The installer script of a Linux self-extractor (vnkx with an archive
 # appended, started without an archive argument): Presetup waited for before
 # extraction, Delete confined to the destination, Shortcut as freedesktop
-# launchers, Setup with its parameters and the arguments after "--", TempMode
-# with its own folder removed at the end; and nothing run for an archive
-# named on the command line, with --no-run, or when a step fails.
+# launchers, Setup with its parameters and the arguments after "--", in the
+# foreground with its exit code, TempMode with its own folder removed at the
+# end (or -o's folder kept); and nothing run for an archive named on the
+# command line, with --no-run, or when a step fails (with a line that says
+# why).
 #   self_extractor_script_test.sh PATH-TO-VNKPACK PATH-TO-VNKX
 source "$(dirname "${BASH_SOURCE[0]}")/round_trip_lib.sh" "$1" "$2"
 
@@ -23,9 +25,11 @@ cat >payload/record.sh <<'SCRIPT'
   printf 'cwd %s\n' "$(pwd)"
   for a in "$@"; do printf 'arg [%s]\n' "$a"; done
   [ -n "${SLEEP:-}" ] && sleep "$SLEEP"
+  [ -n "${READ:-}" ] && read -r answer && printf 'read %s\n' "$answer"
   printf 'seen %s\n' "$(ls | tr '\n' ' ')"
   printf 'end %s\n' "$(date +%s.%N)"
 } >>"$RECORD"
+exit "${EXIT:-0}"
 SCRIPT
 printf 'payload-7431\n' >payload/a.txt
 cp payload/record.sh "$work/prep.sh"
@@ -69,6 +73,9 @@ fresh_destination() {
   printf 'x' >dest/old/inner/f.txt
 }
 
+printf '#!/bin/sh\nexit 4\n' >"$work/failing-prep.sh"
+chmod +x "$work/failing-prep.sh"
+
 # The whole script at work: Presetup before extraction (waited for), Delete,
 # the shortcuts, Setup with its parameters and the arguments after "--".
 make_sfx setup.run 'Title=Ignored on a terminal
@@ -110,6 +117,39 @@ grep -qx "Exec=\"$work/dest/record.sh\"" "$menu" 2>/dev/null || fail "menu launc
 grep -qx 'Exec="'"$work"'/dest/record.sh" "-a"' "$HOME/.config/autostart/autostart.desktop" 2>/dev/null ||
   fail "autostart launcher missing or wrong"
 
+# Setup runs in the foreground and is waited for: the installer ends after
+# it, it reads what the installer was given, and its failure is said in a
+# line and becomes the installer's exit code. A failed Presetup program
+# stops the installation before anything is extracted, and says so.
+make_sfx foreground.run 'Setup=record.sh'
+fresh_destination
+printf 'yes\n' | READ=1 SLEEP=1 EXIT=3 "$work/foreground.run" -q -o dest >out.log 2>err.log
+code=$?
+[ "$code" -eq 3 ] || fail "failed Setup: exit code $code, expected 3; $(cat err.log)"
+grep -q "record.sh ended with exit code 3" err.log || fail "failed Setup: no line: $(cat err.log)"
+expect_record "Setup in the foreground" "run record.sh" "read yes" "end"
+make_sfx failed-prep.run 'Presetup=%FAILING_PREP%
+Setup=record.sh'
+fresh_destination
+FAILING_PREP="$work/failing-prep.sh" "$work/failed-prep.run" -q -o dest >out.log 2>err.log
+code=$?
+[ "$code" -eq 4 ] || fail "failed Presetup: exit code $code, expected 4; $(cat err.log)"
+grep -q "failing-prep.sh ended with exit code 4" err.log || fail "failed Presetup: no line: $(cat err.log)"
+grep -q "the Setup programs were not run: a Presetup program failed" err.log ||
+  fail "failed Presetup: the skipped Setup is not explained: $(cat err.log)"
+[ -e dest/a.txt ] && fail "failed Presetup: extracted all the same"
+[ -e "$RECORD" ] && fail "failed Presetup: Setup ran"
+
+# A symbolic link of the archive that points anywhere is made as stored,
+# and the Setup program still runs.
+ln -s /etc/hostname payload/system-link
+make_sfx link.run 'Setup=record.sh'
+rm payload/system-link
+fresh_destination
+"$work/link.run" -q -o dest >out.log 2>err.log || fail "absolute link: exit code $?; $(cat err.log)"
+[ "$(readlink dest/system-link)" = /etc/hostname ] || fail "absolute link: not made as stored"
+expect_record "Setup after an absolute link" "run record.sh"
+
 # -l shows what the script does, in the order it does it.
 "$vnkx" -l setup.run >out.log 2>&1 || fail "listing: exit code $?"
 expected_listing='Script actions (carried out when the self-extractor starts itself, unless --no-run):
@@ -145,6 +185,8 @@ code=$?
 [ "$code" -eq 1 ] || fail "Delete outside: exit code $code, expected 1"
 grep -q 'Not deleted, outside the destination folder: ..\\outside.txt' err.log || fail "Delete outside: $(cat err.log)"
 [ -e outside.txt ] || fail "Delete outside removed a file outside the destination"
+grep -q "the Setup programs were not run: errors were reported" err.log ||
+  fail "Delete outside: the skipped Setup is not explained: $(cat err.log)"
 sleep 1
 [ -e "$RECORD" ] && fail "Setup ran after a failed Delete"
 
@@ -171,6 +213,13 @@ expect_record "TempMode" "cwd $TMPDIR/VnkSFX1" "arg [from-temp]" "seen a.txt rec
 [ -e "$TMPDIR/VnkSFX1" ] && fail "TempMode left its folder"
 [ -e "$TMPDIR/VnkSFX0/f.txt" ] || fail "TempMode removed another folder"
 [ -e a.txt ] && fail "TempMode extracted into the current folder"
+
+# -o wins over TempMode: the files go into that folder, which stays.
+rm -f "$RECORD"
+"$work/temp.run" -q -o temp-out >out.log 2>err.log || fail "TempMode with -o: exit code $?; $(cat err.log)"
+[ -e temp-out/a.txt ] || fail "TempMode with -o: not extracted into the -o folder"
+expect_record "TempMode with -o" "cwd $work/temp-out" "arg [from-temp]"
+[ -e "$TMPDIR/VnkSFX1" ] && fail "TempMode with -o: a temporary folder was left"
 
 # TempMode that ends early, started from a folder named like a temporary
 # one: a temporary folder that cannot be made, or a damaged archive. The

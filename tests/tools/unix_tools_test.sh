@@ -52,18 +52,37 @@ expect_code 6 "missing archive" "$vnkx" -q /nonexistent.vnk
 grep -qF "vnkx: Cannot open /nonexistent.vnk: No such file or directory" err.log ||
   fail "missing archive: no program name or reason: $(cat err.log)"
 
-# Unix metadata back: modes, folder times, links inside made, links outside
-# refused with a warning.
+# Unix metadata back: modes, folder times, links made as stored, as tar
+# makes them; with --secure-links a link leading outside is refused with a
+# warning.
 expect_code 0 "unix tree" "$vnkpack" create -q unix.vnk tree
-expect_code 1 "unix extraction" "$vnkx" -q -o out-unix unix.vnk
+expect_code 0 "unix extraction" "$vnkx" -q -o out-unix unix.vnk
 [ "$(stat -c %a out-unix/tree/run.sh)" = 755 ] || fail "755 came back $(stat -c %a out-unix/tree/run.sh)"
 [ "$(stat -c %a out-unix/tree/private.txt)" = 600 ] || fail "600 came back $(stat -c %a out-unix/tree/private.txt)"
 [ "$(stat -c %Y out-unix/tree/sub)" = "$(stat -c %Y tree/sub)" ] || fail "folder time not restored"
 [ "$(stat -c %Y out-unix/tree/empty)" = "$(stat -c %Y tree/empty)" ] || fail "empty folder time not restored"
 [ "$(readlink out-unix/tree/inner-link)" = sub/target.txt ] || fail "the inner link was not made as a link"
-[ -e out-unix/tree/outer-link ] || [ -L out-unix/tree/outer-link ] && fail "a link leading outside was made"
-grep -q "leads outside the destination" err.log || fail "outer link: no warning: $(cat err.log)"
+[ "$(readlink out-unix/tree/outer-link)" = /etc/passwd ] || fail "the absolute link was not made as stored"
 "$vnkx" -l unix.vnk | grep -q "passwd" && fail "the outer link's target file was packed"
+expect_code 1 "--secure-links" "$vnkx" -q --secure-links -o out-secure unix.vnk
+[ "$(readlink out-secure/tree/inner-link)" = sub/target.txt ] || fail "--secure-links: the inner link was not made"
+[ -e out-secure/tree/outer-link ] || [ -L out-secure/tree/outer-link ] && fail "--secure-links: the outer link was made"
+grep -q "leads outside the destination" err.log || fail "--secure-links: no warning: $(cat err.log)"
+
+# A read-only folder of the archive takes its contents again when the
+# archive is extracted once more into the same place. Root passes every
+# permission, so the run is a plain user's: nobody's, when this runs as root.
+as_user() {
+  if [ "$(id -u)" -eq 0 ]; then setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; else "$@"; fi
+}
+mkdir -p rotree/rodir && printf 'inner\n' >rotree/rodir/inner.txt && chmod 555 rotree/rodir
+expect_code 0 "read-only folder packed" "$vnkpack" create -q ro.vnk rotree
+chmod 755 "$work"
+mkdir out-ro && chown 65534:65534 out-ro 2>/dev/null
+expect_code 0 "read-only folder, first run" as_user "$vnkx" -q -o out-ro ro.vnk
+expect_code 0 "read-only folder, second run" as_user "$vnkx" -q -y -o out-ro ro.vnk
+[ "$(stat -c %a out-ro/rotree/rodir)" = 555 ] || fail "read-only folder: mode $(stat -c %a out-ro/rotree/rodir)"
+cmp -s rotree/rodir/inner.txt out-ro/rotree/rodir/inner.txt || fail "read-only folder: contents differ"
 
 # 6. A name that is not UTF-8: stored as its bytes, a warning, exit code 1.
 mkdir -p odd && printf 'latin1\n' >odd/$'caf\xe9.txt'

@@ -14,20 +14,6 @@ namespace {
 
 using testing::TestFolder;
 
-TEST(DeleteMatching, MasksThatLeaveTheDestinationAreRefused) {
-  struct Case {
-    const char* mask;
-    bool inside;
-  } cases[] = {
-      {"*.tmp", true},         {"old", true},          {"sub\\*.log", true},    {"sub/x", true},
-      {".\\x", true},          {"..x", true},          {"x..", true},           {"a\\..b\\c", true},
-      {"..\\x", false},        {"../x", false},        {"sub\\..\\..\\x", false}, {"sub\\..", false},
-      {"..", false},           {". .\\x", false},      {"...\\x", false},       {"\\Windows\\x", false},
-      {"/etc/passwd", false},  {"C:\\x", false},       {"C:x", false},          {"\\\\server\\share\\x", false},
-  };
-  for (const Case& c : cases) EXPECT_EQ(IsMaskInsideFolder(c.mask), c.inside) << c.mask;
-}
-
 class DeleteMatchingTest : public testing::EngineTest {
  protected:
   void SetUp() override {
@@ -86,6 +72,7 @@ TEST_F(DeleteMatchingTest, AMaskOutsideTheDestinationIsRefusedWithAnErrorLine) {
   EXPECT_TRUE(TestFolder::Exists(In("x")));
   ASSERT_EQ(ErrorLines().size(), 2u);
   EXPECT_EQ(ErrorLines()[0], "Not deleted, outside the destination folder: ..\\x");
+  EXPECT_EQ(run().ExitCodeSoFar(), ExitCode::Warning) << "the installation was not done as its script asked";
 }
 
 #ifndef _WIN32

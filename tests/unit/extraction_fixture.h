@@ -41,6 +41,14 @@ class ExtractionTest : public EngineTest {
     settings.testOnly = testOnly;
     return ExtractWith(settings);
   }
+  // Extracts with symbolic links made only where they stay inside, as
+  // vnkx --secure-links does.
+  ExitCode ExtractSecureLinks(const std::string& archive) {
+    ExtractionSettings settings;
+    SelectEverything(settings, archive);
+    settings.linksStayInside = true;
+    return ExtractWith(settings);
+  }
   // Extracts with `password` as the run's password, as vnkx -p gives it.
   ExitCode ExtractWithPassword(const std::string& archive, const char* password) {
     ExtractionSettings settings;

@@ -286,5 +286,20 @@ TEST(LocalNames, ValidationAndRepair) {
   }
 }
 
+// Delete masks and Shortcut subfolders of a script stay inside their folder.
+TEST(PathNames, PathsThatLeaveTheFolderAreTold) {
+  struct Case {
+    const char* path;
+    bool inside;
+  } cases[] = {
+      {"*.tmp", true},         {"old", true},          {"sub\\*.log", true},    {"sub/x", true},
+      {".\\x", true},          {"..x", true},          {"x..", true},           {"a\\..b\\c", true},
+      {"..\\x", false},        {"../x", false},        {"sub\\..\\..\\x", false}, {"sub\\..", false},
+      {"..", false},           {". .\\x", false},      {"...\\x", false},       {"\\Windows\\x", false},
+      {"/etc/passwd", false},  {"C:\\x", false},       {"C:x", false},          {"\\\\server\\share\\x", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsPathInsideFolder(c.path), c.inside) << c.path;
+}
+
 }  // namespace
 }  // namespace vnk

@@ -11,6 +11,7 @@
 #include "test_folder.h"
 
 #ifndef _WIN32
+#include <signal.h>
 #include <sys/stat.h>
 #endif
 
@@ -192,24 +193,56 @@ TEST_F(ProgramInFolderTest, ProgramFilesOfTheDestinationBecomeRunnable) {
   TestFolder::Write(elsewhere / "other.sh", "#!/bin/sh\n");
   MakeRunnable(files, (elsewhere / "other.sh").c_str());
   EXPECT_FALSE(IsExecutable(elsewhere / "other.sh"));
+  // Nor through the archive's symbolic links, which may point anywhere.
+  std::filesystem::create_symlink(elsewhere / "other.sh", folder_ / "link.sh");
+  std::filesystem::create_directory_symlink(elsewhere.path(), folder_ / "linked");
+  MakeRunnable(files, "link.sh");
+  MakeRunnable(files, "linked/other.sh");
+  EXPECT_FALSE(IsExecutable(elsewhere / "other.sh"));
 }
 
 // The program runs without a shell, in the current folder, with the words
 // of its parameters as its arguments; its end is waited for.
 TEST_F(ProgramInFolderTest, StartsTheProgramDirectlyAndWaitsForIt) {
   TestFolder::Write(folder_ / "record.sh",
-                    "#!/bin/sh\nsleep 1\n{ pwd; for a in \"$@\"; do echo \"[$a]\"; done; } > recorded.txt\n");
+                    "#!/bin/sh\nsleep 1\n{ pwd; for a in \"$@\"; do echo \"[$a]\"; done; } > recorded.txt\nexit 7\n");
   const std::string program = folder_ / "record.sh";
   MakeRunnable(files, program.c_str());
   platform::ProgramRequest request{program.c_str(), "a \"b c\" $HOME;x `id`", nullptr, false};
   platform::ProcessId process = platform::kNoProcess;
   ASSERT_TRUE(platform::StartProgram(request, &process));
-  platform::WaitForProgram(process, nullptr);
+  EXPECT_EQ(platform::WaitForProgram(process, nullptr), 7) << "its exit code";
   platform::ReleaseProgram(process);
   char current[kNameBufferSize];
   ASSERT_TRUE(platform::GetCurrentFolder(current, sizeof current));
   EXPECT_EQ(TestFolder::Contents(folder_ / "recorded.txt"),
             std::string(current) + "\n[a]\n[b c]\n[$HOME;x]\n[`id`]\n");
+  // One that a signal ends has the code a shell gives it.
+  TestFolder::Write(folder_ / "killed.sh", "#!/bin/sh\nkill -TERM $$\n");
+  const std::string killed = folder_ / "killed.sh";
+  MakeRunnable(files, killed.c_str());
+  platform::ProgramRequest killedRequest{killed.c_str(), "", nullptr, false};
+  ASSERT_TRUE(platform::StartProgram(killedRequest, &process));
+  EXPECT_EQ(platform::WaitForProgram(process, nullptr), 128 + 15);
+}
+
+// A tool that ignores SIGPIPE for itself does not hand that on: a program
+// it starts writes into a closed pipe and ends, as under a shell.
+TEST_F(ProgramInFolderTest, TheProgramGetsTheStandardSignalActions) {
+  TestFolder::Write(folder_ / "signals.sh", "#!/bin/sh\ngrep SigIgn /proc/$$/status > ignored.txt\n");
+  const std::string program = folder_ / "signals.sh";
+  MakeRunnable(files, program.c_str());
+  platform::ProgramRequest request{program.c_str(), "", nullptr, false};
+  platform::ProcessId process = platform::kNoProcess;
+  void (*previous)(int) = signal(SIGPIPE, SIG_IGN);
+  const bool started = platform::StartProgram(request, &process);
+  signal(SIGPIPE, previous);
+  ASSERT_TRUE(started);
+  platform::WaitForProgram(process, nullptr);
+  const std::string line = TestFolder::Contents(folder_ / "ignored.txt");
+  ASSERT_EQ(line.rfind("SigIgn:", 0), 0u) << line;
+  const unsigned long long ignored = std::stoull(line.substr(7), nullptr, 16);
+  EXPECT_EQ(ignored & (1ull << (SIGPIPE - 1)), 0u) << line;
 }
 
 TEST_F(ProgramInFolderTest, AProgramThatCannotBeStartedIsReported) {

@@ -4,13 +4,17 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "app/desktop_entry.h"
 #include "base/strings.h"
+#include "engine_test.h"
 #include "platform/platform.h"
+#include "support/fake_ui.h"
 #include "support/file_access.h"
+#include "support/run.h"
 #include "test_folder.h"
 
 #ifndef _WIN32
@@ -227,8 +231,10 @@ TEST(FreedesktopPlaces, ShortcutBecomesALauncherInTheMenu) {
   char current[kNameBufferSize];
   ASSERT_TRUE(platform::GetCurrentFolder(current, sizeof current));
   const char* fields[6] = {"P", "\"run\" -x", "Vendor\\Tool", "Runs it", "", "icon.png"};
+  testing::FakeUi frontEnd;
   FileAccess files;
-  CreateShortcutFromFields(files, fields, ShortcutKind::DesktopLauncher);
+  vnk::Run run(frontEnd, files);
+  CreateShortcutFromFields(run, fields, ShortcutKind::DesktopLauncher);
   platform::SetCurrentFolder(start);
 
   const std::string launcher = home / ".local/share/applications/Vendor/Tool/run.desktop";
@@ -241,6 +247,71 @@ TEST(FreedesktopPlaces, ShortcutBecomesALauncherInTheMenu) {
   EXPECT_TRUE(info.st_mode & S_IXUSR) << "desktops start only executable launchers";
   ASSERT_EQ(stat((dest / "run").c_str(), &info), 0);
   EXPECT_TRUE(info.st_mode & S_IXUSR) << "the target is a program";
+}
+
+// The places of the launchers in a test folder, the destination the current
+// folder, and the run's log read back.
+class LauncherTest : public testing::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    environment_.Set("HOME", home_.path());
+    environment_.Unset("XDG_DATA_HOME");
+    environment_.Unset("XDG_CONFIG_HOME");
+    environment_.Unset("XDG_DESKTOP_DIR");
+    TestFolder::Write(dest_ / "run", "#!/bin/sh\n");
+    ASSERT_TRUE(platform::GetCurrentFolder(start_, sizeof start_));
+    ASSERT_TRUE(platform::SetCurrentFolder(dest_.path().c_str()));
+  }
+  void TearDown() override {
+    platform::SetCurrentFolder(start_);
+    EngineTest::TearDown();
+  }
+  void Create(const char* place, const char* subfolder, const char* name) {
+    const char* fields[6] = {place, "run", subfolder, "", name, ""};
+    CreateShortcutFromFields(run(), fields, ShortcutKind::DesktopLauncher);
+  }
+
+  TestFolder home_;
+  TestFolder dest_;
+  Environment environment_;
+  char start_[kNameBufferSize];
+};
+
+// A hard link at the launcher's place keeps the file it shares: the
+// launcher replaces the name, it is not written into the file.
+TEST_F(LauncherTest, AHardLinkAtItsPlaceIsReplacedNotWrittenInto) {
+  std::filesystem::create_directories(home_ / "Desktop");
+  TestFolder::Write(home_ / "notes.txt", "the user's notes\n");
+  chmod((home_ / "notes.txt").c_str(), 0600);
+  std::filesystem::create_hard_link(home_ / "notes.txt", home_ / "Desktop/Tool.desktop");
+  Create("D", "", "Tool");
+  EXPECT_EQ(TestFolder::Contents(home_ / "notes.txt"), "the user's notes\n");
+  struct stat info;
+  ASSERT_EQ(stat((home_ / "notes.txt").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u) << "the other file got the launcher's mode";
+  EXPECT_NE(TestFolder::Contents(home_ / "Desktop/Tool.desktop").find("Exec="), std::string::npos);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home_ / "Desktop"),
+                          std::filesystem::directory_iterator()), 1)
+      << "a temporary file was left";
+}
+
+// A subfolder that is absolute or climbs out of the place makes nothing,
+// and says so.
+TEST_F(LauncherTest, ASubfolderThatLeavesThePlaceIsRefused) {
+  const char* subfolders[] = {"..\\..\\..\\escaped", "..\\.config\\autostart", "Vendor/../..",
+                              "/tmp/escaped", "\\escaped", "C:\\escaped"};
+  for (const char* subfolder : subfolders) Create("D", subfolder, "Escaped");
+  EXPECT_FALSE(TestFolder::Exists(home_ / ".config/autostart"));
+  EXPECT_FALSE(TestFolder::Exists("/tmp/escaped"));
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(home_.path())) {
+    EXPECT_NE(entry.path().filename(), "Escaped.desktop") << entry.path();
+  }
+  EXPECT_EQ(run().ExitCodeSoFar(), ExitCode::Warning);
+  ASSERT_EQ(ErrorLines().size(), std::size(subfolders));
+  EXPECT_EQ(ErrorLines()[0], "Shortcut not made, its folder leads out of its place: ..\\..\\..\\escaped");
+  Create("D", "Vendor\\Tool", "Inside");
+  EXPECT_TRUE(TestFolder::Exists(home_ / "Desktop/Vendor/Tool/Inside.desktop"));
 }
 #endif
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Delete before extraction: Delete=*.tmp removes the matching files of the
 # destination (a read-only one too) and nothing else, Delete=old the folder
-# old with everything in it; Delete=..\x is refused with an error line, and
-# the file outside the destination stays. With a drive's root as the
+# old with everything in it; Delete=..\x is refused with an error line and
+# exit code 1, and the file outside the destination stays. With a drive's root as the
 # destination a wildcard stops at the first folder it meets, while a folder
 # named without one still goes.
 #   module_delete.sh MODULE_EXE DRIVER_EXE VNKPACK RECORDER_EXE
@@ -32,7 +32,8 @@ expect_ok "summary box" drv wait Error 60000
 drv click Error 1
 expect_contains "log" "$(drv text "Delete test" 103)" 'Not deleted, outside the destination folder: ..\x'
 drv click "Delete test" 1
-expect_exit_code "$MODULE_PID" 0
+# The installation was not done as its script asked: a warning.
+expect_exit_code "$MODULE_PID" 1
 [ -e "$dest/x.tmp" ] && fail "Delete=*.tmp left x.tmp"
 [ -e "$dest/y.TMP" ] && fail "Delete=*.tmp left the read-only y.TMP"
 [ -e "$dest/old" ] && fail "Delete=old left the folder"

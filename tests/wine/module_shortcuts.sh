@@ -3,7 +3,9 @@
 # folder), each in a subfolder made for it, read back through the shell-link
 # object: target made absolute, arguments (after a quoted target they keep
 # the space that follows the quote), description, icon and working folder;
-# the name from F4 or the target, ".lnk" appended when missing.
+# the name from F4 or the target, ".lnk" appended when missing; a hard link
+# at a shortcut's place replaced, not written into; a subfolder that leaves
+# its place refused with a log line.
 #   module_shortcuts.sh MODULE_EXE DRIVER_EXE VNKPACK RECORDER_EXE
 source "$(dirname "$0")/wine-lib.sh"
 source "$(dirname "$0")/module-lib.sh"
@@ -22,6 +24,12 @@ desktop=$(folder_of 16)
 desktop_unix=$(unix_path "$desktop")
 if [ -L "$desktop_unix" ]; then rm "$desktop_unix" && mkdir -p "$desktop_unix"; fi
 case "$(realpath "$desktop_unix")" in "$WINEPREFIX"/*) ;; *) fail "the desktop lies outside the prefix"; finish ;; esac
+
+# A hard link at a shortcut's place: the shortcut takes the name, the file
+# it shared keeps its contents.
+mkdir -p "$desktop_unix/Vendor"
+printf 'the user'"'"'s notes\n' >"$WORK/notes.txt"
+ln "$WORK/notes.txt" "$desktop_unix/Vendor/Tool.lnk"
 
 make_sfx shortcuts.exe 'Title=Shortcut test
 Path=C:\short
@@ -47,5 +55,26 @@ expect_link "Start menu" "$(folder_of 11)\\Vendor\\Run.lnk" \
 expect_link "Startup folder" "$(folder_of 7)\\Vendor\\Start\\tool.lnk" \
   "$(printf 'target=C:\\short\\tool.exe\narguments=/x\ndescription=\nicon=,0\nfolder=C:\\short')"
 [ -e "$(unix_path "$(folder_of 7)")/Vendor/Start/tool.lnk.lnk" ] && fail "a second .lnk was appended"
+expect_file "$WORK/notes.txt" "the user's notes"
+[ "$(ls "$desktop_unix/Vendor")" = Tool.lnk ] || fail "left beside the shortcut: $(ls "$desktop_unix/Vendor")"
+
+# A subfolder that climbs out of its place, or is absolute, makes nothing
+# and is said in the log; the installation ends with a warning.
+make_sfx climb.exe 'Title=Climbing shortcuts
+Path=C:\climb
+Silent=1
+Shortcut=D,tool.exe,..\..\..\escaped,,Escaped
+Shortcut=T,tool.exe,C:\escaped-too,,Escaped'
+start_module climb.exe
+expect_ok "summary box" drv wait Error 60000
+drv click Error 1
+expect_contains "log" "$(drv text "Climbing shortcuts" 103)" \
+  'Shortcut not made, its folder leads out of its place: ..\..\..\escaped'
+expect_contains "log" "$(drv text "Climbing shortcuts" 103)" \
+  'Shortcut not made, its folder leads out of its place: C:\escaped-too'
+drv click "Climbing shortcuts" 1
+expect_exit_code "$MODULE_PID" 1
+found=$(find "$WINEPREFIX" -name 'Escaped.lnk' 2>/dev/null)
+[ -z "$found" ] || fail "a climbing shortcut was made: $found"
 [ -d "$XDG_DATA_HOME" ] && fail "shortcuts reached the desktop environment's menus"
 finish

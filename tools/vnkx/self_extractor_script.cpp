@@ -48,8 +48,9 @@ class TerminalScriptHost final : public ScriptHostWithoutWindows {
  public:
   // `checkPath`: the destination comes from the script's Path and must be
   // a Linux path; otherwise it is the run's own (a TempMode folder).
-  TerminalScriptHost(ShellState& shell, std::string* destination, std::string* title, bool checkPath)
-      : shell_(shell), destination_(destination), title_(title), checkPath_(checkPath) {}
+  // `failedCode` holds the exit code of the first program that failed.
+  TerminalScriptHost(ShellState& shell, std::string* destination, std::string* title, bool checkPath, int* failedCode)
+      : shell_(shell), destination_(destination), title_(title), checkPath_(checkPath), failedCode_(failedCode) {}
 
   void SetTitle(const char* title) override {
     if (title_) *title_ = title;
@@ -71,26 +72,41 @@ class TerminalScriptHost final : public ScriptHostWithoutWindows {
 
   // Linux programs take no switches glued to their names, and a "/" there
   // separates folders: only quotes and spaces end the program.
+  //
+  // A program runs in the foreground, with the terminal, and the installer
+  // waits for it, as a shell script would run it: it can ask the user, and
+  // its exit code is the installer's when it fails. A program after a failed
+  // one is not run: it may rely on what that one did.
   void RunProgram(char* command, bool isPresetup) override {
     ProgramCommand prepared;
     if (!PrepareProgramCommand(command, kScriptLineSize, shell_.commandTail, isPresetup, false, &prepared)) {
       return;
     }
     Run& run = shell_.run;
+    if (*failedCode_) {
+      PrintWarning(std::string("not running ") + prepared.program + ": a program before it failed");
+      return;
+    }
     MakeRunnable(run.files, prepared.program);
     LogInfo(run, "Running %s", prepared.program);
+    EndProgressLine();
+    std::fflush(stdout);
     platform::ProgramRequest request{prepared.program, prepared.parameters, nullptr, false};
     platform::ProcessId process = platform::kNoProcess;
     if (!platform::StartProgram(request, &process)) {
       LogErrorLine(run, "Cannot run %s", prepared.program);
       return;
     }
-    if (isPresetup || shell_.settings.tempMode) platform::WaitForProgram(process, nullptr);
+    const int code = platform::WaitForProgram(process, nullptr);
     platform::ReleaseProgram(process);
+    if (code > 0) {
+      LogErrorLine(run, "%s ended with exit code %d", prepared.program, code);
+      *failedCode_ = code;
+    }
   }
   void DeleteMatching(const char* mask) override { vnk::DeleteMatching(shell_.run, mask); }
   void CreateShortcutFromFields(const char* const fields[6]) override {
-    vnk::CreateShortcutFromFields(shell_.run.files, fields, ShortcutKind::DesktopLauncher);
+    vnk::CreateShortcutFromFields(shell_.run, fields, ShortcutKind::DesktopLauncher);
   }
 
  private:
@@ -98,7 +114,25 @@ class TerminalScriptHost final : public ScriptHostWithoutWindows {
   std::string* destination_;
   std::string* title_;
   bool checkPath_;
+  int* failedCode_;
 };
+
+// Whether the script has a Setup command: a Setup that is skipped says why.
+class SetupFinder final : public ScriptHostWithoutWindows {
+ public:
+  void RunProgram(char*, bool) override { found = true; }
+  void DeleteMatching(const char*) override {}
+  void CreateShortcutFromFields(const char* const[6]) override {}
+
+  bool found = false;
+};
+
+void ExplainSkippedSetup(ShellState& shell, const char* reason) {
+  if (!shell.comment) return;
+  SetupFinder finder;
+  RunScript(shell, finder, shell.comment, kPassSetup);
+  if (finder.found) PrintWarning(std::string("the Setup programs were not run: ") + reason);
+}
 
 // A start or license text as plain lines, each with its control characters
 // written out.
@@ -160,7 +194,8 @@ bool SelfExtractorScript::ScriptIsSilent() const { return shell_.settings.silent
 
 void SelfExtractorScript::RunPass(ScriptPass pass, std::string* destination) {
   if (!shell_.comment) return;
-  TerminalScriptHost host(shell_, destination, pass == kPassLicense ? &licenseTitle_ : &title_, pass == kPassDialog);
+  TerminalScriptHost host(shell_, destination, pass == kPassLicense ? &licenseTitle_ : &title_, pass == kPassDialog,
+                          &failedCode_);
   RunScript(shell_, host, shell_.comment, pass);
   // The script's Overwrite acts in every pass; the user's -y or -n wins.
   if (options_.replaceAll || options_.skipAll) {
@@ -219,19 +254,38 @@ bool SelfExtractorScript::ChooseDestination(std::string& destination) {
   ShowStart();
   RunPass(kPassLicense);
   if (!AcceptLicense()) return false;
-  RunPass(kPassTempFolder, &destination);
+  // -o wins over TempMode: the files go into the folder the user named,
+  // which is theirs and stays; the run is then no TempMode run.
+  const bool outputGiven = !options_.destination.empty();
+  RunPass(kPassTempFolder, outputGiven ? nullptr : &destination);
+  if (outputGiven) shell_.settings.tempMode = false;
   return shell_.run.cancelState == kRunning && !shell_.run.Ended();
 }
 
-void SelfExtractorScript::BeforeExtraction() {
+bool SelfExtractorScript::BeforeExtraction() {
   RunPass(kPassPresetup);
+  if (failedCode_) {
+    PrintWarning("a Presetup program failed: nothing was extracted");
+    ExplainSkippedSetup(shell_, "a Presetup program failed");
+    RemoveTempFolder(shell_);
+    return false;
+  }
   RunPass(kPassDelete);
+  return true;
 }
 
 void SelfExtractorScript::AfterExtraction() {
   RunPass(kPassShortcut);
   const Run& run = shell_.run;
-  if (run.cancelState == kRunning && run.errorCount == 0 && !run.Ended()) RunPass(kPassSetup);
+  if (run.Ended()) {
+    // Nothing more runs after a terminating error.
+  } else if (run.cancelState != kRunning) {
+    ExplainSkippedSetup(shell_, "the installation was cancelled");
+  } else if (run.errorCount != 0) {
+    ExplainSkippedSetup(shell_, "errors were reported");
+  } else {
+    RunPass(kPassSetup);
+  }
   RemoveTempFolder(shell_);
 }
 

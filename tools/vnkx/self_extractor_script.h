@@ -6,9 +6,11 @@
 // nothing, TempMode extracts into a new temporary folder that is removed at
 // the end, Presetup programs run (and are waited for) and Delete masks are
 // deleted in the destination before extraction, Shortcut lines become
-// freedesktop launchers after it, and Setup programs run after a clean run
-// (waited for in TempMode). Programs run directly, without a shell, with the
-// destination as their current folder.
+// freedesktop launchers after it, and Setup programs run after a clean run.
+// Programs run directly, without a shell, with the destination as their
+// current folder, in the foreground: each is waited for, and the first one
+// that fails ends the run with its exit code (a failed Presetup program
+// before anything is extracted).
 //
 // Nothing of a script ever runs for an archive that vnkx was given by name,
 // nor with --no-run: only a self-extractor starting itself does what its
@@ -39,13 +41,20 @@ class SelfExtractorScript {
   // Before the destination is entered: the title and text are shown, Path
   // proposes `destination` (unless -o gave one), the license is asked for,
   // and TempMode makes `destination` a new temporary folder, after its
-  // question when there is one. False when the user declined.
+  // question when there is one (unless -o gave one: then that folder is the
+  // destination and stays). False when the user declined.
   bool ChooseDestination(std::string& destination);
   // In the destination, before extraction: the Presetup and Delete commands.
-  void BeforeExtraction();
+  // False when a Presetup program failed: nothing is to be extracted then
+  // (the temporary folder is already removed).
+  bool BeforeExtraction();
   // After extraction: the shortcuts; after a run without errors or a cancel
-  // the Setup programs; then the temporary folder is removed.
+  // the Setup programs (otherwise a line says why they do not run); then
+  // the temporary folder is removed.
   void AfterExtraction();
+  // The exit code of the program that failed, 0 when none did: the run
+  // ends with it.
+  int FailedProgramCode() const { return failedCode_; }
 
  private:
   void RunPass(ScriptPass pass, std::string* destination = nullptr);
@@ -57,6 +66,7 @@ class SelfExtractorScript {
   ShellState& shell_;
   std::string title_;
   std::string licenseTitle_;
+  int failedCode_ = 0;
 
   const Options& options_;
 };

@@ -179,9 +179,10 @@ int RunVnkx(Run& run, vnkx::Options& options, const char* programName) {
   }
   // From here on Ctrl+C cancels, and what was started is cleaned up.
   platform::CatchInterrupts();
-  script.BeforeExtraction();
+  if (!script.BeforeExtraction()) return script.FailedProgramCode();
   if (run.Ended()) return Code(run.Result());
   settings.testOnly = options.action == vnkx::Action::Test;
+  settings.linksStayInside = options.secureLinks;
   if (!settings.archiveNames.Add(archive) || !settings.maskMatches.SetSize(options.members.size())) {
     ReportMemoryError(run);
     return Code(run.Result());
@@ -193,6 +194,7 @@ int RunVnkx(Run& run, vnkx::Options& options, const char* programName) {
   if (run.Ended()) return Code(run.Result());
   ReportAfterRun(run, options, settings, extractor);
   script.AfterExtraction();
+  if (const int failed = script.FailedProgramCode()) return failed;
   if (run.ExitCodeSoFar() == ExitCode::Ok && run.cancelState != kRunning) run.SetExitCode(ExitCode::Cancelled);
   // An error line that stored no code of its own (no password for an
   // encrypted entry, a damaged part of a split entry) still fails a script.

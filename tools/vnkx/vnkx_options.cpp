@@ -13,7 +13,8 @@ namespace vnk::vnkx {
 namespace {
 
 enum OptionId {
-  kOutput, kYes, kNo, kTest, kList, kVerbose, kComment, kExclude, kQuiet, kPassword, kNoRun, kHelp, kVersion
+  kOutput, kYes, kNo, kTest, kList, kVerbose, kComment, kExclude, kQuiet, kPassword, kNoRun, kSecureLinks, kHelp,
+  kVersion
 };
 
 const std::vector<cli::OptionDefinition> kOptions = {
@@ -28,6 +29,7 @@ const std::vector<cli::OptionDefinition> kOptions = {
     {kQuiet, 'q', "quiet", cli::OptionValue::None},
     {kPassword, 'p', "password", cli::OptionValue::Optional},
     {kNoRun, 0, "no-run", cli::OptionValue::None},
+    {kSecureLinks, 0, "secure-links", cli::OptionValue::None},
     {kHelp, 'h', "help", cli::OptionValue::None},
     {kVersion, 'V', "version", cli::OptionValue::None},
 };
@@ -77,6 +79,7 @@ bool TakeOption(const cli::GivenOption& given, Options& options, std::string& er
     case kQuiet: options.quiet = true; return true;
     case kPassword: return TakePassword(given.value, options, error);
     case kNoRun: options.noRun = true; return true;
+    case kSecureLinks: options.secureLinks = true; return true;
   }
   return true;
 }
@@ -103,7 +106,8 @@ void PrintHelp(std::FILE* out, const char* program) {
       "\n"
       "Options:\n"
       "  -o, --output=DIR      extract into DIR (made when missing; default: the\n"
-      "                        current folder)\n"
+      "                        current folder); a self-extractor's DIR wins over\n"
+      "                        its script's Path and TempMode (DIR then stays)\n"
       "  -y, --yes             replace existing files without asking\n"
       "  -n, --no              keep existing files without asking\n"
       "  -t, --test            test: decode and check every entry, its streams and\n"
@@ -124,6 +128,9 @@ void PrintHelp(std::FILE* out, const char* program) {
       "                        terminal without showing what is typed\n"
       "      --no-run          extract only: carry out none of a self-extractor's\n"
       "                        script\n"
+      "      --secure-links    make a symbolic link only when what it points to\n"
+      "                        stays inside the destination; others are refused\n"
+      "                        with a warning (exit status 1)\n"
       "  -h, --help            show this text and exit\n"
       "  -V, --version         show the version and exit\n"
       "  -- ARGS...            a self-extractor passes ARGS on to its Setup and\n"
@@ -139,11 +146,12 @@ void PrintHelp(std::FILE* out, const char* program) {
       "\n"
       "On Linux and other POSIX systems the Unix metadata that vnkpack stores comes\n"
       "back: permission bits (less the umask), folder times, and symbolic links,\n"
-      "which are made after all files and only when what they point to stays\n"
-      "inside the destination. Runs of zero bytes are left as holes where the file\n"
-      "system keeps sparse files. Names are used as stored, except where they\n"
-      "would leave the destination; a name the system refuses is changed and the\n"
-      "change said once.\n"
+      "which are made as stored, wherever they point (as tar makes them; see\n"
+      "--secure-links), after all files: nothing is extracted through a link, and\n"
+      "a later entry of a link's name takes its place. Runs of zero bytes are left\n"
+      "as holes where the file system keeps sparse files. Names are used as\n"
+      "stored, except where they would leave the destination; a name the system\n"
+      "refuses is changed and the change said once.\n"
       "\n"
       "Named streams and NTFS security descriptors stored with a file are restored\n"
       "on Windows. On Linux a stream becomes the file's extended attribute\n"
@@ -156,17 +164,21 @@ void PrintHelp(std::FILE* out, const char* program) {
       "Silent asks nothing, Presetup programs run and Delete masks are deleted in\n"
       "the destination before extraction, Shortcut lines become freedesktop\n"
       "launchers (desktop, applications menu, autostart), Setup programs run after\n"
-      "a run without errors, and TempMode extracts into a new folder in $TMPDIR (or\n"
-      "/tmp) that is removed once the Setup programs have ended. Programs run\n"
-      "directly, without a shell, in the destination. Questions are asked on a\n"
-      "terminal and taken as yes without one (a License as no). The script of an\n"
-      "archive given by name is never carried out; -l shows what it does.\n"
+      "a run without errors (a line says why when they do not), and TempMode\n"
+      "extracts into a new folder in $TMPDIR (or /tmp) that is removed once the\n"
+      "Setup programs have ended. Programs run directly, without a shell, in the\n"
+      "destination, in the foreground with the terminal, and are waited for: the\n"
+      "first that fails ends the run with its exit code (a Presetup program before\n"
+      "anything is extracted). Questions are asked on a terminal and taken as yes\n"
+      "without one (a License as no). The script of an archive given by name is\n"
+      "never carried out; -l shows what it does.\n"
       "\n"
       "Exit status: 0 success, 1 warning (for example an existing file kept,\n"
       "nothing extracted, a missing volume or member, a renamed file, or a script's\n"
       "program that could not be started), 2 fatal error, 3 corrupt data (CRC) or\n"
       "a wrong password, 5 write error, 6 cannot open the archive, 8 out of memory,\n"
-      "9 cannot create a file, 255 cancelled.\n",
+      "9 cannot create a file, 255 cancelled; a self-extractor whose Setup or\n"
+      "Presetup program failed ends with that program's exit code.\n",
       program);
 }
 

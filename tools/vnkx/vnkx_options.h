@@ -28,6 +28,7 @@ struct Options {
   bool quiet = false;
   bool verbose = false;     // a line per entry even on a terminal; -l: the comment too
   bool noRun = false;  // --no-run: a self-extractor's script is not carried out
+  bool secureLinks = false;  // --secure-links: only links that stay inside the destination
   char password[kPasswordSize] = {};  // -pPASSWORD
   bool askPassword = false;           // -p alone: asked on the terminal before anything is read
   // The words after "--", joined as a command line: appended to the

@@ -82,7 +82,7 @@ void DialogScriptHost::RunProgram(char* command, bool isPresetup) {
 void DialogScriptHost::DeleteMatching(const char* mask) { vnk::DeleteMatching(module_.shell.run, mask); }
 
 void DialogScriptHost::CreateShortcutFromFields(const char* const fields[6]) {
-  vnk::CreateShortcutFromFields(module_.shell.run.files, fields, ShortcutKind::ShellLink);
+  vnk::CreateShortcutFromFields(module_.shell.run, fields, ShortcutKind::ShellLink);
 }
 
 }  // namespace vnk

@@ -204,8 +204,12 @@ void PressInstall(ModuleState& module, HWND dialog) {
     RunScript(shell, host, shell.comment, pass);
     if (EndedRunClosesDialog(module, dialog)) return;
   }
+  // The extraction run's exit code counts its own failures only; a Delete
+  // mask refused before it still makes the installation end with a warning.
+  const ExitCode beforeExtraction = run.ExitCodeSoFar();
   RunExtraction(run, shell.modulePath);
   if (EndedRunClosesDialog(module, dialog)) return;
+  run.SetExitCode(beforeExtraction);
   RunScript(shell, host, shell.comment, kPassShortcut);
   if (EndedRunClosesDialog(module, dialog)) return;
   EnableWindow(GetDlgItem(dialog, IDOK), TRUE);

@@ -2,6 +2,7 @@
 // directly, never through a shell, so that nothing in a file name or an
 // argument can turn into a second command.
 #include <errno.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -45,9 +46,21 @@ bool StartProgram(const ProgramRequest& request, ProcessId* process) {
     return false;
   }
   argv[count + 1] = nullptr;
+  // The program starts as a shell would start it: SIGPIPE, which the tools
+  // may ignore for themselves, gets its standard action back (an ignored
+  // signal stays ignored across exec), and no signal is blocked.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t signals;
+  sigemptyset(&signals);
+  posix_spawnattr_setsigmask(&attributes, &signals);
+  sigaddset(&signals, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &signals);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   pid_t pid;
   // posix_spawnp reports a program that cannot be executed as its result.
-  int result = posix_spawnp(&pid, program.path, nullptr, nullptr, argv, environ);
+  int result = posix_spawnp(&pid, program.path, nullptr, &attributes, argv, environ);
+  posix_spawnattr_destroy(&attributes);
   if (result != 0) {
     errno = result;
     return false;
@@ -56,11 +69,15 @@ bool StartProgram(const ProgramRequest& request, ProcessId* process) {
   return true;
 }
 
-void WaitForProgram(ProcessId process, void*) {
-  if (process == kNoProcess) return;
+int WaitForProgram(ProcessId process, void*) {
+  if (process == kNoProcess) return -1;
   int status;
-  while (waitpid(static_cast<pid_t>(process), &status, 0) < 0 && errno == EINTR) {
+  pid_t ended;
+  while ((ended = waitpid(static_cast<pid_t>(process), &status, 0)) < 0 && errno == EINTR) {
   }
+  if (ended < 0) return -1;
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
 }
 
 void ReleaseProgram(ProcessId) {}

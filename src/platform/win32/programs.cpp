@@ -33,19 +33,23 @@ bool StartProgram(const ProgramRequest& request, ProcessId* process) {
   return started;
 }
 
-void WaitForProgram(ProcessId process, void* window) {
+int WaitForProgram(ProcessId process, void* window) {
   HWND dialog = static_cast<HWND>(window);
   const bool hidden = dialog && IsWindowVisible(dialog);
   if (hidden) ShowWindow(dialog, SW_HIDE);
   HANDLE handle = reinterpret_cast<HANDLE>(process);
+  int code = -1;
   if (handle) {
     WaitForInputIdle(handle, kInputIdleWaitMs);
     while (WaitForSingleObject(handle, kWaitStepMs) == WAIT_TIMEOUT) {
       MSG message;
       PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE);
     }
+    DWORD exitCode = 0;
+    if (GetExitCodeProcess(handle, &exitCode) && exitCode != STILL_ACTIVE) code = static_cast<int>(exitCode);
   }
   if (hidden) ShowWindow(dialog, SW_SHOWNORMAL);
+  return code;
 }
 
 void ReleaseProgram(ProcessId process) {
