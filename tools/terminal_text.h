@@ -4,6 +4,7 @@
 // shown. Everything vnkx prints that may hold such text goes through here.
 #pragma once
 #include <cstddef>
+#include <string>
 
 namespace vnk {
 
@@ -16,5 +17,8 @@ constexpr size_t EscapedSize(size_t textLength) { return 4 * textLength + 1; }
 // \u00HH; in other code pages those bytes are printable characters.
 // Everything else, path separators included, stays as it is.
 void EscapeControlCharacters(const char* text, char* out, size_t size);
+
+// The same for a text of any length (up to its first NUL), whole.
+std::string EscapedText(const std::string& text);
 
 }  // namespace vnk

@@ -63,7 +63,9 @@ expect_code 1 "unix extraction" "$vnkx" -q -o out-unix unix.vnk
 [ "$(readlink out-unix/tree/inner-link)" = sub/target.txt ] || fail "the inner link was not made as a link"
 [ -e out-unix/tree/outer-link ] || [ -L out-unix/tree/outer-link ] && fail "a link leading outside was made"
 grep -q "leads outside the destination" err.log || fail "outer link: no warning: $(cat err.log)"
-"$vnkx" -l unix.vnk | grep -q "passwd" && fail "the outer link's target file was packed"
+"$vnkx" -l unix.vnk >out.log
+grep -q ' link  tree\\outer-link -> /etc/passwd$' out.log || fail "the outer link is not stored as a link: $(cat out.log)"
+[ "$(grep -c passwd out.log)" -eq 1 ] || fail "the outer link's target file was packed: $(cat out.log)"
 
 # 6. A name that is not UTF-8: stored as its bytes, a warning, exit code 1.
 mkdir -p odd && printf 'latin1\n' >odd/$'caf\xe9.txt'

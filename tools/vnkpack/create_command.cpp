@@ -19,6 +19,7 @@
 #include "progress_line.h"
 #include "sfx_module.h"
 #include "temporary_cleanup.h"
+#include "terminal_text.h"
 #include "terminal_ui.h"
 
 namespace vnk::vnkpack {
@@ -37,9 +38,11 @@ unsigned gWarnings = 0;
 uint64_t gTotalBytes = 0;
 uint64_t gBytesBefore = 0;
 
+// Every line names files, and a name may hold any byte but "/" and NUL:
+// its control characters are written out, never sent to the terminal.
 void Report(const std::string& message) {
   gProgress.Clear();
-  std::fprintf(stderr, "vnkpack: %s\n", message.c_str());
+  std::fprintf(stderr, "vnkpack: %s\n", EscapedText(message).c_str());
 }
 void ReportWarning(const std::string& message) {
   gWarnings++;
@@ -217,7 +220,7 @@ bool WriteArchive(const CreateOptions& options, const std::vector<InputFile>& in
   }
   gProgress.Finish();
   if (!options.quiet) {
-    for (const std::string& name : sink.Names()) std::fprintf(stderr, "wrote %s\n", name.c_str());
+    for (const std::string& name : sink.Names()) std::fprintf(stderr, "wrote %s\n", EscapedText(name).c_str());
   }
   return true;
 }
