@@ -250,10 +250,12 @@ enum class AttributeWrite { Written, Refused, Failed };
 // other failure (the last-error value says which).
 AttributeWrite NameSetExtendedAttribute(const char* name, const char16_t* wideName, const char* attribute,
                                         const void* value, size_t size);
-// Reading follows symbolic links, as reading a file's contents does. The
-// attribute names, each NUL-terminated, one after the other in `list`: the
-// count of bytes (with `size` 0, the count needed; 0 when the file system
-// keeps no attributes), or -1 on failure.
+// Reading never follows a symbolic link either: a link is stored as a link,
+// and what it points to (outside the tree, or nothing) is not its. A link
+// gives its own attributes (Linux allows it no user.* ones). The attribute
+// names, each NUL-terminated, one after the other in `list`: the count of
+// bytes (with `size` 0, the count needed; 0 when the file system keeps no
+// attributes), or -1 on failure.
 int64_t NameListExtendedAttributes(const char* name, char* list, size_t size);
 // One attribute's value: its size in bytes (with `size` 0, the size needed),
 // or -1 on failure.

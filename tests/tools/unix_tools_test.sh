@@ -75,6 +75,17 @@ grep -q "1 warning" err.log || fail "non-UTF-8 name: no summary: $(cat err.log)"
 expect_code 0 "non-UTF-8 name extracted" "$vnkx" -q -o out-odd odd.vnk
 cmp -s odd/$'caf\xe9.txt' out-odd/odd/$'caf\xe9.txt' || fail "non-UTF-8 name: not extracted under its bytes"
 
+# A "\" in a Linux name would be read back as a folder separator ("a\b.txt"
+# as a/b.txt, "..\..\x" as a name that climbs): such names are skipped
+# with a warning, a folder with everything in it.
+mkdir -p slashed/'x\y' && printf 'a\n' >slashed/'a\b.txt' && printf 'e\n' >slashed/'..\..\evil.txt'
+printf 'in\n' >slashed/'x\y'/in.txt && printf 'ok\n' >slashed/plain.txt
+expect_code 1 "backslash names" "$vnkpack" create -q slashed.vnk slashed
+[ "$(grep -c 'holds a \\' err.log)" -eq 3 ] || fail "backslash names: not each one said: $(cat err.log)"
+"$vnkx" -l slashed.vnk >out.log
+grep -q ' 2 entries$' out.log && grep -qF 'slashed\plain.txt' out.log ||
+  fail "backslash names: not only the folder and its plain file stored: $(cat out.log)"
+
 # 12. Skipped inputs give exit code 1 and a summary line.
 mkdir -p special && printf 'x\n' >special/file && mkfifo special/fifo
 expect_code 1 "FIFO skipped" "$vnkpack" create -q special.vnk special

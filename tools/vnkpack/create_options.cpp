@@ -245,6 +245,8 @@ void PrintCreateHelp(std::FILE* out) {
       "permission bit is read-only). The format has no hard links: each name of a file\n"
       "is stored with its data. FIFOs, sockets and devices are skipped with a\n"
       "warning. A name that is not UTF-8 is stored as its bytes, with a warning.\n"
+      "A name that holds a \\ is skipped (with what is below it), with a warning:\n"
+      "archives read \\ as a folder separator, so it could not come back as it was.\n"
       "Every method reads files in pieces: memory does not grow with a file's\n"
       "size. Packed bytes wait in a temporary file until their header is written.\n"
       "\n"
