@@ -311,10 +311,26 @@ int TerminalColumns();
 // with `hidden` the typed characters are not shown (passwords). False at the
 // end of input.
 bool ReadTerminalLine(char* line, size_t size, bool hidden);
-// From now on an interrupt (Ctrl+C, a termination request) does not end the
-// process at once: it is remembered, and TakeInterrupt reports it once.
+// From now on an interrupt does not end the process at once: it is
+// remembered, and TakeInterrupt reports it once. On POSIX an interrupt is
+// any signal that would end the process and can be caught (Ctrl+C, Ctrl+\,
+// kill, a closed terminal, the user signals, timers, limits; one list for
+// both tools), and SIGPIPE is ignored: a write to a pipe whose reader has
+// gone fails instead, and the caller's error path ends the run. On Windows
+// it is a console control event (Ctrl+C, Ctrl+Break, a closed console).
 void CatchInterrupts();
 bool TakeInterrupt();
+
+// POSIX only (vnkpack, which is not built for Windows): for a program that
+// ends at once when signalled but must first remove what it has begun. From
+// now on each signal of CatchInterrupts' list runs `cleanUp`, which may only
+// do what is safe in a signal handler, and then ends the process by that
+// same signal, as it would have ended without the handler; SIGPIPE is
+// ignored as there.
+void CleanUpOnSignals(void (*cleanUp)());
+// Holds those signals back (true) while the caller changes what `cleanUp`
+// reads, and lets them through again (false).
+void HoldSignals(bool hold);
 
 }  // namespace vnk::platform
 
