@@ -66,5 +66,16 @@ code=${PIPESTATUS[0]}
 cmp -s random.bin out-pipe/random.bin || fail "vnkx into a closed pipe: the file was not extracted whole"
 compgen -G "out-pipe/__vnk_*.tmp" >/dev/null && fail "vnkx into a closed pipe: the staged file was left"
 
+# The programs a self-extractor starts get SIGPIPE's default action back.
+mkdir -p payload
+printf '#!/bin/sh\nawk %s /proc/$$/status >"$RECORD"\n' "'/^SigIgn/ { print \$2 }'" >payload/ignored.sh
+printf 'Setup=ignored.sh\r\n' >script.txt
+(cd payload && "$vnkpack" create -q --sfx "$vnkx" --comment-file ../script.txt ../setup.run .) || fail "sfx: vnkpack"
+mkdir -p dest
+RECORD="$work/ignored.txt" ./setup.run -q -o dest </dev/null >/dev/null 2>err.log || fail "sfx: $(cat err.log)"
+for _ in $(seq 1 100); do [ -s ignored.txt ] && break; sleep 0.1; done
+[ -s ignored.txt ] || fail "sfx: the Setup program did not run"
+(( (16#$(cat ignored.txt 2>/dev/null || echo 0) & 0x1000) == 0 )) || fail "sfx: the Setup program runs with SIGPIPE ignored"
+
 if [ $failures -eq 0 ]; then echo "signals: ok"; exit 0; fi
 exit 1

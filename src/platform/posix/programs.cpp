@@ -2,6 +2,7 @@
 // directly, never through a shell, so that nothing in a file name or an
 // argument can turn into a second command.
 #include <errno.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -45,9 +46,20 @@ bool StartProgram(const ProgramRequest& request, ProcessId* process) {
     return false;
   }
   argv[count + 1] = nullptr;
+  // The program gets SIGPIPE's default action back: the tools ignore it
+  // while they extract (CatchInterrupts), and a signal ignored stays ignored
+  // in a program started from there.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   pid_t pid;
   // posix_spawnp reports a program that cannot be executed as its result.
-  int result = posix_spawnp(&pid, program.path, nullptr, nullptr, argv, environ);
+  int result = posix_spawnp(&pid, program.path, nullptr, &attributes, argv, environ);
+  posix_spawnattr_destroy(&attributes);
   if (result != 0) {
     errno = result;
     return false;
