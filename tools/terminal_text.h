@@ -1,7 +1,8 @@
 // Text for the terminal. Names come from archives, and a terminal acts on the
 // control characters in what it is sent: an escape sequence in an entry's
 // name could retitle the window, move the cursor or erase lines it has
-// shown. Everything vnkx prints that may hold such text goes through here.
+// shown. Everything the tools print that may hold such text (from an
+// archive, its script, or a name on disk) goes through here.
 #pragma once
 #include <cstddef>
 #include <string>
