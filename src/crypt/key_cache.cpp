@@ -47,7 +47,7 @@ void GetDerivedKey(const char* password, const uint8_t* salt, bool preserveInput
   KeyCacheEntry& entry = gKeyCache.entries[gKeyCache.replaceIndex];
   gKeyCache.replaceIndex = (gKeyCache.replaceIndex + 1) % 4;
   entry.derived = derived;
-  CopyString(entry.password, password, sizeof entry.password);
+  CopySecret(entry.password, password, sizeof entry.password);
   entry.hasSalt = salt != nullptr;
   if (salt) std::memcpy(entry.salt, salt, sizeof entry.salt);
   entry.preserveInput = preserveInput;

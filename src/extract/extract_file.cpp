@@ -252,7 +252,7 @@ void Extractor::ExtractLink(ArchiveReader& reader, EntryState& entry, const char
   const FileHeader& header = reader.fileHeader;
   const WideChar* wide = destNameWide[0] ? destNameWide : nullptr;
   if (reader.IsArchiveFile(archiveName, destName, wide)) {
-    ReportCreateError(destName);
+    ReportCreateRefused(destName, kTextIsArchiveBeingRead);
     SetExitCode(ExitCode::CreateFailed);
     return;
   }
@@ -272,7 +272,7 @@ void Extractor::ExtractLink(ArchiveReader& reader, EntryState& entry, const char
   }
   if (target.Size() != header.unpackedSize64 || target.Size() > kMaxLinkTarget ||
       std::memchr(target.Data(), 0, target.Size())) {
-    ReportCreateError(destName);
+    ReportCreateRefused(destName, kTextUnusableLinkTarget);
     SetExitCode(ExitCode::CreateFailed);
     return;
   }
@@ -316,7 +316,7 @@ bool Extractor::CreateOutput(ArchiveReader& reader, const FileHeader& header, Fi
 bool Extractor::KeepOffArchiveFiles(ArchiveReader& reader, FileHandle& outputFile) {
   if (!reader.IsArchiveFile(archiveName, destName, destNameWide[0] ? destNameWide : nullptr)) return true;
   outputFile.CloseAndDelete();
-  ReportCreateError(destName);
+  ReportCreateRefused(destName, kTextIsArchiveBeingRead);
   SetExitCode(ExitCode::CreateFailed);
   return false;
 }

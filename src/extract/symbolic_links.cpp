@@ -136,7 +136,7 @@ bool PendingLinks::ClearPlace(const char* name, const WideChar* wideName) {
   if (attributes == platform::kNoAttributes) return true;
   const bool isLink = attributes & platform::kAttributeReparsePoint;
   if (!isLink && FileSystem::IsFolderAttribute(attributes)) {
-    ReportCreateError(name);
+    ReportCreateRefused(name, kTextFolderHasName);
     SetExitCode(ExitCode::CreateFailed);
     return false;
   }

@@ -31,18 +31,21 @@ void ReportMemoryError() {
 
 namespace {
 
-// A file error's text with the name, and for the tools the system's reason.
-void LogFileError(unsigned text, const char* name) {
+// A file error's text with the name, and for the tools the reason: the
+// text `reasonText` when one is given (a refusal of the engine's own),
+// otherwise the system's words for the last error, which is the failing
+// call's: callers read nothing in between.
+void LogFileError(unsigned text, const char* name, unsigned reasonText = 0) {
   const uint32_t lastError = platform::LastErrorValue();
-  if (!gErrorReporter.explainFailures || lastError == 0) {
+  if (!gErrorReporter.explainFailures || (lastError == 0 && reasonText == 0)) {
     LogError(LoadMessageText(text), name);
     return;
   }
   char message[kLogErrorBufferSize];
   char reason[256];
   FormatText(message, sizeof message, LoadMessageText(text), name);
-  platform::DescribeError(lastError, reason, sizeof reason);
-  LogError("%s: %s", message, reason);
+  if (!reasonText) platform::DescribeError(lastError, reason, sizeof reason);
+  LogError("%s: %s", message, reasonText ? LoadMessageText(reasonText) : reason);
 }
 
 }  // namespace
@@ -50,6 +53,10 @@ void LogFileError(unsigned text, const char* name) {
 void ReportOpenError(const char* name) { LogFileError(kTextCannotOpen, name); }
 
 void ReportCreateError(const char* name) { LogFileError(kTextCannotCreate, name); }
+
+void ReportCreateRefused(const char* name, unsigned reasonText) {
+  LogFileError(kTextCannotCreate, name, reasonText);
+}
 
 void ReportReadError(const char* name) {
   LogFileError(kTextReadError, name);

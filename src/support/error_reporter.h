@@ -32,6 +32,10 @@ ExitCode CurrentExitCode();
 [[noreturn]] void ReportMemoryError();
 void ReportOpenError(const char* name);
 void ReportCreateError(const char* name);
+// "Cannot create NAME" for a file the engine itself will not write (no
+// system call failed): the tools add `reasonText`, a message text id, in
+// words ("it is the archive being read").
+void ReportCreateRefused(const char* name, unsigned reasonText);
 [[noreturn]] void ReportReadError(const char* name);
 [[noreturn]] void ReportWriteError(const char* name);
 [[noreturn]] void ReportCloseError(const char* name);

@@ -170,8 +170,13 @@ bool FileHandle::CreateTemporaryBeside(const char* fileName, const WideChar* wid
     }
     handle = platform::FileCreateNew(stagedName_, stagedWide);
     if (handle != platform::kNoFile) return true;
-    // Only a name that is taken is worth another number.
-    if (platform::NameGetAttributes(stagedName_, stagedWide) == platform::kNoAttributes) break;
+    // Only a name that is taken is worth another number. The look at the
+    // name must not replace the creation's reason (a folder without write
+    // permission) with its own ("no such file").
+    const uint32_t reason = platform::LastErrorValue();
+    const bool taken = platform::NameGetAttributes(stagedName_, stagedWide) != platform::kNoAttributes;
+    platform::SetLastErrorValue(reason);
+    if (!taken) break;
   }
   stagedName_[0] = 0;
   stagedWideName_[0] = 0;

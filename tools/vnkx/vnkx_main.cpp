@@ -118,7 +118,7 @@ int Run(vnkx::Options& options, const char* programName) {
   PrepareCrc32Table();
 
   // The command line's password moves into the run's one buffer.
-  CopyString(gRunState.password, options.password, sizeof gRunState.password);
+  CopySecret(gRunState.password, options.password, sizeof gRunState.password);
   WipeMemory(options.password, sizeof options.password);
   if (options.askPassword) {
     if (!platform::InputIsTerminal()) {

@@ -497,7 +497,7 @@ AttributeWrite NameSetExtendedAttribute(const char* name, const char16_t* wideNa
 int64_t NameListExtendedAttributes(const char* name, char* list, size_t size) {
   NativeName native(name, nullptr);
   if (!native.ok) return -1;
-  ssize_t result = listxattr(native.path, list, size);
+  ssize_t result = llistxattr(native.path, list, size);
   if (result < 0 && (errno == ENOTSUP || errno == EOPNOTSUPP)) return 0;
   return result;
 }
@@ -505,7 +505,7 @@ int64_t NameListExtendedAttributes(const char* name, char* list, size_t size) {
 int64_t NameGetExtendedAttribute(const char* name, const char* attribute, void* value, size_t size) {
   NativeName native(name, nullptr);
   if (!native.ok) return -1;
-  return getxattr(native.path, attribute, value, size);
+  return lgetxattr(native.path, attribute, value, size);
 }
 
 bool SetWriteConfinement(const char* folder, const char16_t* wideFolder) {
