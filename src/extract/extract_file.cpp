@@ -260,7 +260,7 @@ void Extractor::ExtractLink(ArchiveReader& reader, EntryState& entry, const char
   const FileHeader& header = reader.fileHeader;
   const WideChar* wide = destNameWide[0] ? destNameWide : nullptr;
   if (reader.IsArchiveFile(archiveName, destName, wide)) {
-    ReportCreateError(run_, destName);
+    ReportCreateRefused(run_, destName, kTextIsArchiveBeingRead);
     run_.SetExitCode(ExitCode::CreateFailed);
     return;
   }
@@ -280,7 +280,7 @@ void Extractor::ExtractLink(ArchiveReader& reader, EntryState& entry, const char
   }
   if (target.Size() != header.unpackedSize64 || target.Size() > kMaxLinkTarget ||
       std::memchr(target.Data(), 0, target.Size())) {
-    ReportCreateError(run_, destName);
+    ReportCreateRefused(run_, destName, kTextUnusableLinkTarget);
     run_.SetExitCode(ExitCode::CreateFailed);
     return;
   }
@@ -328,7 +328,7 @@ bool Extractor::CreateOutput(ArchiveReader& reader, const FileHeader& header, Ou
 bool Extractor::KeepOffArchiveFiles(ArchiveReader& reader, OutputFile& outputFile) {
   if (!reader.IsArchiveFile(archiveName, destName, destNameWide[0] ? destNameWide : nullptr)) return true;
   outputFile.Abandon();
-  ReportCreateError(run_, destName);
+  ReportCreateRefused(run_, destName, kTextIsArchiveBeingRead);
   run_.SetExitCode(ExitCode::CreateFailed);
   return false;
 }

@@ -44,8 +44,11 @@ class WritableOwner {
         attributes_ != platform::kNoAttributes && (attributes_ & platform::kAttributeReadOnly) != 0;
     cleared_ = readOnly && files_.SetAttributes(name, wideName, attributes_ & ~platform::kAttributeReadOnly);
   }
+  // The reason a write in the owner's scope failed stays for its report.
   ~WritableOwner() {
+    const uint32_t reason = platform::LastErrorValue();
     if (cleared_) files_.SetAttributes(name_, wideName_, attributes_);
+    platform::SetLastErrorValue(reason);
   }
   WritableOwner(const WritableOwner&) = delete;
   WritableOwner& operator=(const WritableOwner&) = delete;

@@ -152,7 +152,7 @@ bool PendingLinks::ClearPlace(Run& run, const char* name, const WideChar* wideNa
   if (attributes == platform::kNoAttributes) return true;
   const bool isLink = attributes & platform::kAttributeReparsePoint;
   if (!isLink && FileSystem::IsFolderAttribute(attributes)) {
-    ReportCreateError(run, name);
+    ReportCreateRefused(run, name, kTextFolderHasName);
     run.SetExitCode(ExitCode::CreateFailed);
     return false;
   }

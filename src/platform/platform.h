@@ -262,10 +262,12 @@ enum class AttributeWrite { Written, Refused, Failed };
 // other failure (the last-error value says which).
 AttributeWrite NameSetExtendedAttribute(const char* name, const char16_t* wideName, const char* attribute,
                                         const void* value, size_t size);
-// Reading follows symbolic links, as reading a file's contents does. The
-// attribute names, each NUL-terminated, one after the other in `list`: the
-// count of bytes (with `size` 0, the count needed; 0 when the file system
-// keeps no attributes), or -1 on failure.
+// Reading never follows a symbolic link either: a link is stored as a link,
+// and what it points to (outside the tree, or nothing) is not its. A link
+// gives its own attributes (Linux allows it no user.* ones). The attribute
+// names, each NUL-terminated, one after the other in `list`: the count of
+// bytes (with `size` 0, the count needed; 0 when the file system keeps no
+// attributes), or -1 on failure.
 int64_t NameListExtendedAttributes(const char* name, char* list, size_t size);
 // One attribute's value: its size in bytes (with `size` 0, the size needed),
 // or -1 on failure.
@@ -321,10 +323,26 @@ int TerminalColumns();
 // with `hidden` the typed characters are not shown (passwords). False at the
 // end of input.
 bool ReadTerminalLine(char* line, size_t size, bool hidden);
-// From now on an interrupt (Ctrl+C, a termination request) does not end the
-// process at once: it is remembered, and TakeInterrupt reports it once.
+// From now on an interrupt does not end the process at once: it is
+// remembered, and TakeInterrupt reports it once. On POSIX an interrupt is
+// any signal that would end the process and can be caught (Ctrl+C, Ctrl+\,
+// kill, a closed terminal, the user signals, timers, limits; one list for
+// both tools), and SIGPIPE is ignored: a write to a pipe whose reader has
+// gone fails instead, and the caller's error path ends the run. On Windows
+// it is a console control event (Ctrl+C, Ctrl+Break, a closed console).
 void CatchInterrupts();
 bool TakeInterrupt();
+
+// POSIX only (vnkpack, which is not built for Windows): for a program that
+// ends at once when signalled but must first remove what it has begun. From
+// now on each signal of CatchInterrupts' list runs `cleanUp`, which may only
+// do what is safe in a signal handler, and then ends the process by that
+// same signal, as it would have ended without the handler; SIGPIPE is
+// ignored as there.
+void CleanUpOnSignals(void (*cleanUp)());
+// Holds those signals back (true) while the caller changes what `cleanUp`
+// reads, and lets them through again (false).
+void HoldSignals(bool hold);
 
 }  // namespace vnk::platform
 

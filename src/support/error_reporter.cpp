@@ -15,18 +15,21 @@ bool ReportMemoryError(Run& run) {
 
 namespace {
 
-// A file error's text with the name, and for the tools the system's reason.
-void LogFileError(Run& run, unsigned text, const char* name) {
+// A file error's text with the name, and for the tools the reason: the
+// text `reasonText` when one is given (a refusal of the engine's own),
+// otherwise the system's words for the last error, which is the failing
+// call's: callers read nothing in between.
+void LogFileError(Run& run, unsigned text, const char* name, unsigned reasonText = 0) {
   const uint32_t lastError = platform::LastErrorValue();
-  if (!run.explainFailures || lastError == 0) {
+  if (!run.explainFailures || (lastError == 0 && reasonText == 0)) {
     LogError(run, run.Text(text), name);
     return;
   }
   char message[kLogErrorBufferSize];
   char reason[256];
   FormatText(message, sizeof message, run.Text(text), name);
-  platform::DescribeError(lastError, reason, sizeof reason);
-  LogError(run, "%s: %s", message, reason);
+  if (!reasonText) platform::DescribeError(lastError, reason, sizeof reason);
+  LogError(run, "%s: %s", message, reasonText ? static_cast<const char*>(run.Text(reasonText)) : reason);
 }
 
 }  // namespace
@@ -34,6 +37,10 @@ void LogFileError(Run& run, unsigned text, const char* name) {
 void ReportOpenError(Run& run, const char* name) { LogFileError(run, kTextCannotOpen, name); }
 
 void ReportCreateError(Run& run, const char* name) { LogFileError(run, kTextCannotCreate, name); }
+
+void ReportCreateRefused(Run& run, const char* name, unsigned reasonText) {
+  LogFileError(run, kTextCannotCreate, name, reasonText);
+}
 
 bool ReportReadError(Run& run, const char* name) {
   LogFileError(run, kTextReadError, name);

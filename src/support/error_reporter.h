@@ -13,6 +13,10 @@ class Run;
 bool ReportMemoryError(Run& run);
 void ReportOpenError(Run& run, const char* name);
 void ReportCreateError(Run& run, const char* name);
+// "Cannot create NAME" for a file the engine itself will not write (no
+// system call failed): the tools add `reasonText`, a message text id, in
+// words ("it is the archive being read").
+void ReportCreateRefused(Run& run, const char* name, unsigned reasonText);
 // End the run: Fatal, WriteFailed, Fatal, Fatal.
 bool ReportReadError(Run& run, const char* name);
 bool ReportWriteError(Run& run, const char* name);

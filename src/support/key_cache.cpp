@@ -27,6 +27,8 @@ bool KeyCache::Find(const char* password, const uint8_t* salt, bool preserveInpu
 }
 
 void KeyCache::Remember(const char* password, const uint8_t* salt, bool preserveInput, const DerivedKey& derived) {
+  // A password longer than an entry's buffer is derived every time rather
+  // than stored cut, where it could match a different password.
   if (capacity_ == 0 || std::strlen(password) >= kPasswordSize) return;
   // All entries at once, so that the secrets never move to a new block.
   if (entries_.Size() == 0) {
@@ -36,7 +38,7 @@ void KeyCache::Remember(const char* password, const uint8_t* salt, bool preserve
   Entry& entry = entries_[replaceIndex_];
   replaceIndex_ = (replaceIndex_ + 1) % capacity_;
   entry.derived = derived;
-  CopyString(entry.password, password, sizeof entry.password);
+  CopySecret(entry.password, password, sizeof entry.password);
   entry.hasSalt = salt != nullptr;
   if (salt) std::memcpy(entry.salt, salt, sizeof entry.salt);
   entry.preserveInput = preserveInput;

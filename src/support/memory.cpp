@@ -25,4 +25,16 @@ void WipeMemory(void* block, size_t size) {
   while (size--) *bytes++ = 0;
 }
 
+bool CopySecret(char* to, const char* from, size_t size) {
+  volatile char* out = to;
+  const volatile char* in = from;
+  for (size_t i = 0; i < size; i++) {
+    const char c = in[i];
+    out[i] = c;
+    if (!c) return true;
+  }
+  WipeMemory(to, size);
+  return false;
+}
+
 }  // namespace vnk

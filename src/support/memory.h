@@ -20,4 +20,12 @@ void FreeLarge(void* block, size_t size);
 // Overwrites a buffer that held a secret; the compiler may not drop the stores.
 void WipeMemory(void* block, size_t size);
 
+// Copies the secret `from` (a password, up to its NUL) into `to` (`size`
+// bytes) one byte at a time through volatile pointers, so that none of it
+// passes through vector registers: the library's copies move 16 or 32 bytes
+// at a time, and a register that still holds them may later be saved on the
+// stack (by the dynamic linker, in a signal's frame), where no wipe reaches.
+// False, with `to` wiped, when the secret and its NUL do not fit.
+bool CopySecret(char* to, const char* from, size_t size);
+
 }  // namespace vnk

@@ -83,8 +83,13 @@ bool OutputFile::CreateTemporaryBeside() {
       stagedWide = stagedWideName_;
     }
     if (file_.CreateNew(stagedName_, stagedWide)) return true;
-    // Only a name that is taken is worth another number.
-    if (platform::NameGetAttributes(stagedName_, stagedWide) == platform::kNoAttributes) break;
+    // Only a name that is taken is worth another number. The look at the
+    // name must not replace the creation's reason (a folder without write
+    // permission) with its own ("no such file").
+    const uint32_t reason = platform::LastErrorValue();
+    const bool taken = platform::NameGetAttributes(stagedName_, stagedWide) != platform::kNoAttributes;
+    platform::SetLastErrorValue(reason);
+    if (!taken) break;
   }
   stagedName_[0] = 0;
   stagedWideName_[0] = 0;

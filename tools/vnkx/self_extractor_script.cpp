@@ -153,7 +153,10 @@ void ShowText(const char* text) {
 }
 
 // Prints the actions instead of carrying them out, under a heading that
-// only appears when there is something to list.
+// only appears when there is something to list. The listing is how a user
+// checks an installer before running it: every value has its control
+// characters written out, so that no escape sequence can hide a command
+// behind a harmless line.
 class ListingHost final : public ScriptHostWithoutWindows {
  public:
   void RunProgram(char* command, bool isPresetup) override { Print(isPresetup ? "Presetup" : "Setup", command); }
@@ -172,7 +175,7 @@ class ListingHost final : public ScriptHostWithoutWindows {
       std::printf("Script actions (carried out when the self-extractor starts itself, unless --no-run):\n");
       headed_ = true;
     }
-    std::printf("  %s%s%s\n", keyword, value ? "=" : "", value ? value : "");
+    std::printf("  %s%s%s\n", keyword, value ? "=" : "", value ? EscapedText(value).c_str() : "");
   }
 
  private:
@@ -232,7 +235,7 @@ bool SelfExtractorScript::AcceptLicense() {
   if (!license) return true;
   bool accepted = ScriptIsSilent() || options_.replaceAll;
   if (!accepted) {
-    if (!licenseTitle_.empty()) std::printf("%s\n\n", licenseTitle_.c_str());
+    if (!licenseTitle_.empty()) std::printf("%s\n\n", EscapedText(licenseTitle_).c_str());
     ShowText(license);
     std::fflush(stdout);
     if (!platform::InputIsTerminal()) {

@@ -122,7 +122,7 @@ int RunVnkx(Run& run, vnkx::Options& options, const char* programName) {
   PrepareCrc32Table();
 
   // The command line's password moves into the run's one buffer.
-  CopyString(run.password, options.password, sizeof run.password);
+  CopySecret(run.password, options.password, sizeof run.password);
   WipeMemory(options.password, sizeof options.password);
   if (options.askPassword) {
     if (!platform::InputIsTerminal()) {

@@ -459,7 +459,7 @@ AttributeWrite NameSetExtendedAttribute(const char* name, const char16_t* wideNa
 int64_t NameListExtendedAttributes(const char* name, char* list, size_t size) {
   NativeName native(name, nullptr);
   if (!native.ok) return -1;
-  ssize_t result = listxattr(native.path, list, size);
+  ssize_t result = llistxattr(native.path, list, size);
   if (result < 0 && (errno == ENOTSUP || errno == EOPNOTSUPP)) return 0;
   return result;
 }
@@ -467,7 +467,7 @@ int64_t NameListExtendedAttributes(const char* name, char* list, size_t size) {
 int64_t NameGetExtendedAttribute(const char* name, const char* attribute, void* value, size_t size) {
   NativeName native(name, nullptr);
   if (!native.ok) return -1;
-  return getxattr(native.path, attribute, value, size);
+  return lgetxattr(native.path, attribute, value, size);
 }
 
 bool PrepareWriteConfinement(const char* folder, const char16_t* wideFolder, WriteConfinement* confinement) {
