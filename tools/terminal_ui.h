@@ -5,7 +5,7 @@
 #include <string>
 
 #include "progress_line.h"
-#include "support/front_end.h"
+#include "vnk/front_end.h"
 
 namespace vnk {
 

@@ -3,7 +3,7 @@
 #include "archive/archive_reader.h"
 #include "crypt/crc32.h"
 #include "format/block_format.h"
-#include "support/front_end.h"
+#include "vnk/front_end.h"
 #include "support/run.h"
 
 namespace vnk {

@@ -8,7 +8,7 @@
 #include "support/message_text.h"
 #include "support/path_names.h"
 #include "support/text_encoding.h"
-#include "support/front_end.h"
+#include "vnk/front_end.h"
 #include "support/run.h"
 
 namespace vnk {

@@ -1,7 +1,7 @@
 #include "support/error_reporter.h"
 
 #include "platform/platform.h"
-#include "support/front_end.h"
+#include "vnk/front_end.h"
 #include "support/message_log.h"
 #include "support/message_text.h"
 #include "support/run.h"

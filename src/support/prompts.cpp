@@ -1,7 +1,7 @@
 #include "support/prompts.h"
 
 #include "base/strings.h"
-#include "support/front_end.h"
+#include "vnk/front_end.h"
 #include "support/memory.h"
 #include "support/run.h"
 

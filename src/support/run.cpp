@@ -1,7 +1,7 @@
 #include "support/run.h"
 
 #include "platform/platform.h"
-#include "support/front_end.h"
+#include "vnk/front_end.h"
 #include "support/memory.h"
 
 namespace vnk {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "support/front_end.h"
+#include "vnk/front_end.h"
 
 namespace vnk {
 class Run;

@@ -15,7 +15,7 @@
 #include "platform/platform.h"
 #include "support/error_reporter.h"
 #include "support/fake_ui.h"
-#include "support/front_end.h"
+#include "vnk/front_end.h"
 #include "support/read_ahead_reader.h"
 #include "support/run.h"
 #include "test_folder.h"

@@ -3,7 +3,7 @@
 // write-retry question as a message box, and the final wait with its Close
 // button. Texts are the replacement texts' where the installer has them.
 #pragma once
-#include "support/front_end.h"
+#include "vnk/front_end.h"
 
 namespace vnk {
 

@@ -12,7 +12,7 @@
 #include "base/strings.h"
 #include "resource_ids.h"
 #include "support/format_text.h"
-#include "support/front_end.h"
+#include "vnk/front_end.h"
 #include "support/message_text.h"
 #include "support/path_names.h"
 #include "support/run.h"

@@ -36,7 +36,7 @@
 #include "base/strings.h"
 #include "resource_ids.h"
 #include "support/format_text.h"
-#include "support/front_end.h"
+#include "vnk/front_end.h"
 #include "support/memory.h"
 #include "support/message_text.h"
 #include "support/run.h"

@@ -1,9 +1,12 @@
 // What the engine calls back into the program that runs it: the module's
-// dialogs, vnkx's terminal, or the tests' scripted fake. A run is given its
-// front end when it is made (Run), so the engine links without any of them
-// and one process can drive several runs with different front ends.
+// dialogs, vnkx's terminal, the tests' scripted fake, or any program that
+// reads archives through vnk/archive.h. A run is given its front end when it
+// is made, so the engine links without any of them and one process can drive
+// several runs with different front ends.
 //
-// Every call comes from the thread that runs the extraction.
+// Every call comes from the thread that runs the extraction. Texts are in
+// the system's narrow encoding: UTF-8 on Linux, the ANSI code page on
+// Windows.
 #pragma once
 #include <cstddef>
 #include <cstdint>
