@@ -107,14 +107,16 @@ bool ArchiveReader::ParseFileHeader(HeaderBuffer& header, FileHeader& record, bo
   if (!isFileBlock) {
     // The sub-data (a stream's name, for example) fills the header up to the
     // salt; it is cut to the bytes the header really has.
-    int32_t subDataSize = blockPrefix.headerSize - record.nameSize - 32;
+    int32_t subDataSize = blockPrefix.headerSize - record.nameSize - kFileFixedFieldsSize;
     if (record.Flags() & kFileSalt) subDataSize -= 8;
     if (subDataSize > header.Left()) subDataSize = header.Left();
     if (!record.subData.SetSize(subDataSize > 0 ? subDataSize : 0)) return false;
     if (subDataSize > 0) header.GetBytes(record.subData.Data(), subDataSize);
   } else {
     if (record.Flags() & kFileUnicodeName) ReadUnicodeName(field, fieldSize, record);
-    if (record.unpackVersion < kVersionFolderFlags && (record.attributes & 0x10)) record.prefix.blockFlags |= kFileDirectoryMask;
+    if (record.unpackVersion < kVersionFolderFlags && (record.attributes & 0x10)) {
+      record.prefix.blockFlags |= kFileDirectoryMask;
+    }
     if (record.hostSystem >= kHostFirstUnknown) record.attributes = record.IsDirectory() ? 0x10 : 0x20;
     SlashesToBackslashes(record.name);
     for (WideChar* c = record.wideName; *c; c++) {
