@@ -35,8 +35,11 @@ TEST(GrowBuffer, AppendKeepsEarlierContents) {
 TEST(GrowBuffer, ImpossibleSizeIsRefused) {
   GrowBuffer<uint32_t> buffer;
   ASSERT_TRUE(buffer.Push(7));
-  EXPECT_FALSE(buffer.SetSize(static_cast<size_t>(-1) / 2));
-  EXPECT_FALSE(buffer.Append(buffer.Data(), static_cast<size_t>(-1)));
+  // Through a volatile, so that no compiler judges the copy that is never
+  // made by the constant.
+  const volatile size_t impossible = static_cast<size_t>(-1);
+  EXPECT_FALSE(buffer.SetSize(impossible / 2));
+  EXPECT_FALSE(buffer.Append(buffer.Data(), impossible));
   ASSERT_EQ(buffer.Size(), 1u);
   EXPECT_EQ(buffer[0], 7u);
 }
