@@ -18,6 +18,13 @@ uint32_t PercentOf(uint32_t done, uint32_t total) {
   return done * 100 / total;
 }
 
+ExitCode ExitCodeAfterExtraction(ExitCode beforeExtraction, ExitCode extraction) {
+  // Ok is one of the codes of which the last one wins, so a clean side never
+  // goes through the precedence rule: it would wipe out the other.
+  if (extraction == ExitCode::Ok) return beforeExtraction;
+  return CombineExitCode(beforeExtraction, extraction);
+}
+
 unsigned SummaryTextId(ExitCode code) {
   switch (code) {
     case ExitCode::CreateFailed:

@@ -16,6 +16,13 @@ struct ShellState;
 // down first so that done * 100 stays within 32 bits.
 uint32_t PercentOf(uint32_t done, uint32_t total);
 
+// The exit code that stands after the extraction run: `beforeExtraction` is
+// what the script's earlier passes left (a refused Delete mask ends the
+// installation with a warning), `extraction` what the run itself ended with.
+// The run's own code is the later one, so it wins where codes compete; a clean
+// run never hides an earlier warning or error.
+ExitCode ExitCodeAfterExtraction(ExitCode beforeExtraction, ExitCode extraction);
+
 // The text id of the summary box after a run that logged errors.
 unsigned SummaryTextId(ExitCode code);
 

@@ -41,6 +41,28 @@ TEST(StartRules, SummaryTexts) {
   }
 }
 
+TEST(StartRules, ExitCodeAfterExtraction) {
+  struct Case {
+    ExitCode before;
+    ExitCode extraction;
+    ExitCode expected;
+  };
+  const Case cases[] = {
+      // A clean script before the run must not wipe out the run's error.
+      {ExitCode::Ok, ExitCode::BadCrc, ExitCode::BadCrc},
+      {ExitCode::Ok, ExitCode::CreateFailed, ExitCode::CreateFailed},
+      {ExitCode::Ok, ExitCode::Ok, ExitCode::Ok},
+      // A refused Delete mask still ends a clean run with a warning, and
+      // gives way to the run's own error.
+      {ExitCode::Warning, ExitCode::Ok, ExitCode::Warning},
+      {ExitCode::Warning, ExitCode::BadCrc, ExitCode::BadCrc},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ExitCodeAfterExtraction(c.before, c.extraction), c.expected)
+        << static_cast<int>(c.before) << " then " << static_cast<int>(c.extraction);
+  }
+}
+
 TEST(StartRules, DefaultStartText) {
   char buffer[8192];
   testing::FakeUi frontEnd;

@@ -209,7 +209,9 @@ void PressInstall(ModuleState& module, HWND dialog) {
   const ExitCode beforeExtraction = run.ExitCodeSoFar();
   RunExtraction(run, shell.modulePath);
   if (EndedRunClosesDialog(module, dialog)) return;
-  run.SetExitCode(beforeExtraction);
+  const ExitCode extraction = run.ExitCodeSoFar();
+  run.ResetExitCode();
+  run.SetExitCode(ExitCodeAfterExtraction(beforeExtraction, extraction));
   RunScript(shell, host, shell.comment, kPassShortcut);
   if (EndedRunClosesDialog(module, dialog)) return;
   EnableWindow(GetDlgItem(dialog, IDOK), TRUE);
