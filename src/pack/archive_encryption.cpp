@@ -15,7 +15,7 @@ Bytes EncryptPadded(const uint8_t* data, size_t size, const EncryptionOptions& e
   Bytes padded(RoundUpToBlock(size), 0);
   std::copy(data, data + size, padded.begin());
   AesEncryptor encryptor;
-  encryptor.SetKey(encryption.password, salt.data(), encryption.version >= 36);
+  encryptor.SetKey(encryption.keys, encryption.password, salt.data(), DerivesKeysPlainly(encryption.version));
   encryptor.Encrypt(padded.data(), padded.size());
   return padded;
 }

@@ -17,6 +17,10 @@
 
 #include "pack/block_writer.h"
 
+namespace vnk {
+class KeyCache;
+}
+
 namespace vnk::pack {
 
 struct EncryptionOptions {
@@ -29,7 +33,7 @@ struct EncryptionOptions {
   const char* password = nullptr;
   // The unpack version of encrypted entries and the archive's encryption
   // version: 29 derives keys the old way (see crypt/sha1.h), 36 the new way.
-  uint8_t version = 36;
+  uint8_t version = kVersionPlainSha1;
   bool encryptHeaders = false;
   // The salt of every entry and of the headers. Unset: the headers share a
   // fresh salt and every entry gets a fresh one of its own, so no two
@@ -37,6 +41,9 @@ struct EncryptionOptions {
   // but entries then share key and initial vector, and equal first blocks
   // of two entries can be seen to be equal.
   std::optional<std::array<uint8_t, 8>> salt;
+  // The writer's derived keys (borrowed); without one every key is derived
+  // anew.
+  KeyCache* keys = nullptr;
 };
 
 using Salt = std::array<uint8_t, 8>;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "format/versions.h"
+
 namespace vnk::pack {
 
 using namespace lz;
@@ -13,11 +15,11 @@ namespace {
 // Deeper searches and a better parser cost time: each level doubles roughly
 // the work of the one before it.
 constexpr LzLevel kLevels[] = {
-    {"fastest", 0x31, 16, 1, 16, LzParser::Greedy},
-    {"fast", 0x32, 17, 3, 24, LzParser::Lazy},
-    {"normal", 0x33, 20, 4, 24, LzParser::Lazy},
-    {"good", 0x34, 19, 24, 128, LzParser::Optimal},
-    {"best", 0x35, 20, 96, 260, LzParser::Optimal},
+    {"fastest", kMethodFastest, 16, 1, 16, LzParser::Greedy},
+    {"fast", kMethodFast, 17, 3, 24, LzParser::Lazy},
+    {"normal", kMethodNormal, 20, 4, 24, LzParser::Lazy},
+    {"good", kMethodGood, 19, 24, 128, LzParser::Optimal},
+    {"best", kMethodBest, 20, 96, 260, LzParser::Optimal},
 };
 
 // Items are taken in pieces of this size; the buffer holds the window

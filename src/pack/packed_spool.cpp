@@ -31,7 +31,7 @@ PackedSpool::~PackedSpool() {
 
 void PackedSpool::Start(const EncryptionOptions* encryption, const Salt& salt) {
   encrypted_ = encryption != nullptr;
-  if (encrypted_) encryptor_.SetKey(encryption->password, salt.data(), encryption->version >= 36);
+  if (encrypted_) encryptor_.SetKey(encryption->keys, encryption->password, salt.data(), DerivesKeysPlainly(encryption->version));
   tailSize_ = 0;
   memory_.clear();
   size_ = 0;

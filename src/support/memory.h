@@ -1,18 +1,20 @@
-// Heap helpers for the engine. An allocation that fails is always terminating:
-// AllocateOrDie reports "Not enough memory" and ends the process with code 8.
+// Heap helpers for the engine. An allocation that fails returns null: its
+// caller ends the run with "Not enough memory" (ReportMemoryError), which
+// unwinds to the front end like every terminating error.
 #pragma once
 #include <cstddef>
 
 namespace vnk {
 
-void* AllocateOrDie(size_t size);
-void* ReallocateOrDie(void* block, size_t size);
+void* AllocateMemory(size_t size);
+// Reallocating nothing allocates. On failure the old block stays as it was.
+void* ReallocateMemory(void* block, size_t size);
 // Freeing nothing does nothing.
 void FreeMemory(void* block);
 
 // Large zero-filled blocks straight from the system (platform.h); released
 // with the size they were allocated with.
-void* AllocateLargeOrDie(size_t size);
+void* AllocateLarge(size_t size);
 void FreeLarge(void* block, size_t size);
 
 // Overwrites a buffer that held a secret; the compiler may not drop the stores.

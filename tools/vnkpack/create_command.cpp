@@ -22,7 +22,6 @@
 #include "sfx_module.h"
 #include "temporary_cleanup.h"
 #include "terminal_text.h"
-#include "terminal_ui.h"
 
 namespace vnk::vnkpack {
 
@@ -108,8 +107,9 @@ bool SetUpEncryption(CreateOptions& options, pack::ArchiveOptions& archive, std:
     return false;
   }
   if (!options.password[0]) return true;
-  const uint8_t version = static_cast<uint8_t>(options.encryptionVersion ? options.encryptionVersion : 36);
+  const uint8_t version = static_cast<uint8_t>(options.encryptionVersion ? options.encryptionVersion : kVersionPlainSha1);
   archive.encryption = pack::EncryptionOptions{options.password, version, options.encryptHeaders};
+  archive.encryption->keys = &options.keys;
   if (options.shareSalt) archive.encryption->salt = pack::NewSalt();
   if (!options.commentFile.empty() && !options.encryptHeaders) {
     Report("warning: the comment is encrypted with the data; the self-extracting module reads it only when "
@@ -176,7 +176,7 @@ bool AddInput(pack::ArchiveWriter& writer, const InputFile& input, const CreateO
   pack::Entry entry;
   entry.name = input.name;
   entry.isDirectory = input.isDirectory;
-  entry.hostSystem = pack::kHostUnix;
+  entry.hostSystem = kHostUnix;
   entry.attributes = input.attributes;
   // The Windows module replaces Unix attributes by plain ones: for it, files
   // and folders are recorded as made on Windows, so that a file without
@@ -184,7 +184,7 @@ bool AddInput(pack::ArchiveWriter& writer, const InputFile& input, const CreateO
   // keep their Unix form.
   std::u16string wide;
   if (options.windowsEntries && input.linkTarget.empty() && pack::Utf8ToUtf16(input.name, wide)) {
-    entry.hostSystem = pack::kHostWindows;
+    entry.hostSystem = kHostWindows;
     entry.attributes = WindowsAttributes(input.attributes);
   }
   entry.times = input.times;
@@ -358,9 +358,6 @@ int Run(CreateOptions& options) {
 }  // namespace
 
 int RunCreate(CreateOptions& options) {
-  // The engine's own messages (its memory errors) name vnkpack.
-  StartTerminal("vnkpack", true, false);
-  gTerminalOptions.beforeTerminating = RemoveNotedTemporaries;
   RemoveTemporariesOnSignals();
   // Running out of memory ends the run like any error: the writer's
   // temporary files go as the stack unwinds.

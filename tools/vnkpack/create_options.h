@@ -7,6 +7,7 @@
 
 #include "base/strings.h"
 #include "pack/filter_settings.h"
+#include "support/key_cache.h"
 
 namespace vnk::vnkpack {
 
@@ -44,6 +45,8 @@ struct CreateOptions {
   // Encryption: the password (empty: none), or askPassword when -p came
   // without one; the encryption version (29 or 36) and header encryption.
   char password[kPasswordSize] = {};
+  // The keys derived from it (wiped with it).
+  KeyCache keys;
   bool askPassword = false;
   int encryptionVersion = 0;  // 0: not given, 36
   bool encryptHeaders = false;

@@ -6,7 +6,6 @@
 
 #include "create_command.h"
 #include "create_options.h"
-#include "crypt/key_cache.h"
 #include "support/memory.h"
 #include "vnk_version.h"
 
@@ -54,9 +53,7 @@ int RunCreateCommand(char** words, int count) {
     case vnk::vnkpack::ParseOutcome::Run:
       break;
   }
-  const int code = vnk::vnkpack::RunCreate(options);
-  vnk::WipeKeyCache();
-  return code;
+  return vnk::vnkpack::RunCreate(options);
 }
 
 }  // namespace

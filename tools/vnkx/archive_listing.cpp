@@ -14,7 +14,7 @@
 #include "extract/ntfs_blocks.h"
 #include "extract/symbolic_links.h"
 #include "support/error_reporter.h"
-#include "support/run_state.h"
+#include "support/run.h"
 #include "terminal_text.h"
 #include "terminal_ui.h"
 
@@ -26,7 +26,8 @@ namespace {
 // password is known (`bytes` has room for `count` rounded up to whole AES
 // blocks); false when they cannot be had. The reader stays where it was.
 bool ReadPackedStart(ArchiveReader& reader, const FileHeader& header, uint8_t* bytes, size_t count) {
-  const char* password = gRunState.password;
+  Run& run = reader.GetRun();
+  const char* password = run.password;
   if (header.packedSize64 == 0 || (header.Flags() & kFileContinuedFromPrevious)) return false;
   const bool encrypted = header.Flags() & kFileEncrypted;
   if (encrypted && !password[0]) return false;
@@ -36,7 +37,8 @@ bool ReadPackedStart(ArchiveReader& reader, const FileHeader& header, uint8_t* b
   if (reader.Read(bytes, static_cast<int32_t>(wanted)) != static_cast<int32_t>(wanted)) return false;
   if (encrypted) {
     AesDecryptor decryptor;
-    decryptor.SetKey(password, (header.Flags() & kFileSalt) ? header.salt : nullptr, header.unpackVersion >= 36);
+    decryptor.SetKey(run.Keys(), password, (header.Flags() & kFileSalt) ? header.salt : nullptr,
+                     DerivesKeysPlainly(header.unpackVersion));
     decryptor.Decrypt(bytes, static_cast<int32_t>(wanted));
   }
   return true;
@@ -150,8 +152,8 @@ void ShowComment(const char* text) {
 }
 
 // The comment of the archive as 8-bit text; false without one.
-bool ReadCommentText(const char* path, std::string& text) {
-  ArchiveReader reader;
+bool ReadCommentText(Run& run, const char* path, std::string& text) {
+  ArchiveReader reader(run);
   GrowBuffer<uint8_t> comment;
   if (!reader.OpenChecked(path, nullptr) || !LoadComment(reader, comment)) return false;
   text.assign(reinterpret_cast<const char*>(comment.Data()), comment.Size());
@@ -160,22 +162,22 @@ bool ReadCommentText(const char* path, std::string& text) {
 
 }  // namespace
 
-int PrintComment(const char* path) {
+int PrintComment(Run& run, const char* path) {
   std::string text;
-  if (ReadCommentText(path, text)) ShowComment(text.c_str());
-  return static_cast<int>(CurrentExitCode());
+  if (ReadCommentText(run, path, text)) ShowComment(text.c_str());
+  return static_cast<int>(run.Result());
 }
 
-bool ListArchive(const char* path, ExtractionSettings& settings, bool withComment) {
+bool ListArchive(Run& run, const char* path, ExtractionSettings& settings, bool withComment) {
   if (withComment) {
     std::string comment;
-    if (ReadCommentText(path, comment)) {
+    if (ReadCommentText(run, path, comment)) {
       std::printf("Comment:\n");
       ShowComment(comment.c_str());
       std::printf("\n");
     }
   }
-  ArchiveReader reader;
+  ArchiveReader reader(run);
   if (!reader.OpenChecked(path, nullptr)) return false;
   std::printf("%12s %13s %5s %-19s %-8s %-7s  %s\n", "Size", "Packed", "Ratio", "Modified", "CRC", "Method", "Name");
   uint64_t entries = 0;

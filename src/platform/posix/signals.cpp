@@ -63,10 +63,14 @@ void HandleTerminatingSignals(void (*handler)(int)) {
   IgnoreBrokenPipes();
 }
 
+// Process-wide because the system makes it so: a signal is the process's, and
+// a flag is all its handler may set. TakeInterrupt hands it to a run.
 volatile sig_atomic_t gInterrupted = 0;
 
 void NoteInterrupt(int) { gInterrupted = 1; }
 
+// The clean-up the program set for its signals: process-wide as the signals
+// are, set once at start-up.
 void (*gCleanUp)() = nullptr;
 
 void CleanUpAndEnd(int signal) {
