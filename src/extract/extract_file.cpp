@@ -117,6 +117,7 @@ bool Extractor::ExtractFileBlock(ExtractionSettings& settings, ArchiveReader& re
   if (selected || entry.skipSolid) {
     if (!ProcessSelectedEntry(settings, reader, entryName, entryNameWide, useWide, entry)) return false;
   }
+  if (volumeMissing_) walkEndedEarly = true;
   if (volumeMissing_ || !reader.IsOpen() || run_.Ended()) return false;
   if (!entry.extractFile) reader.SkipToNextBlock();
   return !run_.Ended();

@@ -124,6 +124,7 @@ bool Extractor::ProcessBlock(ExtractionSettings& settings, ArchiveReader& reader
     // A next volume that could not be opened ends the walk with a warning
     // ("The required volume is absent" is logged).
     if (reader.MissedVolume()) run_.SetExitCode(ExitCode::Warning);
+    if (reader.MissedVolume() || reader.EndedEarly()) walkEndedEarly = true;
     return false;
   }
   if (reader.VolumesSwitched() != volumesSeen_) {

@@ -70,6 +70,11 @@ class Extractor {
   char destName[kNameBufferSize] = {};
   WideChar destNameWide[kNameBufferSize] = {};
   bool passwordDeclined = false;
+  // The walk stopped before the end of an archive (it was cut off, or a
+  // volume was missing): the entries after that point were not reached.
+  // The run's code stays a warning, as the module has it; vnkx makes it an
+  // error.
+  bool walkEndedEarly = false;
 
  private:
   // What one file block's extraction decided.

@@ -71,8 +71,8 @@ class SelfExtractorScript {
   const Options& options_;
 };
 
-// vnkx -l: what the archive's script would do, in the order it would do it;
-// nothing without a script.
+// vnkx -l: what the archive's script would do, in the order it would do it,
+// and the destination when the script names one; nothing without a script.
 void ListScriptActions(Run& run, const char* archive);
 
 }  // namespace vnk::vnkx

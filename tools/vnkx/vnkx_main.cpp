@@ -22,6 +22,7 @@
 #include "support/path_names.h"
 #include "support/prompts.h"
 #include "support/run.h"
+#include "terminal_text.h"
 #include "terminal_ui.h"
 #include "vnk_version.h"
 #include "vnkx_options.h"
@@ -63,6 +64,14 @@ bool EnterDestination(ShellState& shell, const std::string& destination) {
   }();
   PrintWarning(std::string("cannot make or enter the destination folder ") + folder + ": " + reason);
   return false;
+}
+
+// An installer says where its files go before anything is written there.
+void ShowDestination() {
+  char folder[kNameBufferSize];
+  if (!platform::GetCurrentFolder(folder, sizeof folder)) return;
+  std::printf("Extracting into %s\n", EscapedText(folder).c_str());
+  std::fflush(stdout);
 }
 
 // MEMBER and MASK words, with "/" as well as "\" between folders. False
@@ -177,6 +186,7 @@ int RunVnkx(Run& run, vnkx::Options& options, const char* programName) {
   if (options.action == vnkx::Action::Extract && !EnterDestination(shell, destination)) {
     return Code(ExitCode::CreateFailed);
   }
+  if (options.action == vnkx::Action::Extract && selfExtracting && !options.quiet) ShowDestination();
   // From here on Ctrl+C cancels, and what was started is cleaned up.
   platform::CatchInterrupts();
   if (!script.BeforeExtraction()) return script.FailedProgramCode();
@@ -192,6 +202,13 @@ int RunVnkx(Run& run, vnkx::Options& options, const char* programName) {
   Extractor extractor(run);
   extractor.ExtractAll(settings);
   if (run.Ended()) return Code(run.Result());
+  // Entries that were never reached are an error for a script to see, not a
+  // warning like a kept file.
+  if (extractor.walkEndedEarly) {
+    PrintWarning(std::string("not every entry was ") + (settings.testOnly ? "tested" : "extracted") +
+                 ": the archive ends early or a volume is missing");
+    run.SetExitCode(ExitCode::Fatal);
+  }
   ReportAfterRun(run, options, settings, extractor);
   script.AfterExtraction();
   if (const int failed = script.FailedProgramCode()) return failed;
