@@ -85,8 +85,9 @@ void TerminalFrontEnd::AppendLogLine(bool isError, const char* text) {
   }
   if (gTerminalOptions.quiet || gTerminalOptions.holdInformation) return;
   EndProgressLine();
-  std::fprintf(stdout, "%s\n", Shown(text).escaped);
-  std::fflush(stdout);
+  std::FILE* out = gTerminalOptions.informationOnErrorOutput ? stderr : stdout;
+  std::fprintf(out, "%s\n", Shown(text).escaped);
+  std::fflush(out);
 }
 
 void TerminalFrontEnd::ShowFileLine(const char* text) {

@@ -20,6 +20,8 @@ struct TerminalOptions {
   bool holdInformation = false;
   // Nothing is asked, as if there were no terminal (a silent script).
   bool noQuestions = false;
+  // Information lines go to standard error (standard output carries data).
+  bool informationOnErrorOutput = false;
 };
 
 extern TerminalOptions gTerminalOptions;

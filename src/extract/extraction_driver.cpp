@@ -48,7 +48,7 @@ int MatchEntry(ExtractionSettings& settings, const char* name, bool* exact) {
   char mask[kNameBufferSize];
   settings.excludeMasks.Rewind();
   while (settings.excludeMasks.Next(mask, sizeof mask)) {
-    if (MatchesMask(mask, name)) return 0;
+    if (ExcludesName(mask, name)) return 0;
   }
   settings.fileMasks.Rewind();
   for (int number = 1; settings.fileMasks.Next(mask, sizeof mask); number++) {

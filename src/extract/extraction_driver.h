@@ -35,6 +35,9 @@ struct ExtractionSettings {
   bool setAccessTime = false;
   // Decode and check every entry, write nothing (vnkx -t).
   bool testOnly = false;
+  // The files' data, one after another, to standard output; nothing is
+  // made on disk: no folder, link or file (vnkx -O).
+  bool toStandardOutput = false;
   // Symbolic links only where what they point to stays inside the
   // destination (vnkx --secure-links); otherwise as stored.
   bool linksStayInside = false;
@@ -82,6 +85,7 @@ class Extractor {
     bool skipSolid = false;      // decoded without output and CRC check
     bool extractFile = false;    // the entry's data is processed
     bool discardOutput = false;  // decoded without writing
+    bool toStandardOutput = false;  // written to standard output
     bool reserved = false;       // the output was given its size first
   };
   // What an entry's data path found.

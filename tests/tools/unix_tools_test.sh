@@ -64,7 +64,7 @@ expect_code 0 "unix extraction" "$vnkx" -q -o out-unix unix.vnk
 [ "$(readlink out-unix/tree/inner-link)" = sub/target.txt ] || fail "the inner link was not made as a link"
 [ "$(readlink out-unix/tree/outer-link)" = /etc/passwd ] || fail "the absolute link was not made as stored"
 "$vnkx" -l unix.vnk >out.log
-grep -q ' link  tree\\outer-link -> /etc/passwd$' out.log || fail "the outer link is not stored as a link: $(cat out.log)"
+grep -q ' link  tree/outer-link -> /etc/passwd$' out.log || fail "the outer link is not stored as a link: $(cat out.log)"
 [ "$(grep -c passwd out.log)" -eq 1 ] || fail "the outer link's target file was packed: $(cat out.log)"
 expect_code 1 "--secure-links" "$vnkx" -q --secure-links -o out-secure unix.vnk
 [ "$(readlink out-secure/tree/inner-link)" = sub/target.txt ] || fail "--secure-links: the inner link was not made"
@@ -102,7 +102,7 @@ printf 'in\n' >slashed/'x\y'/in.txt && printf 'ok\n' >slashed/plain.txt
 expect_code 1 "backslash names" "$vnkpack" create -q slashed.vnk slashed
 [ "$(grep -c 'holds a \\' err.log)" -eq 3 ] || fail "backslash names: not each one said: $(cat err.log)"
 "$vnkx" -l slashed.vnk >out.log
-grep -q ' 2 entries$' out.log && grep -qF 'slashed\plain.txt' out.log ||
+grep -q ' 2 entries$' out.log && grep -qF 'slashed/plain.txt' out.log ||
   fail "backslash names: not only the folder and its plain file stored: $(cat out.log)"
 
 # 12. Skipped inputs give exit code 1 and a summary line.

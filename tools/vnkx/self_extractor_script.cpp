@@ -23,12 +23,6 @@
 
 namespace vnk::vnkx {
 
-namespace {
-
-// A Path value is taken when it is a Linux path: absolute ("/opt/tool"),
-// relative to the current folder, or to the home folder ("~/..."). A
-// Windows form (a drive, a root "\", a network path or an unexpanded
-// %variable%) is left out with a notice.
 bool LinuxDestination(const char* value, std::string& folder) {
   if (value[0] == '~' && (!value[1] || value[1] == '/' || value[1] == '\\')) {
     char home[kNameBufferSize];
@@ -40,6 +34,8 @@ bool LinuxDestination(const char* value, std::string& folder) {
   folder = value;
   return true;
 }
+
+namespace {
 
 // The script's host on a terminal: no dialog, no registry; questions are
 // asked when a person is at the terminal and taken as Yes otherwise, as the

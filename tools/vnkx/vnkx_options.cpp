@@ -14,11 +14,12 @@ namespace {
 
 enum OptionId {
   kOutput, kYes, kNo, kTest, kList, kVerbose, kComment, kExclude, kQuiet, kPassword, kNoRun, kSecureLinks, kHelp,
-  kVersion
+  kVersion, kToStandardOutput
 };
 
 const std::vector<cli::OptionDefinition> kOptions = {
     {kOutput, 'o', "output", cli::OptionValue::Required},
+    {kToStandardOutput, 'O', "to-stdout", cli::OptionValue::None},
     {kYes, 'y', "yes", cli::OptionValue::None},
     {kNo, 'n', "no", cli::OptionValue::None},
     {kTest, 't', "test", cli::OptionValue::None},
@@ -80,6 +81,7 @@ bool TakeOption(const cli::GivenOption& given, Options& options, std::string& er
     case kPassword: return TakePassword(given.value, options, error);
     case kNoRun: options.noRun = true; return true;
     case kSecureLinks: options.secureLinks = true; return true;
+    case kToStandardOutput: options.toStandardOutput = true; return true;
   }
   return true;
 }
@@ -189,9 +191,33 @@ void PrintHelp(std::FILE* out, const char* program) {
       program);
 }
 
+void TakeWordsAfterDashesAsOperands(Options& options) {
+  for (std::string& word : options.afterDashes) {
+    if (options.archive.empty()) {
+      options.archive = word;
+    } else {
+      options.members.push_back(word);
+    }
+  }
+  options.afterDashes.clear();
+}
+
+bool JoinCommandTail(Options& options, std::string& error) {
+  for (const std::string& word : options.afterDashes) {
+    if (!AppendCommandWord(options.commandTail, sizeof options.commandTail, word.c_str())) {
+      error = "the arguments after -- are longer than 1,023 bytes";
+      return false;
+    }
+  }
+  return true;
+}
+
 ParseOutcome ParseOptions(int argc, char** argv, Options& options, std::string& error) {
   cli::ParsedCommandLine parsed;
   if (!cli::ParseCommandLine(argv + 1, argc - 1, kOptions, parsed, error)) return ParseOutcome::Invalid;
+  for (const cli::GivenOption& given : parsed.options) {
+    if (given.id == kVerbose) options.verbose = true;  // --help -v: the whole help of a self-extractor
+  }
   for (const cli::GivenOption& given : parsed.options) {
     if (given.id == kHelp) return ParseOutcome::ShowHelp;
     if (given.id == kVersion) return ParseOutcome::ShowVersion;
@@ -199,18 +225,17 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& options, std::string& 
   for (const cli::GivenOption& given : parsed.options) {
     if (!TakeOption(given, options, error)) return ParseOutcome::Invalid;
   }
-  for (char* word : parsed.afterDashes) {
-    if (!AppendCommandWord(options.commandTail, sizeof options.commandTail, word)) {
-      error = "the arguments after -- are longer than 1,023 bytes";
-      return ParseOutcome::Invalid;
-    }
-  }
+  for (char* word : parsed.afterDashes) options.afterDashes.push_back(word);
   if (options.replaceAll && options.skipAll) {
     error = "-y and -n exclude each other";
     return ParseOutcome::Invalid;
   }
   if (options.askPassword && options.password[0]) {
     error = "give the password once";
+    return ParseOutcome::Invalid;
+  }
+  if (options.toStandardOutput && (options.action != Action::Extract || !options.destination.empty())) {
+    error = "-O extracts to standard output: not with -o, -t, -l or --comment";
     return ParseOutcome::Invalid;
   }
   if (!parsed.operands.empty()) options.archive = parsed.operands[0];
