@@ -1,17 +1,13 @@
-# Cross build of the Linux self-extractor stub (vnkx) for 64-bit ARM with
-# Debian's g++-aarch64-linux-gnu. Only the engine and vnkx are built
-# (VNK_STUB_ONLY): the tests run natively, and run this stub under
-# qemu-aarch64 (tests/tools/linux_stub_test.sh).
-set(CMAKE_SYSTEM_NAME Linux)
+# The static 64-bit ARM Linux self-extractor stub (scripts/build arm64):
+# build/arm64/bin/vnkx, from Debian's g++-aarch64-linux-gnu and musl-dev for
+# arm64. Its tests run in the native build, under qemu-aarch64. See
+# musl-stub.cmake.
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
-
 set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
 set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
-
-set(CMAKE_FIND_ROOT_PATH /usr/aarch64-linux-gnu)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-
+set(VNK_STUB_TRIPLET aarch64-linux-gnu)
+set(VNK_MUSL_TRIPLET aarch64-linux-musl)
+set(VNK_GCC_LIB /usr/lib/gcc-cross/aarch64-linux-gnu/12)
+set(VNK_CXX_INCLUDE /usr/aarch64-linux-gnu/include/c++/12)
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64)
-set(VNK_STUB_ONLY ON CACHE BOOL "Build the engine and the vnkx stub only")
+include(${CMAKE_CURRENT_LIST_DIR}/musl-stub.cmake)
