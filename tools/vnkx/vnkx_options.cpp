@@ -183,9 +183,9 @@ void PrintHelp(std::FILE* out, const char* program) {
       "accepted, Path proposes the destination (an absolute, relative or ~ path;\n"
       "-o wins), which is said before anything is extracted, Silent asks nothing\n"
       "(but the TempMode question, as the module asks it), Presetup programs run\n"
-      "and Delete masks are deleted in\n"
-      "the destination before extraction, Shortcut lines become freedesktop\n"
-      "launchers (desktop, applications menu, autostart), Setup programs run after\n"
+      "and Delete masks are deleted in the destination before extraction,\n"
+      "Shortcut lines become freedesktop launchers (desktop, applications menu,\n"
+      "autostart), Setup programs run after\n"
       "a run without errors (a line says why when they do not), and TempMode\n"
       "extracts into a new folder in $TMPDIR (or /tmp) that is removed once the\n"
       "Setup programs have ended. Programs run directly, without a shell, in the\n"
@@ -200,10 +200,10 @@ void PrintHelp(std::FILE* out, const char* program) {
       "Exit status: 0 success, 1 warning (for example an existing file kept,\n"
       "nothing extracted, a missing member, a renamed file, or a script's program\n"
       "that could not be started), 2 fatal error, also when not every entry could\n"
-      "be reached (the archive ends early, a volume is missing), 3 corrupt data (CRC) or\n"
-      "a wrong password, 5 write error, 6 cannot open the archive, 8 out of memory,\n"
-      "9 cannot create a file, 255 cancelled; a self-extractor whose Setup or\n"
-      "Presetup program failed ends with that program's exit code.\n",
+      "be reached (the archive ends early, a volume is missing), 3 corrupt data\n"
+      "(CRC) or a wrong password, 5 write error, 6 cannot open the archive, 8 out\n"
+      "of memory, 9 cannot create a file, 255 cancelled; a self-extractor whose\n"
+      "Setup or Presetup program failed ends with that program's exit code.\n",
       program);
 }
 
