@@ -22,4 +22,4 @@ set(crt_end "${VNK_GCC_LIB}/crtend.o ${musl_lib}/crtn.o")
 set(runtime "-Wl,--start-group ${VNK_GCC_LIB}/libstdc++.a ${VNK_GCC_LIB}/libgcc.a ${VNK_GCC_LIB}/libgcc_eh.a ${musl_lib}/libc.a -Wl,--end-group")
 set(CMAKE_CXX_LINK_EXECUTABLE
     "<CMAKE_CXX_COMPILER> <FLAGS> <CMAKE_CXX_LINK_FLAGS> -static -nostdlib <LINK_FLAGS> ${crt_begin} <OBJECTS> -o <TARGET> <LINK_LIBRARIES> ${runtime} ${crt_end}")
-set(VNK_MUSL_SHIM ${CMAKE_CURRENT_LIST_DIR}/musl/musl_runtime_shim.c)
+set(VNK_MUSL_SHIM ${CMAKE_CURRENT_LIST_DIR}/musl/musl_runtime_shim.cpp)
