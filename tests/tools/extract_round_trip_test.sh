@@ -104,7 +104,7 @@ printf 'X' | dd of=corrupt.vnk bs=1 seek=$((size / 2)) conv=notrunc 2>/dev/null
 expect_code 3 "corrupt data" "$vnkx" -q -o out-corrupt corrupt.vnk
 grep -q "CRC failed in" err.log || fail "corrupt data: no CRC message"
 rm vol.part2.vnk
-expect_code 1 "missing volume" "$vnkx" -q -o out-missing vol.part1.vnk </dev/null
+expect_code 2 "missing volume" "$vnkx" -q -o out-missing vol.part1.vnk </dev/null
 grep -q "The required volume is absent" err.log || fail "missing volume: no message"
 expect_code 2 "not an archive" "$vnkx" -q -o out-none "$vnkpack"
 grep -q "unknown format or damaged" err.log || fail "not an archive: no message"

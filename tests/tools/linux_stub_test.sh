@@ -9,9 +9,9 @@
 # linux-arm64). Exits 77 (skipped) when the x86-64 stub is not built, or
 # when the host forbids the empty root.
 #   linux_stub_test.sh PATH-TO-VNKPACK X86-64-STUB ARM64-STUB
+stub=$(realpath -m "$2")
+arm64_stub=$(realpath -m "$3")
 source "$(dirname "${BASH_SOURCE[0]}")/round_trip_lib.sh" "$1" "$1"
-stub=$2
-arm64_stub=$3
 if [ ! -x "$stub" ]; then
   echo "skipped: no static stub at $stub (scripts/build stub)"
   exit 77

@@ -194,7 +194,7 @@ grep -q "vol.part1.vnk" out.log err.log || fail "part 2: the first volume is not
 expect_code 0 "extract from part 3" "$vnkx" -q -o out-vol vol.part3.vnk
 cmp -s random.bin out-vol/random.bin || fail "volumes from part 3: contents differ"
 rm vol.part2.vnk
-expect_code 1 "missing volume" "$vnkx" -q -o out-missing vol.part1.vnk
+expect_code 2 "missing volume" "$vnkx" -q -o out-missing vol.part1.vnk
 grep -q "vol.part2.vnk" err.log || fail "missing volume: not named: $(cat err.log)"
 
 # 7. Storing does not hold a file in memory: 400 MiB pack within 150 MB.

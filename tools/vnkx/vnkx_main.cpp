@@ -44,9 +44,14 @@ const char* ProgramName(const char* argv0) {
 }
 
 // Without an archive argument vnkx reads what is appended to itself; only the
-// main block is looked at here, so that no password is asked for yet.
-bool FindOwnArchive(Run& run, char* archive) {
-  if (!platform::GetModulePath(archive, kNameBufferSize)) return false;
+// main block is looked at here, so that no password is asked for yet. The
+// system names the running program; where it cannot (no /proc, as in an
+// empty root), the name it was started by does, when that is a path.
+bool FindOwnArchive(Run& run, const char* argv0, char* archive) {
+  if (!platform::GetModulePath(archive, kNameBufferSize)) {
+    if (!argv0 || !std::strchr(argv0, '/')) return false;
+    FileSystem::FullPath(argv0, archive);
+  }
   ArchiveReader probe(run);
   return probe.Open(archive) && probe.ProbeMainBlock(false);
 }
@@ -256,7 +261,7 @@ int main(int argc, char** argv) {
   Run run(frontEnd, files);
   frontEnd.Attach(run);
   char ownArchive[kNameBufferSize] = {};
-  if (!FindOwnArchive(run, ownArchive)) ownArchive[0] = 0;
+  if (!FindOwnArchive(run, argc > 0 ? argv[0] : nullptr, ownArchive)) ownArchive[0] = 0;
   if (outcome == vnkx::ParseOutcome::ShowHelp) {
     if (ownArchive[0] && !options.verbose) {
       vnkx::PrintSelfExtractorHelp(run, ownArchive, programName);
