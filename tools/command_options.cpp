@@ -15,7 +15,10 @@ const OptionDefinition* FindLong(const std::vector<OptionDefinition>& definition
   int starts = 0;
   for (const OptionDefinition& definition : definitions) {
     if (!definition.longName || std::strncmp(definition.longName, name, length) != 0) continue;
-    if (std::strlen(definition.longName) == length) return &definition;
+    if (std::strlen(definition.longName) == length) {
+      ambiguous.clear();  // a whole name wins over the longer ones it starts
+      return &definition;
+    }
     ambiguous += std::string(starts++ ? ", --" : "--") + definition.longName;
     found = &definition;
   }

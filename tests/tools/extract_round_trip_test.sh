@@ -83,7 +83,7 @@ check_tree "self-extractor" out-sfx
 # lines. Linux takes the name as it is: it is extracted unchanged.
 mkdir -p hostile
 printf 'x' >"hostile/"$'title\e]0;owned\a\e[2K.txt'
-shown='hostile\title\x1B]0;owned\x07\x1B[2K.txt'
+shown='hostile/title\x1B]0;owned\x07\x1B[2K.txt'
 "$vnkpack" create -q hostile.vnk hostile || fail "vnkpack hostile names"
 no_escape_shown() {  # no_escape_shown WHAT: the last command printed no escape character
   if grep -q $'\e' out.log err.log; then fail "$1: an escape character reached the terminal"; fi

@@ -12,11 +12,13 @@ namespace {
 
 enum { kQuiet, kForce, kMethod, kPassword, kOutput, kList, kMethods };
 
+// "methods" stands before "method", which is the start of it: the whole
+// name still wins.
 const std::vector<OptionDefinition> kDefinitions = {
     {kQuiet, 'q', "quiet", OptionValue::None},      {kForce, 'f', "force", OptionValue::None},
+    {kMethods, 0, "methods", OptionValue::None},
     {kMethod, 'm', "method", OptionValue::Required}, {kPassword, 'p', "password", OptionValue::Optional},
     {kOutput, 'o', "output", OptionValue::Required}, {kList, 0, "list", OptionValue::None},
-    {kMethods, 0, "methods", OptionValue::None},
 };
 
 // The command line as "id=value" (or "id" without a value) for options,
@@ -92,7 +94,7 @@ TEST(CommandOptions, Refusals) {
       {{"-m"}, "-m needs a value"},
       {{"a", "--method"}, "--method needs a value"},
       {{"--list=1"}, "--list takes no value"},
-      {{"--meth=best"}, "ambiguous option --meth (--method, --methods)"},
+      {{"--meth=best"}, "ambiguous option --meth (--methods, --method)"},
       {{"--qu=1"}, "--quiet takes no value"},
       {{"--outputs"}, "unknown option --outputs"},
   };
