@@ -125,7 +125,7 @@ printf 'tree/run.sh\n\ntree/sub\n' >list.txt
 expect_code 0 "-T -C" "$vnkpack" create -q -T list.txt -C "$work" listed.vnk
 "$vnkx" -l listed.vnk >out.log
 # Each path is stored under its last name, as on the command line.
-grep -qF ' run.sh' out.log && grep -qF ' sub\target.txt' out.log || fail "-T: entries missing: $(cat out.log)"
+grep -qF ' run.sh' out.log && grep -qF ' sub/target.txt' out.log || fail "-T: entries missing: $(cat out.log)"
 grep -q private out.log && fail "-T: an entry not listed was stored"
 printf 'f1\n' | "$vnkpack" create -q -T - stdin.vnk >/dev/null 2>&1 || fail "-T -: exit code"
 "$vnkx" -l stdin.vnk | grep -q f1 || fail "-T -: f1 missing"
@@ -150,7 +150,7 @@ grep -q "Extracting" out.log && fail "-t says Extracting"
 # 11. A self-extractor can be run as written, and names itself.
 expect_code 0 "sfx" "$vnkpack" create -q --sfx "$vnkx" setup.run f1
 [ -x setup.run ] || fail "the self-extractor is not executable"
-./setup.run --help | grep -q "Usage: setup.run" || fail "the self-extractor's help does not use its name"
+./setup.run --help | grep -q "Usage: ./setup.run" || fail "the self-extractor's help does not use its name"
 
 # In a Windows self-extractor files and folders are recorded as made on
 # Windows, whose module keeps a read-only file read-only (and drops Unix
