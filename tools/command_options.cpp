@@ -6,14 +6,24 @@ namespace vnk::cli {
 
 namespace {
 
-const OptionDefinition* FindLong(const std::vector<OptionDefinition>& definitions, const char* name, size_t length) {
+// The option a long name stands for: the one of that name, or else the one
+// it is the start of (--verb for --verbose). Null when none is; `ambiguous`
+// lists the names an abbreviation could stand for when there are several.
+const OptionDefinition* FindLong(const std::vector<OptionDefinition>& definitions, const char* name, size_t length,
+                                 std::string& ambiguous) {
+  const OptionDefinition* found = nullptr;
+  int starts = 0;
   for (const OptionDefinition& definition : definitions) {
-    if (definition.longName && std::strlen(definition.longName) == length &&
-        std::strncmp(definition.longName, name, length) == 0) {
+    if (!definition.longName || std::strncmp(definition.longName, name, length) != 0) continue;
+    if (std::strlen(definition.longName) == length) {
+      ambiguous.clear();  // a whole name wins over the longer ones it starts
       return &definition;
     }
+    ambiguous += std::string(starts++ ? ", --" : "--") + definition.longName;
+    found = &definition;
   }
-  return nullptr;
+  if (starts == 1) ambiguous.clear();
+  return starts == 1 ? found : nullptr;
 }
 
 const OptionDefinition* FindShort(const std::vector<OptionDefinition>& definitions, char name) {
@@ -52,9 +62,11 @@ class Reader {
     char* name = word + 2;
     char* equals = std::strchr(name, '=');
     const size_t length = equals ? static_cast<size_t>(equals - name) : std::strlen(name);
-    const OptionDefinition* definition = FindLong(definitions_, name, length);
-    const std::string spelled = "--" + std::string(name, length);
-    if (!definition) return Fail("unknown option " + spelled);
+    std::string ambiguous;
+    const OptionDefinition* definition = length ? FindLong(definitions_, name, length, ambiguous) : nullptr;
+    if (!ambiguous.empty()) return Fail("ambiguous option --" + std::string(name, length) + " (" + ambiguous + ")");
+    if (!definition) return Fail("unknown option --" + std::string(name, length));
+    const std::string spelled = std::string("--") + definition->longName;
     char* value = equals ? equals + 1 : nullptr;
     if (definition->value == OptionValue::None && value) return Fail(spelled + " takes no value");
     if (definition->value == OptionValue::Required && !value) {

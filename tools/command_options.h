@@ -1,6 +1,7 @@
 // The command lines of vnkx and vnkpack, read the GNU way, by one parser:
 //
-//   --name=value      any option that takes a value
+//   --name=value      any option that takes a value; a long name may be
+//                     abbreviated to any start of it that no other shares
 //   --name value      only an option whose value is required
 //   -abc              flags combined: -a -b -c
 //   -mbest, -m best   a short option with a required value: the rest of the
@@ -43,7 +44,8 @@ struct ParsedCommandLine {
 };
 
 // Reads `count` words. False with `error` set ("unknown option --x",
-// "--name needs a value", "--name takes no value").
+// "ambiguous option --n (--no, --no-run)", "--name needs a value",
+// "--name takes no value").
 bool ParseCommandLine(char** words, int count, const std::vector<OptionDefinition>& definitions,
                       ParsedCommandLine& parsed, std::string& error);
 

@@ -85,8 +85,9 @@ void TerminalFrontEnd::AppendLogLine(bool isError, const char* text) {
   }
   if (gTerminalOptions.quiet || gTerminalOptions.holdInformation) return;
   EndProgressLine();
-  std::fprintf(stdout, "%s\n", Shown(text).escaped);
-  std::fflush(stdout);
+  std::FILE* out = gTerminalOptions.informationOnErrorOutput ? stderr : stdout;
+  std::fprintf(out, "%s\n", Shown(text).escaped);
+  std::fflush(out);
 }
 
 void TerminalFrontEnd::ShowFileLine(const char* text) {
@@ -114,12 +115,14 @@ void TerminalFrontEnd::FinalWait() {
   EndProgressLine();
 }
 
-bool AskYesNo(const char* question, const char* title, bool withoutTerminal, AnswerOnEnter onEnter) {
+bool AskYesNo(const char* question, const char* title, bool withoutTerminal, AnswerOnEnter onEnter,
+              WhenSilent whenSilent) {
   const char* choices = onEnter == AnswerOnEnter::No ? " [y/N]: " : " [y/n]: ";
   const std::string prompt = ShownLines(title) + (title[0] ? ": " : "") + ShownLines(question) + choices;
   for (;;) {
     char answer[16];
-    if (!CanAsk()) return withoutTerminal;
+    const bool canAsk = whenSilent == WhenSilent::Too ? platform::InputIsTerminal() : CanAsk();
+    if (!canAsk) return withoutTerminal;
     EndProgressLine();
     std::fputs(prompt.c_str(), stderr);
     std::fflush(stderr);

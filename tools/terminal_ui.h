@@ -20,6 +20,8 @@ struct TerminalOptions {
   bool holdInformation = false;
   // Nothing is asked, as if there were no terminal (a silent script).
   bool noQuestions = false;
+  // Information lines go to standard error (standard output carries data).
+  bool informationOnErrorOutput = false;
 };
 
 extern TerminalOptions gTerminalOptions;
@@ -39,10 +41,13 @@ void PrintWarning(const std::string& message);
 
 // A yes/no question (`title` may be empty) asked on the terminal until it is
 // answered (with AnswerOnEnter::No an empty answer is no); `withoutTerminal`
-// when no one can answer it.
+// when no one can answer it. A silent script's run asks nothing, except a
+// question asked WhenSilent::Too (the TempMode question, which the module
+// asks in every silent mode of the script).
 enum class AnswerOnEnter { AskAgain, No };
+enum class WhenSilent { Skip, Too };
 bool AskYesNo(const char* question, const char* title, bool withoutTerminal,
-              AnswerOnEnter onEnter = AnswerOnEnter::AskAgain);
+              AnswerOnEnter onEnter = AnswerOnEnter::AskAgain, WhenSilent whenSilent = WhenSilent::Skip);
 
 // Existing files kept because no one could be asked (no terminal, no -y).
 unsigned KeptExistingFiles();

@@ -53,7 +53,9 @@ struct ArchiveEntry {
 
 // Which entries a pass takes: those matching one of `members` (every entry
 // when it is empty) and none of `excluded`. A mask is a stored path with the
-// wildcards * and ?; a mask naming a folder takes everything in it.
+// wildcards * and ?; a mask naming a folder takes everything in it. An
+// excluded mask also leaves out every folder of that name below the top
+// ("build" leaves out src/build too), as tar's --exclude does.
 struct Selection {
   std::vector<std::string> members;
   std::vector<std::string> excluded;

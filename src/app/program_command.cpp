@@ -89,7 +89,7 @@ uint32_t PauseAfterProgram(const char* program, bool isPresetup, bool tempMode) 
   return tempMode ? kTempModeDocumentPauseMs : kDocumentPauseMs;
 }
 
-void MakeRunnable(FileAccess& files, const char* program) {
+DestinationFile MakeRunnable(FileAccess& files, const char* program) {
   // Only the destination's files (the current folder's) came out of the
   // archive; nothing outside it is changed, also where a symbolic link of
   // the archive leads out of it: the program's path is taken with every
@@ -98,21 +98,23 @@ void MakeRunnable(FileAccess& files, const char* program) {
   char fullPath[kNameBufferSize];
   if (!platform::GetCurrentFolder(folder, sizeof folder) ||
       !platform::NameResolvedPath(program, fullPath, sizeof fullPath)) {
-    return;
+    return DestinationFile::Other;
   }
   const size_t length = std::strlen(folder);
   if (std::strncmp(fullPath, folder, length) != 0 || !IsPathSeparator(static_cast<unsigned char>(fullPath[length]))) {
-    return;
+    return DestinationFile::Other;
   }
   File file(files);
-  if (!file.Open(fullPath)) return;
+  if (!file.Open(fullPath)) return DestinationFile::Other;
   unsigned char start[4] = {};
   const int32_t read = file.Read(start, sizeof start);
   file.Close();
   static const unsigned char kElf[4] = {0x7F, 'E', 'L', 'F'};
   const bool isProgram =
       (read >= 2 && start[0] == '#' && start[1] == '!') || (read == 4 && std::memcmp(start, kElf, 4) == 0);
-  if (isProgram) files.MarkExecutable(fullPath);
+  if (!isProgram) return DestinationFile::Document;
+  files.MarkExecutable(fullPath);
+  return DestinationFile::Program;
 }
 
 }  // namespace vnk

@@ -56,7 +56,9 @@ uint32_t PauseAfterProgram(const char* program, bool isPresetup, bool tempMode);
 // starts with "#!" or is an ELF file, execute permission where the system
 // has such permissions: the archive keeps none, so a script or program
 // extracted on Linux could not be run otherwise. Documents, files outside
-// the destination and missing files are left as they are.
-void MakeRunnable(FileAccess& files, const char* program);
+// the destination and missing files are left as they are. Says which of
+// these the file is, so that a program that cannot be started is explained.
+enum class DestinationFile { Program, Document, Other };  // Other: missing, or outside the destination
+DestinationFile MakeRunnable(FileAccess& files, const char* program);
 
 }  // namespace vnk

@@ -25,6 +25,7 @@ bool ArchiveReader::OpenVolume(const char* name, const WideChar* wideName) {
 
 bool ArchiveReader::Open(const char* name, const WideChar* wideName) {
   missedVolume_ = false;
+  endedEarly_ = false;
   fileContinues_ = false;
   return OpenVolume(name, wideName);
 }

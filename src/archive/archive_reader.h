@@ -60,6 +60,9 @@ class ArchiveReader {
   // whether a next volume could not be opened.
   int32_t ReadNextBlock();
   bool MissedVolume() const { return missedVolume_; }
+  // The archive ended in the middle of a block (a header cut off, or a block
+  // that claimed data beyond the end of the file): it was truncated.
+  bool EndedEarly() const { return endedEarly_; }
   // Counts the volumes opened after the first, so that a walk can tell that
   // the volume changed under it.
   uint32_t VolumesSwitched() const { return volumesSwitched_; }
@@ -147,6 +150,7 @@ class ArchiveReader {
   // Whether the last file read goes on in the next volume.
   bool fileContinues_ = false;
   bool missedVolume_ = false;
+  bool endedEarly_ = false;
   uint32_t volumesSwitched_ = 0;
   uint8_t headerSalt_[8] = {};
   AesDecryptor headerDecryptor_;

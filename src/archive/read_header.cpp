@@ -189,6 +189,7 @@ int32_t ArchiveReader::ReadHeader() {
     if (header.Filled() > 0 || currentBlockPos > length || nextBlockPos > length) {
       LogError(run_, run_.Text(kTextUnexpectedEndOfArchive));
       run_.SetExitCode(ExitCode::Warning);
+      endedEarly_ = true;
     }
     return 0;
   }
@@ -210,6 +211,7 @@ int32_t ArchiveReader::ReadHeader() {
     if (decrypt) return RejectHeader(true);  // a random size, past the end
     LogError(run_, run_.Text(kTextUnexpectedEndOfArchive));
     run_.SetExitCode(ExitCode::Warning);
+    endedEarly_ = true;
     return 0;
   }
   nextBlockPos = currentBlockPos + blockPrefix.headerSize;

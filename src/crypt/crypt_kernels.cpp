@@ -50,7 +50,7 @@ const CpuFeatures& Features() {
   return gFeatures;
 }
 
-CryptKernelSet SelectKernels(CryptPath path) {
+CryptKernelSet SelectKernels([[maybe_unused]] CryptPath path) {  // unused where there are no x86 kernels
   CryptKernelSet set = {AesCbcDecryptPortable, Sha1CompressPortable};
 #if VNK_X86
   if (path == CryptPath::Accelerated) {

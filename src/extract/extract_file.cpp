@@ -117,6 +117,7 @@ bool Extractor::ExtractFileBlock(ExtractionSettings& settings, ArchiveReader& re
   if (selected || entry.skipSolid) {
     if (!ProcessSelectedEntry(settings, reader, entryName, entryNameWide, useWide, entry)) return false;
   }
+  if (volumeMissing_) walkEndedEarly = true;
   if (volumeMissing_ || !reader.IsOpen() || run_.Ended()) return false;
   if (!entry.extractFile) reader.SkipToNextBlock();
   return !run_.Ended();
@@ -142,8 +143,9 @@ bool Extractor::ProcessSelectedEntry(ExtractionSettings& settings, ArchiveReader
     entry.extractFile = false;
     run_.SetExitCode(ExitCode::Warning);
   }
+  const bool writesNoFile = settings.testOnly || settings.toStandardOutput;
   if (header.IsDirectory()) {
-    if (entry.extractFile && settings.testOnly) {
+    if (entry.extractFile && writesNoFile) {
       fileCount++;
     } else if (entry.extractFile) {
       MakeFolder(settings, reader, header);
@@ -151,14 +153,16 @@ bool Extractor::ProcessSelectedEntry(ExtractionSettings& settings, ArchiveReader
     entry.extractFile = false;  // folders have no data: the walk skips to the next block
     return true;
   }
-  if (entry.extractFile && !settings.testOnly && IsUnixSymbolicLink(header) && platform::KeepsUnixMetadata()) {
+  if (entry.extractFile && !writesNoFile && IsUnixSymbolicLink(header) && platform::KeepsUnixMetadata()) {
     fileCount++;
     ExtractLink(reader, entry, entryName);
     return true;
   }
   OutputFile outputFile(run_);
-  if (entry.extractFile && settings.testOnly) {
-    entry.discardOutput = true;  // decoded and checked, nothing written
+  if (entry.extractFile && (settings.testOnly || (settings.toStandardOutput && IsUnixSymbolicLink(header)))) {
+    entry.discardOutput = true;  // decoded and checked, nothing written (a link's target is no file's data)
+  } else if (entry.extractFile && settings.toStandardOutput) {
+    entry.toStandardOutput = true;
   } else if (entry.extractFile) {
     entry.extractFile = CreateOutput(reader, header, outputFile);
     if (run_.Ended()) return false;
@@ -338,13 +342,15 @@ Extractor::EntryData Extractor::UnpackEntry(ArchiveReader& reader, OutputFile* o
   const FileHeader& header = reader.fileHeader;
   ItemSource source(reader, header);
   UnpackedSink sink(run_);
+  const bool toFile = !memory && !entry.discardOutput && !entry.toStandardOutput;
   if (memory) {
     sink.ToBuffer(*memory, kMaxLinkTarget + 1);
-  } else if (!entry.discardOutput) {
+  } else if (entry.toStandardOutput) {
+    sink.ToStandardOutput();
+  } else if (toFile) {
     sink.ToFile(*outputFile);
   }
   if (entry.skipSolid) sink.SkipCrc();
-  const bool toFile = !memory && !entry.discardOutput;
   entry.reserved = toFile && !reader.brokenHeader && header.unpackedSize64 > 0 &&
                    header.unpackedSize64 <= ProducibleSize(reader, header);
   if (entry.reserved && !outputFile->Reserve(static_cast<int64_t>(header.unpackedSize64))) return {};
@@ -378,7 +384,9 @@ void Extractor::FinishOutput(ExtractionSettings& settings, const FileHeader& hea
     broken = true;
     run_.SetExitCode(ExitCode::BadCrc);
   }
-  if (entry.discardOutput || broken) return;  // a broken output is abandoned with `outputFile`
+  // A broken output is abandoned with `outputFile`; what went to standard
+  // output is gone, and the line above says it was damaged.
+  if (entry.discardOutput || entry.toStandardOutput || broken) return;
   // Data that stopped short of a reserved size leaves no tail of zeros, and
   // data that ends in a hole still has its whole size.
   if (entry.reserved || outputFile.EndsInHole()) outputFile.Truncate();

@@ -48,7 +48,7 @@ int MatchEntry(ExtractionSettings& settings, const char* name, bool* exact) {
   char mask[kNameBufferSize];
   settings.excludeMasks.Rewind();
   while (settings.excludeMasks.Next(mask, sizeof mask)) {
-    if (MatchesMask(mask, name)) return 0;
+    if (ExcludesName(mask, name)) return 0;
   }
   settings.fileMasks.Rewind();
   for (int number = 1; settings.fileMasks.Next(mask, sizeof mask); number++) {
@@ -124,6 +124,7 @@ bool Extractor::ProcessBlock(ExtractionSettings& settings, ArchiveReader& reader
     // A next volume that could not be opened ends the walk with a warning
     // ("The required volume is absent" is logged).
     if (reader.MissedVolume()) run_.SetExitCode(ExitCode::Warning);
+    if (reader.MissedVolume() || reader.EndedEarly()) walkEndedEarly = true;
     return false;
   }
   if (reader.VolumesSwitched() != volumesSeen_) {

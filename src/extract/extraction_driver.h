@@ -35,6 +35,9 @@ struct ExtractionSettings {
   bool setAccessTime = false;
   // Decode and check every entry, write nothing (vnkx -t).
   bool testOnly = false;
+  // The files' data, one after another, to standard output; nothing is
+  // made on disk: no folder, link or file (vnkx -O).
+  bool toStandardOutput = false;
   // Symbolic links only where what they point to stays inside the
   // destination (vnkx --secure-links); otherwise as stored.
   bool linksStayInside = false;
@@ -70,6 +73,11 @@ class Extractor {
   char destName[kNameBufferSize] = {};
   WideChar destNameWide[kNameBufferSize] = {};
   bool passwordDeclined = false;
+  // The walk stopped before the end of an archive (it was cut off, or a
+  // volume was missing): the entries after that point were not reached.
+  // The run's code stays a warning, as the module has it; vnkx makes it an
+  // error.
+  bool walkEndedEarly = false;
 
  private:
   // What one file block's extraction decided.
@@ -77,6 +85,7 @@ class Extractor {
     bool skipSolid = false;      // decoded without output and CRC check
     bool extractFile = false;    // the entry's data is processed
     bool discardOutput = false;  // decoded without writing
+    bool toStandardOutput = false;  // written to standard output
     bool reserved = false;       // the output was given its size first
   };
   // What an entry's data path found.

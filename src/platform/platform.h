@@ -316,6 +316,9 @@ namespace vnk::platform {
 bool InputIsTerminal();
 bool ErrorOutputIsTerminal();
 bool OutputIsTerminal();
+// Writes all of `data` to standard output, unbuffered (the data of entries
+// extracted to standard output); false when a write failed.
+bool WriteStandardOutput(const void* data, size_t size);
 // The width of the terminal on standard error in characters; 80 when it
 // cannot be told.
 int TerminalColumns();

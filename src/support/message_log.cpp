@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 #include "vnk/front_end.h"
 #include "support/message_text.h"
+#include "support/path_names.h"
 #include "support/run.h"
 
 namespace vnk {
@@ -41,8 +42,10 @@ bool ReportFileProgress(Run& run, const char* name, FileAction action) {
   const unsigned text = action == FileAction::Skipping  ? kTextSkippingFile
                         : action == FileAction::Testing ? kTextTestingFile
                                                         : kTextExtractingFile;
+  char shown[kNameBufferSize];
+  ShownArchivedName(name, shown);
   char line[kLogLineSize];
-  FormatText(line, sizeof line, run.Text(text), name);
+  FormatText(line, sizeof line, run.Text(text), shown);
   run.frontEnd.ShowFileLine(line);
   run.frontEnd.PumpOneMessage();
   return run.cancelState == kRunning;

@@ -218,6 +218,14 @@ void SlashesToBackslashes(char* path, char* destination, size_t size) {
   }
 }
 
+void ShownArchivedName(const char* name, char* shown) {
+  CopyString(shown, name, kNameBufferSize);
+  if (platform::WindowsNameRules()) return;
+  for (char* p = shown; *p; p = NextChar(p)) {
+    if (*p == '\\') *p = '/';
+  }
+}
+
 bool HasDriveLetter(const char* path) {
   if (!path[0]) return false;
   uint8_t upper = OemUpper(static_cast<uint8_t>(path[0]));

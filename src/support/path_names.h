@@ -38,6 +38,10 @@ void RemoveNamePart(char* path);
 // "/" becomes "\"; `destination` null works in place. A path that does not
 // fit `size` leaves the destination empty.
 void SlashesToBackslashes(char* path, char* destination = nullptr, size_t size = kNameBufferSize);
+// An archived name (folders separated by "\") as this system writes
+// names: with "/" where that is its separator (POSIX), as it stands on
+// Windows. `shown` has kNameBufferSize bytes.
+void ShownArchivedName(const char* name, char* shown);
 bool HasDriveLetter(const char* path);
 // "C:\" for a drive path, "\\server\share\" for a network path, else empty.
 void PathRoot(const char* path, char* destination, size_t size = kNameBufferSize);

@@ -110,4 +110,15 @@ bool MatchesMask(const char* mask, const char* name) {
   return WildcardMatch(maskName, namePart, false);
 }
 
+bool ExcludesName(const char* mask, const char* name) {
+  // Character by character, so that a double-byte character's trail byte
+  // is never taken for a separator.
+  for (const char* tail = name; *tail;) {
+    if (MatchesMask(mask, tail)) return true;
+    while (*tail && !IsPathSeparator(static_cast<unsigned char>(*tail))) tail = NextChar(tail);
+    if (*tail) tail++;
+  }
+  return false;
+}
+
 }  // namespace vnk

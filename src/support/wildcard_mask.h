@@ -15,4 +15,10 @@ bool WildcardMatch(const char* pattern, const char* name, bool caseSensitive);
 // case) is never selected.
 bool MatchesMask(const char* mask, const char* name);
 
+// Whether an exclusion mask leaves an archived name out, as tar's --exclude
+// does: the mask is matched against the name and against every tail of it
+// that starts after a folder separator, so a folder's name ("build") leaves
+// out every folder of that name, wherever it stands, with everything in it.
+bool ExcludesName(const char* mask, const char* name);
+
 }  // namespace vnk

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "crypt/crc32.h"
+#include "platform/platform.h"
 #include "support/error_reporter.h"
 #include "support/output_file.h"
 #include "support/run.h"
@@ -21,6 +22,9 @@ bool UnpackedSink::WriteUnpacked(const uint8_t* data, uint32_t count) {
   switch (target_) {
     case Target::File:
       if (!file_->Write(data, count)) return false;
+      break;
+    case Target::StandardOutput:
+      if (!platform::WriteStandardOutput(data, count)) return ReportWriteError(run_, "standard output");
       break;
     case Target::Block:
     case Target::Buffer:

@@ -20,6 +20,8 @@ class UnpackedSink final : public UnpackedOutput {
   explicit UnpackedSink(Run& run) : run_(run) {}
 
   void ToFile(OutputFile& file) { target_ = Target::File, file_ = &file; }
+  // Straight to standard output (vnkx -O): a failed write ends the run.
+  void ToStandardOutput() { target_ = Target::StandardOutput; }
   // At most `size` bytes into `block`; a write that does not fit is dropped
   // whole.
   void ToMemory(uint8_t* block, uint32_t size) { target_ = Target::Block, position_ = block, room_ = size; }
@@ -37,7 +39,7 @@ class UnpackedSink final : public UnpackedOutput {
   uint64_t BytesWritten() const { return written_; }
 
  private:
-  enum class Target { Nowhere, File, Block, Buffer };
+  enum class Target { Nowhere, File, StandardOutput, Block, Buffer };
 
   Run& run_;
   Target target_ = Target::Nowhere;

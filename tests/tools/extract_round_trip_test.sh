@@ -83,7 +83,7 @@ check_tree "self-extractor" out-sfx
 # lines. Linux takes the name as it is: it is extracted unchanged.
 mkdir -p hostile
 printf 'x' >"hostile/"$'title\e]0;owned\a\e[2K.txt'
-shown='hostile\title\x1B]0;owned\x07\x1B[2K.txt'
+shown='hostile/title\x1B]0;owned\x07\x1B[2K.txt'
 "$vnkpack" create -q hostile.vnk hostile || fail "vnkpack hostile names"
 no_escape_shown() {  # no_escape_shown WHAT: the last command printed no escape character
   if grep -q $'\e' out.log err.log; then fail "$1: an escape character reached the terminal"; fi
@@ -104,7 +104,7 @@ printf 'X' | dd of=corrupt.vnk bs=1 seek=$((size / 2)) conv=notrunc 2>/dev/null
 expect_code 3 "corrupt data" "$vnkx" -q -o out-corrupt corrupt.vnk
 grep -q "CRC failed in" err.log || fail "corrupt data: no CRC message"
 rm vol.part2.vnk
-expect_code 1 "missing volume" "$vnkx" -q -o out-missing vol.part1.vnk </dev/null
+expect_code 2 "missing volume" "$vnkx" -q -o out-missing vol.part1.vnk </dev/null
 grep -q "The required volume is absent" err.log || fail "missing volume: no message"
 expect_code 2 "not an archive" "$vnkx" -q -o out-none "$vnkpack"
 grep -q "unknown format or damaged" err.log || fail "not an archive: no message"

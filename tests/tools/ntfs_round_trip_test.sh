@@ -50,8 +50,8 @@ grep -q "skipping the extended attribute user.a:b of tree/bad.txt" err.log || fa
 grep -q "1 warning: the archive was written" err.log || fail "no summary of the warning: $(cat err.log)"
 
 expect_code 0 "listing" "$vnkx" -l s.vnk
-grep -q 'streams:3  tree\\a.txt$' out.log || fail "listing: a.txt not marked with 3 streams: $(cat out.log)"
-grep -q 'streams:1  tree\\dir$' out.log || fail "listing: dir not marked with 1 stream"
+grep -q 'streams:3  tree/a.txt$' out.log || fail "listing: a.txt not marked with 3 streams: $(cat out.log)"
+grep -q 'streams:1  tree/dir$' out.log || fail "listing: dir not marked with 1 stream"
 grep -q 'streams' <(grep 'bad.txt' out.log) && fail "listing: bad.txt marked"
 
 expect_code 0 "test mode" "$vnkx" -t -o out-test s.vnk

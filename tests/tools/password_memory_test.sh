@@ -4,9 +4,14 @@
 # writable page is searched for the password and its UTF-16 form
 # (secret_scan.py). Given on the command line and typed at a terminal;
 # extracting, testing and listing; plain and with encrypted headers. Exits
-# 77 (skipped) where gdb cannot run a program.
+# 77 (skipped) where gdb cannot run a program, or where the vnkx given (the
+# static stub) has not been built.
 #   password_memory_test.sh PATH-TO-VNKPACK PATH-TO-VNKX
 scan=$(realpath "$(dirname "${BASH_SOURCE[0]}")/secret_scan.py")
+if [ ! -x "$2" ]; then
+  echo "skipped: no vnkx at $2"
+  exit 77
+fi
 source "$(dirname "${BASH_SOURCE[0]}")/round_trip_lib.sh" "$1" "$2"
 
 if ! command -v gdb >/dev/null || ! gdb -q -batch -ex run --args /bin/true >/dev/null 2>&1; then

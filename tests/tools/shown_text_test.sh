@@ -63,8 +63,8 @@ for options in "" "-pS3cret" "--solid -m best"; do
   "$vnkpack" create -q -f $options links.vnk tree || fail "links ($options): vnkpack"
   # shellcheck disable=SC2086
   "$vnkx" -l ${options%%--solid*} links.vnk >out.log 2>err.log || fail "links ($options): listing: $(cat err.log)"
-  grep -q ' link  tree\\inner-link -> sub/target.txt$' out.log || fail "links ($options): inner link: $(cat out.log)"
-  grep -q ' link  tree\\dangling -> /nowhere/at/all$' out.log || fail "links ($options): dangling link: $(cat out.log)"
+  grep -q ' link  tree/inner-link -> sub/target.txt$' out.log || fail "links ($options): inner link: $(cat out.log)"
+  grep -q ' link  tree/dangling -> /nowhere/at/all$' out.log || fail "links ($options): dangling link: $(cat out.log)"
   grep 'target.txt$' out.log | grep -v -- '->' | grep -q ' link ' && fail "links ($options): a file marked as a link"
 done
 

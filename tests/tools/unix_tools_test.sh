@@ -64,7 +64,7 @@ expect_code 0 "unix extraction" "$vnkx" -q -o out-unix unix.vnk
 [ "$(readlink out-unix/tree/inner-link)" = sub/target.txt ] || fail "the inner link was not made as a link"
 [ "$(readlink out-unix/tree/outer-link)" = /etc/passwd ] || fail "the absolute link was not made as stored"
 "$vnkx" -l unix.vnk >out.log
-grep -q ' link  tree\\outer-link -> /etc/passwd$' out.log || fail "the outer link is not stored as a link: $(cat out.log)"
+grep -q ' link  tree/outer-link -> /etc/passwd$' out.log || fail "the outer link is not stored as a link: $(cat out.log)"
 [ "$(grep -c passwd out.log)" -eq 1 ] || fail "the outer link's target file was packed: $(cat out.log)"
 expect_code 1 "--secure-links" "$vnkx" -q --secure-links -o out-secure unix.vnk
 [ "$(readlink out-secure/tree/inner-link)" = sub/target.txt ] || fail "--secure-links: the inner link was not made"
@@ -102,7 +102,7 @@ printf 'in\n' >slashed/'x\y'/in.txt && printf 'ok\n' >slashed/plain.txt
 expect_code 1 "backslash names" "$vnkpack" create -q slashed.vnk slashed
 [ "$(grep -c 'holds a \\' err.log)" -eq 3 ] || fail "backslash names: not each one said: $(cat err.log)"
 "$vnkx" -l slashed.vnk >out.log
-grep -q ' 2 entries$' out.log && grep -qF 'slashed\plain.txt' out.log ||
+grep -q ' 2 entries$' out.log && grep -qF 'slashed/plain.txt' out.log ||
   fail "backslash names: not only the folder and its plain file stored: $(cat out.log)"
 
 # 12. Skipped inputs give exit code 1 and a summary line.
@@ -125,7 +125,7 @@ printf 'tree/run.sh\n\ntree/sub\n' >list.txt
 expect_code 0 "-T -C" "$vnkpack" create -q -T list.txt -C "$work" listed.vnk
 "$vnkx" -l listed.vnk >out.log
 # Each path is stored under its last name, as on the command line.
-grep -qF ' run.sh' out.log && grep -qF ' sub\target.txt' out.log || fail "-T: entries missing: $(cat out.log)"
+grep -qF ' run.sh' out.log && grep -qF ' sub/target.txt' out.log || fail "-T: entries missing: $(cat out.log)"
 grep -q private out.log && fail "-T: an entry not listed was stored"
 printf 'f1\n' | "$vnkpack" create -q -T - stdin.vnk >/dev/null 2>&1 || fail "-T -: exit code"
 "$vnkx" -l stdin.vnk | grep -q f1 || fail "-T -: f1 missing"
@@ -150,7 +150,7 @@ grep -q "Extracting" out.log && fail "-t says Extracting"
 # 11. A self-extractor can be run as written, and names itself.
 expect_code 0 "sfx" "$vnkpack" create -q --sfx "$vnkx" setup.run f1
 [ -x setup.run ] || fail "the self-extractor is not executable"
-./setup.run --help | grep -q "Usage: setup.run" || fail "the self-extractor's help does not use its name"
+./setup.run --help | grep -q "Usage: ./setup.run" || fail "the self-extractor's help does not use its name"
 
 # In a Windows self-extractor files and folders are recorded as made on
 # Windows, whose module keeps a read-only file read-only (and drops Unix
@@ -194,7 +194,7 @@ grep -q "vol.part1.vnk" out.log err.log || fail "part 2: the first volume is not
 expect_code 0 "extract from part 3" "$vnkx" -q -o out-vol vol.part3.vnk
 cmp -s random.bin out-vol/random.bin || fail "volumes from part 3: contents differ"
 rm vol.part2.vnk
-expect_code 1 "missing volume" "$vnkx" -q -o out-missing vol.part1.vnk
+expect_code 2 "missing volume" "$vnkx" -q -o out-missing vol.part1.vnk
 grep -q "vol.part2.vnk" err.log || fail "missing volume: not named: $(cat err.log)"
 
 # 7. Storing does not hold a file in memory: 400 MiB pack within 150 MB.

@@ -10,10 +10,13 @@
 namespace vnk::cli {
 namespace {
 
-enum { kQuiet, kForce, kMethod, kPassword, kOutput, kList };
+enum { kQuiet, kForce, kMethod, kPassword, kOutput, kList, kMethods };
 
+// "methods" stands before "method", which is the start of it: the whole
+// name still wins.
 const std::vector<OptionDefinition> kDefinitions = {
     {kQuiet, 'q', "quiet", OptionValue::None},      {kForce, 'f', "force", OptionValue::None},
+    {kMethods, 0, "methods", OptionValue::None},
     {kMethod, 'm', "method", OptionValue::Required}, {kPassword, 'p', "password", OptionValue::Optional},
     {kOutput, 'o', "output", OptionValue::Required}, {kList, 0, "list", OptionValue::None},
 };
@@ -67,6 +70,11 @@ TEST(CommandOptions, GnuForms) {
       {{"-q", "--", "-f", "--list"}, "0 | -- -f --list"},
       {{"--list"}, "5 |"},
       {{"-o", "dir", "--output=other"}, "4=dir 4=other |"},
+      // Long names abbreviated to a start that no other shares; a whole
+      // name wins over a longer one it starts.
+      {{"--qu", "--out=dir", "--out", "d2", "--l"}, "0 4=dir 4=d2 5 |"},
+      {{"--method", "best", "--methods"}, "2=best 6 |"},
+      {{"--", "--qu"}, "| -- --qu"},
   };
   for (const Case& c : cases) {
     std::string joined;
@@ -86,6 +94,9 @@ TEST(CommandOptions, Refusals) {
       {{"-m"}, "-m needs a value"},
       {{"a", "--method"}, "--method needs a value"},
       {{"--list=1"}, "--list takes no value"},
+      {{"--meth=best"}, "ambiguous option --meth (--methods, --method)"},
+      {{"--qu=1"}, "--quiet takes no value"},
+      {{"--outputs"}, "unknown option --outputs"},
   };
   for (const Case& c : cases) {
     std::string error;

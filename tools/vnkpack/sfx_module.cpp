@@ -17,8 +17,11 @@ std::string OwnFolder() {
   return slash == std::string::npos ? "" : folder.substr(0, slash + 1);
 }
 
+// The static stubs come first in a build tree (scripts/build stub, arm64);
+// an installed vnkx is the static one.
 std::vector<std::string> Candidates(const std::string& keyword, const std::string& folder) {
-  if (keyword == "linux") return {folder + "vnkx"};
+  if (keyword == "linux") return {folder + "../../stub/bin/vnkx", folder + "vnkx"};
+  if (keyword == "linux-arm64") return {folder + "../lib/vnksfx/vnkx-linux-arm64", folder + "../../arm64/bin/vnkx"};
   return {folder + "../share/vnksfx/vnksfx-" + keyword + ".exe", folder + "../../" + keyword + "/bin/vnksfx.exe"};
 }
 
@@ -30,7 +33,7 @@ bool IsFile(const std::string& path) {
 }  // namespace
 
 bool FindSfxModule(const std::string& module, std::string& path, std::string& error) {
-  if (module != "win32" && module != "win64" && module != "linux") {
+  if (module != "win32" && module != "win64" && module != "linux" && module != "linux-arm64") {
     path = module;
     return true;
   }

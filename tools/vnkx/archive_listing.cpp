@@ -13,7 +13,9 @@
 #include "extract/extraction_driver.h"
 #include "extract/ntfs_blocks.h"
 #include "extract/symbolic_links.h"
+#include "platform/platform.h"
 #include "support/error_reporter.h"
+#include "support/path_names.h"
 #include "support/run.h"
 #include "terminal_text.h"
 #include "terminal_ui.h"
@@ -72,6 +74,34 @@ std::string MethodName(ArchiveReader& reader, const FileHeader& header) {
   return kLevels[header.method - kMethodStored];
 }
 
+// The mode as ls -l writes it: the kind ("d" a folder, "l" a link, "-" a
+// file) and the permission bits vnkpack stored; an entry archived without
+// them (on Windows) shows what extraction gives it before the umask.
+std::string ModeText(const FileHeader& header) {
+  uint32_t mode = header.IsDirectory() ? (kUnixFolder | 0777) : (kUnixRegularFile | 0666);
+  if (HasUsableUnixMode(header)) {
+    mode = header.unixMode;
+  } else if (header.attributes & platform::kAttributeReadOnly) {
+    mode &= ~0222u;
+  }
+  const uint32_t kind = mode & kUnixTypeMask;
+  std::string text(1, kind == kUnixFolder ? 'd' : kind == kUnixSymbolicLink ? 'l' : '-');
+  static const char kLetters[] = "rwxrwxrwx";
+  for (int bit = 0; bit < 9; bit++) text += (mode & (0400u >> bit)) ? kLetters[bit] : '-';
+  // setuid, setgid and sticky take the place of their execute bits.
+  const struct {
+    uint32_t bit;
+    int position;
+    char withExecute, withoutExecute;
+  } kSpecial[] = {{04000, 3, 's', 'S'}, {02000, 6, 's', 'S'}, {01000, 9, 't', 'T'}};
+  for (const auto& special : kSpecial) {
+    if (mode & special.bit) {
+      text[special.position] = text[special.position] == 'x' ? special.withExecute : special.withoutExecute;
+    }
+  }
+  return text;
+}
+
 unsigned Ratio(uint64_t packed, uint64_t size) {
   return size ? static_cast<unsigned>(packed * 100 / size) : 0;
 }
@@ -88,7 +118,9 @@ class EntryLine {
   // Takes the entry now: a split entry's record changes with the volumes.
   void Start(const FileHeader& header, const char* name, const std::string& method, const std::string& linkTarget) {
     Print();
-    name_ = EscapedText(name);
+    char shown[kNameBufferSize];
+    ShownArchivedName(name, shown);
+    name_ = EscapedText(shown);
     if (!linkTarget.empty()) name_ += " -> " + EscapedText(linkTarget);
     const TimeRecord& time = header.modificationTime;
     char size[24];
@@ -98,8 +130,9 @@ class EntryLine {
       std::snprintf(size, sizeof size, "%" PRIu64, header.unpackedSize64);
     }
     const char* link = IsUnixSymbolicLink(header) ? " link" : "";
-    std::snprintf(fields_, sizeof fields_, "%12s %12" PRIu64 "%c %4u%% %04d-%02d-%02d %02d:%02d:%02d %08" PRIX32 " %-7s%s%s%s",
-                  size, header.packedSize64, (header.Flags() & kFileContinuesInNext) ? '+' : ' ',
+    std::snprintf(fields_, sizeof fields_,
+                  "%s %12s %12" PRIu64 "%c %4u%% %04d-%02d-%02d %02d:%02d:%02d %08" PRIX32 " %-7s%s%s%s",
+                  ModeText(header).c_str(), size, header.packedSize64, (header.Flags() & kFileContinuesInNext) ? '+' : ' ',
                   Ratio(header.packedSize64, header.unpackedSize64), time.year, time.month, time.day, time.hour,
                   time.minute, time.second, header.dataCrc, method.c_str(),
                   (header.Flags() & kFileSolid) ? " solid" : "", (header.Flags() & kFileEncrypted) ? " *" : "", link);
@@ -179,7 +212,8 @@ bool ListArchive(Run& run, const char* path, ExtractionSettings& settings, bool 
   }
   ArchiveReader reader(run);
   if (!reader.OpenChecked(path, nullptr)) return false;
-  std::printf("%12s %13s %5s %-19s %-8s %-7s  %s\n", "Size", "Packed", "Ratio", "Modified", "CRC", "Method", "Name");
+  std::printf("%-10s %12s %13s %5s %-19s %-8s %-7s  %s\n", "Mode", "Size", "Packed", "Ratio", "Modified", "CRC",
+              "Method", "Name");
   uint64_t entries = 0;
   uint64_t totalSize = 0;
   uint64_t totalPacked = 0;
@@ -210,7 +244,7 @@ bool ListArchive(Run& run, const char* path, ExtractionSettings& settings, bool 
   });
   gTerminalOptions.holdInformation = false;
   line.Print();
-  std::printf("%12" PRIu64 " %12" PRIu64 "  %4u%%  %s\n", totalSize, totalPacked, Ratio(totalPacked, totalSize),
+  std::printf("%10s %12" PRIu64 " %12" PRIu64 "  %4u%%  %s\n", "", totalSize, totalPacked, Ratio(totalPacked, totalSize),
               Entries(entries).c_str());
   return true;
 }

@@ -23,12 +23,6 @@
 
 namespace vnk::vnkx {
 
-namespace {
-
-// A Path value is taken when it is a Linux path relative to the current
-// folder or to the home folder ("~/..."); a Windows form (a drive, a root
-// "\", a network path or an unexpanded %variable%) and an absolute path
-// are left out with a notice.
 bool LinuxDestination(const char* value, std::string& folder) {
   if (value[0] == '~' && (!value[1] || value[1] == '/' || value[1] == '\\')) {
     char home[kNameBufferSize];
@@ -36,10 +30,12 @@ bool LinuxDestination(const char* value, std::string& folder) {
     folder = std::string(home) + (value[1] ? value + 1 : "");
     return true;
   }
-  if (!value[0] || value[0] == '\\' || value[0] == '/' || (value[1] == ':') || std::strchr(value, '%')) return false;
+  if (!value[0] || value[0] == '\\' || (value[1] == ':') || std::strchr(value, '%')) return false;
   folder = value;
   return true;
 }
+
+namespace {
 
 // The script's host on a terminal: no dialog, no registry; questions are
 // asked when a person is at the terminal and taken as Yes otherwise, as the
@@ -48,9 +44,16 @@ class TerminalScriptHost final : public ScriptHostWithoutWindows {
  public:
   // `checkPath`: the destination comes from the script's Path and must be
   // a Linux path; otherwise it is the run's own (a TempMode folder).
-  // `failedCode` holds the exit code of the first program that failed.
-  TerminalScriptHost(ShellState& shell, std::string* destination, std::string* title, bool checkPath, int* failedCode)
-      : shell_(shell), destination_(destination), title_(title), checkPath_(checkPath), failedCode_(failedCode) {}
+  // `failedCode` holds the exit code of the first program that failed;
+  // `answerYes` (-y) answers the TempMode question.
+  TerminalScriptHost(ShellState& shell, std::string* destination, std::string* title, bool checkPath, int* failedCode,
+                     bool answerYes)
+      : shell_(shell),
+        destination_(destination),
+        title_(title),
+        checkPath_(checkPath),
+        failedCode_(failedCode),
+        answerYes_(answerYes) {}
 
   void SetTitle(const char* title) override {
     if (title_) *title_ = title;
@@ -66,8 +69,12 @@ class TerminalScriptHost final : public ScriptHostWithoutWindows {
       PrintWarning(std::string("the script's destination ") + folder + " is no Linux path: left out");
     }
   }
+  // The TempMode question, the script's only one: asked on a terminal
+  // whatever the script's Silent says, as the module asks it; -y answers it,
+  // and without a terminal it is taken as yes, as the module's silent switch
+  // takes it.
   bool AskYesNo(const char* question, const char* title) override {
-    return shell_.settings.silent != 0 || vnk::AskYesNo(question, title, true);
+    return answerYes_ || vnk::AskYesNo(question, title, true, AnswerOnEnter::AskAgain, WhenSilent::Too);
   }
 
   // Linux programs take no switches glued to their names, and a "/" there
@@ -87,14 +94,21 @@ class TerminalScriptHost final : public ScriptHostWithoutWindows {
       PrintWarning(std::string("not running ") + prepared.program + ": a program before it failed");
       return;
     }
-    MakeRunnable(run.files, prepared.program);
+    const DestinationFile kind = MakeRunnable(run.files, prepared.program);
     LogInfo(run, "Running %s", prepared.program);
     EndProgressLine();
     std::fflush(stdout);
     platform::ProgramRequest request{prepared.program, prepared.parameters, nullptr, false};
     platform::ProcessId process = platform::kNoProcess;
     if (!platform::StartProgram(request, &process)) {
-      LogErrorLine(run, "Cannot run %s", prepared.program);
+      // A document is not opened in some program, as Windows would: Linux
+      // has no one program for a file's kind that an installer could rely on.
+      char reason[256];
+      platform::DescribeError(platform::LastErrorValue(), reason, sizeof reason);
+      if (kind == DestinationFile::Document) {
+        CopyString(reason, "it is no program (neither a script starting with #! nor an ELF program)", sizeof reason);
+      }
+      LogErrorLine(run, "Cannot run %s: %s", prepared.program, reason);
       return;
     }
     const int code = platform::WaitForProgram(process, nullptr);
@@ -115,6 +129,7 @@ class TerminalScriptHost final : public ScriptHostWithoutWindows {
   std::string* title_;
   bool checkPath_;
   int* failedCode_;
+  bool answerYes_;
 };
 
 // Whether the script has a Setup command: a Setup that is skipped says why.
@@ -170,6 +185,14 @@ class ListingHost final : public ScriptHostWithoutWindows {
     Print("Shortcut", joined.c_str());
   }
 
+  // The script's Path, as the self-extractor would take it.
+  void SetDestination(const char* folder) override {
+    if (!LinuxDestination(folder, destination)) {
+      destination.clear();
+      windowsPath = folder;
+    }
+  }
+
   void Print(const char* keyword, const char* value) {
     if (!headed_) {
       std::printf("Script actions (carried out when the self-extractor starts itself, unless --no-run):\n");
@@ -177,6 +200,9 @@ class ListingHost final : public ScriptHostWithoutWindows {
     }
     std::printf("  %s%s%s\n", keyword, value ? "=" : "", value ? EscapedText(value).c_str() : "");
   }
+
+  std::string destination;  // empty: none, or a Windows form (windowsPath)
+  std::string windowsPath;
 
  private:
   bool headed_ = false;
@@ -198,7 +224,7 @@ bool SelfExtractorScript::ScriptIsSilent() const { return shell_.settings.silent
 void SelfExtractorScript::RunPass(ScriptPass pass, std::string* destination) {
   if (!shell_.comment) return;
   TerminalScriptHost host(shell_, destination, pass == kPassLicense ? &licenseTitle_ : &title_, pass == kPassDialog,
-                          &failedCode_);
+                          &failedCode_, options_.replaceAll);
   RunScript(shell_, host, shell_.comment, pass);
   // The script's Overwrite acts in every pass; the user's -y or -n wins.
   if (options_.replaceAll || options_.skipAll) {
@@ -302,6 +328,18 @@ void ListScriptActions(Run& run, const char* archive) {
   for (ScriptPass pass : {kPassPresetup, kPassDelete, kPassShortcut, kPassSetup}) {
     RunScript(shell, host, shell.comment, pass);
   }
+  // Where it would extract to, when the script says: TempMode's folder
+  // wins over Path, and -o over both.
+  RunScript(shell, host, shell.comment, kPassDialog);
+  std::string where;
+  if (shell.settings.tempMode) {
+    where = "a new temporary folder in $TMPDIR (or /tmp), removed at the end";
+  } else if (!host.destination.empty()) {
+    where = host.destination + " (the script's Path)";
+  } else if (!host.windowsPath.empty()) {
+    where = "the current folder (the script's Path " + host.windowsPath + " is no Linux path)";
+  }
+  if (!where.empty()) std::printf("Destination: %s; -o DIR changes it\n", EscapedText(where.c_str()).c_str());
 }
 
 }  // namespace vnk::vnkx

@@ -71,8 +71,14 @@ class SelfExtractorScript {
   const Options& options_;
 };
 
-// vnkx -l: what the archive's script would do, in the order it would do it;
-// nothing without a script.
+// The folder a Path value names on Linux (`folder`): absolute ("/opt/tool"),
+// relative to the current folder, or to the home folder ("~/..."). False for
+// a Windows form (a drive, a root "\", a network path or an unexpanded
+// %variable%), which the self-extractor leaves out with a notice.
+bool LinuxDestination(const char* value, std::string& folder);
+
+// vnkx -l: what the archive's script would do, in the order it would do it,
+// and the destination when the script names one; nothing without a script.
 void ListScriptActions(Run& run, const char* archive);
 
 }  // namespace vnk::vnkx

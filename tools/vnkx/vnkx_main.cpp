@@ -14,6 +14,7 @@
 #include "extract/extraction_driver.h"
 #include "extract/file_system.h"
 #include "platform/platform.h"
+#include "self_extractor_help.h"
 #include "self_extractor_script.h"
 #include "support/error_reporter.h"
 #include "support/file_access.h"
@@ -22,6 +23,7 @@
 #include "support/path_names.h"
 #include "support/prompts.h"
 #include "support/run.h"
+#include "terminal_text.h"
 #include "terminal_ui.h"
 #include "vnk_version.h"
 #include "vnkx_options.h"
@@ -42,9 +44,14 @@ const char* ProgramName(const char* argv0) {
 }
 
 // Without an archive argument vnkx reads what is appended to itself; only the
-// main block is looked at here, so that no password is asked for yet.
-bool FindOwnArchive(Run& run, char* archive) {
-  if (!platform::GetModulePath(archive, kNameBufferSize)) return false;
+// main block is looked at here, so that no password is asked for yet. The
+// system names the running program; where it cannot (no /proc, as in an
+// empty root), the name it was started by does, when that is a path.
+bool FindOwnArchive(Run& run, const char* argv0, char* archive) {
+  if (!platform::GetModulePath(archive, kNameBufferSize)) {
+    if (!argv0 || !std::strchr(argv0, '/')) return false;
+    FileSystem::FullPath(argv0, archive);
+  }
   ArchiveReader probe(run);
   return probe.Open(archive) && probe.ProbeMainBlock(false);
 }
@@ -63,6 +70,14 @@ bool EnterDestination(ShellState& shell, const std::string& destination) {
   }();
   PrintWarning(std::string("cannot make or enter the destination folder ") + folder + ": " + reason);
   return false;
+}
+
+// An installer says where its files go before anything is written there.
+void ShowDestination() {
+  char folder[kNameBufferSize];
+  if (!platform::GetCurrentFolder(folder, sizeof folder)) return;
+  std::printf("Extracting into %s\n", EscapedText(folder).c_str());
+  std::fflush(stdout);
 }
 
 // MEMBER and MASK words, with "/" as well as "\" between folders. False
@@ -113,9 +128,11 @@ void ReportAfterRun(Run& run, const vnkx::Options& options, ExtractionSettings& 
   }
 }
 
-// One vnkx run, from the archive's checks to what is said after it. Returns
-// the exit code; a terminating error has ended `run` by then.
-int RunVnkx(Run& run, vnkx::Options& options, const char* programName) {
+// One vnkx run, from the archive's checks to what is said after it.
+// `ownArchive` is the running program's path when an archive is appended
+// to it (a self-extractor), else empty. Returns the exit code; a
+// terminating error has ended `run` by then.
+int RunVnkx(Run& run, vnkx::Options& options, const char* programName, const char* ownArchive) {
   run.explainFailures = true;
   run.overwriteAll = options.replaceAll;
   run.skipAll = options.skipAll;
@@ -137,11 +154,12 @@ int RunVnkx(Run& run, vnkx::Options& options, const char* programName) {
   // Only a self-extractor that starts itself carries out its script.
   const bool selfExtracting = options.archive.empty();
   char archive[kNameBufferSize];
-  if (selfExtracting && !FindOwnArchive(run, archive)) {
+  if (selfExtracting && !ownArchive[0]) {
     PrintWarning(std::string("no archive given, and none is appended to ") + programName + " (see " + programName +
                  " --help)");
     return Code(ExitCode::Fatal);
   }
+  if (selfExtracting) CopyString(archive, ownArchive, sizeof archive);
   // The archive's name is taken before the destination becomes the current folder.
   if (options.archive == "-") {
     PrintWarning("an archive is read more than once, so it cannot come from standard input (save it to a file "
@@ -168,20 +186,22 @@ int RunVnkx(Run& run, vnkx::Options& options, const char* programName) {
   if (options.listFirst && !vnkx::ListArchive(run, archive, settings, options.verbose)) return Code(ExitCode::Fatal);
   if (const int failed = ObtainDataPassword(run, archive, settings)) return failed;
 
-  const bool runsScript = options.action == vnkx::Action::Extract && selfExtracting && !options.noRun;
+  const bool runsScript =
+      options.action == vnkx::Action::Extract && selfExtracting && !options.noRun && !options.toStandardOutput;
   ShellState shell(run);
   CopyString(shell.commandTail, options.commandTail, sizeof shell.commandTail);
   vnkx::SelfExtractorScript script(shell, runsScript ? archive : nullptr, options);
   std::string destination = options.destination;
   if (!script.ChooseDestination(destination)) return Code(ExitCode::Cancelled);
-  if (options.action == vnkx::Action::Extract && !EnterDestination(shell, destination)) {
-    return Code(ExitCode::CreateFailed);
-  }
+  const bool writesFiles = options.action == vnkx::Action::Extract && !options.toStandardOutput;
+  if (writesFiles && !EnterDestination(shell, destination)) return Code(ExitCode::CreateFailed);
+  if (writesFiles && selfExtracting && !options.quiet) ShowDestination();
   // From here on Ctrl+C cancels, and what was started is cleaned up.
   platform::CatchInterrupts();
   if (!script.BeforeExtraction()) return script.FailedProgramCode();
   if (run.Ended()) return Code(run.Result());
   settings.testOnly = options.action == vnkx::Action::Test;
+  settings.toStandardOutput = options.toStandardOutput;
   settings.linksStayInside = options.secureLinks;
   if (!settings.archiveNames.Add(archive) || !settings.maskMatches.SetSize(options.members.size())) {
     ReportMemoryError(run);
@@ -192,6 +212,13 @@ int RunVnkx(Run& run, vnkx::Options& options, const char* programName) {
   Extractor extractor(run);
   extractor.ExtractAll(settings);
   if (run.Ended()) return Code(run.Result());
+  // Entries that were never reached are an error for a script to see, not a
+  // warning like a kept file.
+  if (extractor.walkEndedEarly) {
+    PrintWarning(std::string("not every entry was ") + (settings.testOnly ? "tested" : "extracted") +
+                 ": the archive ends early or a volume is missing");
+    run.SetExitCode(ExitCode::Fatal);
+  }
   ReportAfterRun(run, options, settings, extractor);
   script.AfterExtraction();
   if (const int failed = script.FailedProgramCode()) return failed;
@@ -208,10 +235,10 @@ int main(int argc, char** argv) {
   const char* programName = ProgramName(argc > 0 ? argv[0] : nullptr);
   vnkx::Options options;
   std::string error;
-  switch (vnkx::ParseOptions(argc, argv, options, error)) {
-    case vnkx::ParseOutcome::ShowHelp:
-      vnkx::PrintHelp(stdout, programName);
-      return 0;
+  const vnkx::ParseOutcome outcome = vnkx::ParseOptions(argc, argv, options, error);
+  switch (outcome) {
+    case vnkx::ParseOutcome::ShowHelp:  // once it is known whether an archive is appended
+      break;
     case vnkx::ParseOutcome::ShowVersion:
       if (std::strcmp(programName, "vnkx") == 0) {
         std::printf("vnkx %s\n%s\n", VNK_VERSION_TEXT, VNK_LICENCE_TEXT);
@@ -226,11 +253,32 @@ int main(int argc, char** argv) {
       break;
   }
   StartTerminal(programName, options.quiet, options.verbose);
+  // With the files' data on standard output, what vnkx says goes to
+  // standard error.
+  gTerminalOptions.informationOnErrorOutput = options.toStandardOutput;
   TerminalFrontEnd frontEnd;
   FileAccess files;
   Run run(frontEnd, files);
   frontEnd.Attach(run);
-  const int code = RunVnkx(run, options, programName);
+  char ownArchive[kNameBufferSize] = {};
+  if (!FindOwnArchive(run, argc > 0 ? argv[0] : nullptr, ownArchive)) ownArchive[0] = 0;
+  if (outcome == vnkx::ParseOutcome::ShowHelp) {
+    if (ownArchive[0] && !options.verbose) {
+      vnkx::PrintSelfExtractorHelp(run, ownArchive, programName);
+    } else {
+      vnkx::PrintHelp(stdout, programName);
+    }
+    return 0;
+  }
+  // "--" ends vnkx's options; a self-extractor passes the words after it on
+  // to its programs.
+  if (!ownArchive[0]) {
+    vnkx::TakeWordsAfterDashesAsOperands(options);
+  } else if (!vnkx::JoinCommandTail(options, error)) {
+    std::fprintf(stderr, "%s: %s (see %s --help)\n", programName, error.c_str(), programName);
+    return Code(ExitCode::Fatal);
+  }
+  const int code = RunVnkx(run, options, programName, ownArchive);
   // A terminating error ended the run wherever it happened; what it left
   // half-done is gone by now, and it is said once.
   if (!run.Ended()) return code;

@@ -14,11 +14,12 @@ namespace {
 
 enum OptionId {
   kOutput, kYes, kNo, kTest, kList, kVerbose, kComment, kExclude, kQuiet, kPassword, kNoRun, kSecureLinks, kHelp,
-  kVersion
+  kVersion, kToStandardOutput
 };
 
 const std::vector<cli::OptionDefinition> kOptions = {
     {kOutput, 'o', "output", cli::OptionValue::Required},
+    {kToStandardOutput, 'O', "to-stdout", cli::OptionValue::None},
     {kYes, 'y', "yes", cli::OptionValue::None},
     {kNo, 'n', "no", cli::OptionValue::None},
     {kTest, 't', "test", cli::OptionValue::None},
@@ -80,6 +81,7 @@ bool TakeOption(const cli::GivenOption& given, Options& options, std::string& er
     case kPassword: return TakePassword(given.value, options, error);
     case kNoRun: options.noRun = true; return true;
     case kSecureLinks: options.secureLinks = true; return true;
+    case kToStandardOutput: options.toStandardOutput = true; return true;
   }
   return true;
 }
@@ -108,12 +110,17 @@ void PrintHelp(std::FILE* out, const char* program) {
       "  -o, --output=DIR      extract into DIR (made when missing; default: the\n"
       "                        current folder); a self-extractor's DIR wins over\n"
       "                        its script's Path and TempMode (DIR then stays)\n"
+      "  -O, --to-stdout       write the selected files' data to standard output,\n"
+      "                        one after another; make nothing on disk (folders\n"
+      "                        and links are passed by), say everything else on\n"
+      "                        standard error\n"
       "  -y, --yes             replace existing files without asking\n"
       "  -n, --no              keep existing files without asking\n"
       "  -t, --test            test: decode and check every entry, its streams and\n"
       "                        security descriptor included; write nothing\n"
-      "  -l, --list            list the entries (size, packed size, ratio, time, CRC,\n"
-      "                        method; \"link\" marks a symbolic link, whose name is\n"
+      "  -l, --list            list the entries (mode as ls -l shows it, size,\n"
+      "                        packed size, ratio, time, CRC, method; \"link\"\n"
+      "                        marks a symbolic link, whose name is\n"
       "                        followed by \"-> TARGET\" as in ls -l; \"acl\" and\n"
       "                        \"streams:N\" mark stored NTFS security data and named\n"
       "                        streams) and their totals; with -t (-lt) the list\n"
@@ -121,7 +128,9 @@ void PrintHelp(std::FILE* out, const char* program) {
       "      --comment         show the archive comment\n"
       "  -v, --verbose         a line for every entry even on a terminal; with -l,\n"
       "                        the archive comment too\n"
-      "      --exclude=MASK    leave out the entries MASK selects (may be repeated)\n"
+      "      --exclude=MASK    leave out the entries MASK selects, and every folder\n"
+      "                        named MASK wherever it stands, with everything in\n"
+      "                        it, as tar does (may be repeated)\n"
       "  -q, --quiet           errors and warnings only\n"
       "  -p, --password[=PASSWORD]\n"
       "                        the password of encrypted entries and headers (at\n"
@@ -135,10 +144,14 @@ void PrintHelp(std::FILE* out, const char* program) {
       "                        with a warning (exit status 1)\n"
       "  -h, --help            show this text and exit\n"
       "  -V, --version         show the version and exit\n"
-      "  -- ARGS...            a self-extractor passes ARGS on to its Setup and\n"
-      "                        Presetup programs\n"
+      "  --                    ends the options: the words after it are ARCHIVE\n"
+      "                        and MEMBERs, even when they start with \"-\"; a\n"
+      "                        self-extractor passes them on to its Setup and\n"
+      "                        Presetup programs instead\n"
       "Short options combine (-ty, -lv); a value may follow its option as the next\n"
-      "word (-o DIR) or joined (-oDIR, --output=DIR), except -p's.\n"
+      "word (-o DIR) or joined (-oDIR, --output=DIR), except -p's. A long option\n"
+      "may be shortened to any start of it that no other shares (--out=DIR).\n"
+      "Names are shown with \"/\" between folders.\n"
       "\n"
       "On a terminal progress is shown on one line, and questions are asked before\n"
       "a file is replaced, when a volume is missing and for the password of an\n"
@@ -167,10 +180,12 @@ void PrintHelp(std::FILE* out, const char* program) {
       "\n"
       "A self-extractor started without ARCHIVE carries out the script in its\n"
       "archive comment: Title and Text are shown, a License is shown and must be\n"
-      "accepted, Path proposes the destination (a relative or ~ path; -o wins),\n"
-      "Silent asks nothing, Presetup programs run and Delete masks are deleted in\n"
-      "the destination before extraction, Shortcut lines become freedesktop\n"
-      "launchers (desktop, applications menu, autostart), Setup programs run after\n"
+      "accepted, Path proposes the destination (an absolute, relative or ~ path;\n"
+      "-o wins), which is said before anything is extracted, Silent asks nothing\n"
+      "(but the TempMode question, as the module asks it), Presetup programs run\n"
+      "and Delete masks are deleted in the destination before extraction,\n"
+      "Shortcut lines become freedesktop launchers (desktop, applications menu,\n"
+      "autostart), Setup programs run after\n"
       "a run without errors (a line says why when they do not), and TempMode\n"
       "extracts into a new folder in $TMPDIR (or /tmp) that is removed once the\n"
       "Setup programs have ended. Programs run directly, without a shell, in the\n"
@@ -178,20 +193,47 @@ void PrintHelp(std::FILE* out, const char* program) {
       "first that fails ends the run with its exit code (a Presetup program before\n"
       "anything is extracted). Questions are asked on a terminal and taken as yes\n"
       "without one (a License as no). The script of an archive given by name is\n"
-      "never carried out; -l shows what it does.\n"
+      "never carried out; -l shows what it does and where it extracts to. A\n"
+      "self-extractor's --help says what it installs and where; --help -v shows\n"
+      "this text. It is a program: run it as ./NAME, not with sh.\n"
       "\n"
       "Exit status: 0 success, 1 warning (for example an existing file kept,\n"
-      "nothing extracted, a missing volume or member, a renamed file, or a script's\n"
-      "program that could not be started), 2 fatal error, 3 corrupt data (CRC) or\n"
-      "a wrong password, 5 write error, 6 cannot open the archive, 8 out of memory,\n"
-      "9 cannot create a file, 255 cancelled; a self-extractor whose Setup or\n"
-      "Presetup program failed ends with that program's exit code.\n",
+      "nothing extracted, a missing member, a renamed file, or a script's program\n"
+      "that could not be started), 2 fatal error, also when not every entry could\n"
+      "be reached (the archive ends early, a volume is missing), 3 corrupt data\n"
+      "(CRC) or a wrong password, 5 write error, 6 cannot open the archive, 8 out\n"
+      "of memory, 9 cannot create a file, 255 cancelled; a self-extractor whose\n"
+      "Setup or Presetup program failed ends with that program's exit code.\n",
       program);
+}
+
+void TakeWordsAfterDashesAsOperands(Options& options) {
+  for (std::string& word : options.afterDashes) {
+    if (options.archive.empty()) {
+      options.archive = word;
+    } else {
+      options.members.push_back(word);
+    }
+  }
+  options.afterDashes.clear();
+}
+
+bool JoinCommandTail(Options& options, std::string& error) {
+  for (const std::string& word : options.afterDashes) {
+    if (!AppendCommandWord(options.commandTail, sizeof options.commandTail, word.c_str())) {
+      error = "the arguments after -- are longer than 1,023 bytes";
+      return false;
+    }
+  }
+  return true;
 }
 
 ParseOutcome ParseOptions(int argc, char** argv, Options& options, std::string& error) {
   cli::ParsedCommandLine parsed;
   if (!cli::ParseCommandLine(argv + 1, argc - 1, kOptions, parsed, error)) return ParseOutcome::Invalid;
+  for (const cli::GivenOption& given : parsed.options) {
+    if (given.id == kVerbose) options.verbose = true;  // --help -v: the whole help of a self-extractor
+  }
   for (const cli::GivenOption& given : parsed.options) {
     if (given.id == kHelp) return ParseOutcome::ShowHelp;
     if (given.id == kVersion) return ParseOutcome::ShowVersion;
@@ -199,18 +241,17 @@ ParseOutcome ParseOptions(int argc, char** argv, Options& options, std::string& 
   for (const cli::GivenOption& given : parsed.options) {
     if (!TakeOption(given, options, error)) return ParseOutcome::Invalid;
   }
-  for (char* word : parsed.afterDashes) {
-    if (!AppendCommandWord(options.commandTail, sizeof options.commandTail, word)) {
-      error = "the arguments after -- are longer than 1,023 bytes";
-      return ParseOutcome::Invalid;
-    }
-  }
+  for (char* word : parsed.afterDashes) options.afterDashes.push_back(word);
   if (options.replaceAll && options.skipAll) {
     error = "-y and -n exclude each other";
     return ParseOutcome::Invalid;
   }
   if (options.askPassword && options.password[0]) {
     error = "give the password once";
+    return ParseOutcome::Invalid;
+  }
+  if (options.toStandardOutput && (options.action != Action::Extract || !options.destination.empty())) {
+    error = "-O extracts to standard output: not with -o, -t, -l or --comment";
     return ParseOutcome::Invalid;
   }
   if (!parsed.operands.empty()) options.archive = parsed.operands[0];

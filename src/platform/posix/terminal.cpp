@@ -1,5 +1,6 @@
 // POSIX backend: the terminal of the command-line tools and questions asked
 // on it.
+#include <errno.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -16,6 +17,18 @@ bool InputIsTerminal() { return isatty(STDIN_FILENO) != 0; }
 bool ErrorOutputIsTerminal() { return isatty(STDERR_FILENO) != 0; }
 
 bool OutputIsTerminal() { return isatty(STDOUT_FILENO) != 0; }
+
+bool WriteStandardOutput(const void* data, size_t size) {
+  const char* next = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t written = write(STDOUT_FILENO, next, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    next += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
 
 int TerminalColumns() {
   winsize size = {};

@@ -29,6 +29,19 @@ bool ErrorOutputIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
 
 bool OutputIsTerminal() { return _isatty(_fileno(stdout)) != 0; }
 
+bool WriteStandardOutput(const void* data, size_t size) {
+  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  const char* next = static_cast<const char*>(data);
+  while (size > 0) {
+    const DWORD part = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+    DWORD written = 0;
+    if (!WriteFile(output, next, part, &written, nullptr) || written == 0) return false;
+    next += written;
+    size -= written;
+  }
+  return true;
+}
+
 int TerminalColumns() {
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &info)) {
