@@ -220,12 +220,20 @@ for signal in INT TERM; do
   no_temporaries "SIG$signal"
   [ -e "killed-$signal.vnk" ] && fail "SIG$signal: an archive was left"
 done
-(ulimit -v 200000 && "$vnkpack" create -q --ppm=8:256 oom.vnk f1 >out.log 2>err.log)
-code=$?
-[ "$code" -eq 8 ] || fail "out of memory: exit code $code, expected 8; stderr: $(cat err.log)"
-grep -qi "vnkpack: .*\(out of\|not enough\) memory" err.log || fail "out of memory: no message: $(cat err.log)"
-grep -q "terminate called" err.log && fail "out of memory: an exception escaped"
-no_temporaries "out of memory"
+# Each method's model is made in its own way: the best LZ level takes its
+# memory when the method is made, the PPM model when it starts.
+while read -r limit method; do
+  # shellcheck disable=SC2086  # the method is two words
+  (ulimit -v "$limit" && "$vnkpack" create -q $method oom.vnk f1 >out.log 2>err.log)
+  code=$?
+  [ "$code" -eq 8 ] || fail "out of memory ($method): exit code $code, expected 8; stderr: $(cat err.log)"
+  grep -qi "vnkpack: .*\(out of\|not enough\) memory" err.log || fail "out of memory ($method): no message: $(cat err.log)"
+  grep -q "terminate called" err.log && fail "out of memory ($method): an exception escaped"
+  no_temporaries "out of memory ($method)"
+done <<'LIMITS'
+200000 --ppm=8:256
+30000 -m best
+LIMITS
 
 # Progress: one redrawn line on a terminal that reaches 100 %, none when
 # piped; an interrupted run says "cancelled".

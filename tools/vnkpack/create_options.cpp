@@ -148,7 +148,7 @@ bool TakeOption(const cli::GivenOption& given, CreateOptions& options, std::stri
 bool CheckCombination(const CreateOptions& options, std::string& error) {
   if (options.archive.empty() || (options.paths.empty() && options.listFiles.empty())) {
     error = "give the archive name and at least one file or folder (or -T LIST)";
-  } else if (!pack::MakePackingMethod(options.method)) {
+  } else if (!pack::IsPackingMethod(options.method)) {
     error = IsPpmMethod(options.method)
                 ? "bad method \"" + options.method + "\" (ppm, ppm=ORDER or ppm=ORDER:MB with " + kPpmRanges + ")"
                 : "unknown method \"" + options.method +
