@@ -267,7 +267,7 @@ grep -q "100%" shown.log || fail "vnkx on a terminal: no bar at 100 %: $(tail -c
 [ "$(wc -l <shown.log)" -le 3 ] || fail "vnkx on a terminal: $(wc -l <shown.log) lines for 2,000 files"
 [ "$(find out-many -type f | wc -l)" -eq 2000 ] || fail "vnkx on a terminal: not every file extracted"
 head -c 300000000 /dev/urandom >random-big.bin
-"$vnkpack" create -q random-big.vnk random-big.bin || fail "random-big: vnkpack"
+"$vnkpack" create -q -m store random-big.vnk random-big.bin || fail "random-big: vnkpack"
 "$vnkx" -o out-cancel random-big.vnk >/dev/null 2>err.log &
 pid=$!
 wait_for_file "out-cancel/__vnk_*.tmp"

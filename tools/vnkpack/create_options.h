@@ -32,7 +32,7 @@ struct CreateOptions {
   uint64_t volumeSize = 0;
   bool oldVolumeNames = false;
   bool utf8Names = false;
-  std::string method = "store";
+  std::string method = "normal";
   // Filters of the LZ levels: chosen by content unless --filters or --filter
   // says otherwise; filtersGiven when either was used.
   pack::FilterSettings filters = AutoFilters();
