@@ -16,7 +16,7 @@ namespace {
 enum OptionId {
   kSfx, kSfxLevel, kTexts, kCommentFile, kCommentUtf16, kSolid, kVolumeSize, kOldVolumeNames, kUtf8Names,
   kPassword, kEncryptHeaders, kEncVersion, kSalt, kMethod, kPpm, kFilters, kFilter, kCtime, kAtime, kStreams, kForce,
-  kQuiet, kDirectory, kFilesFrom, kHelp, kVersion
+  kQuiet, kDirectory, kFilesFrom, kReproducible, kHelp, kVersion
 };
 
 const std::vector<cli::OptionDefinition> kOptions = {
@@ -44,6 +44,7 @@ const std::vector<cli::OptionDefinition> kOptions = {
     {kQuiet, 'q', "quiet", cli::OptionValue::None},
     {kDirectory, 'C', "directory", cli::OptionValue::Required},
     {kFilesFrom, 'T', "files-from", cli::OptionValue::Required},
+    {kReproducible, 0, "reproducible", cli::OptionValue::None},
     {kHelp, 'h', "help", cli::OptionValue::None},
     {kVersion, 'V', "version", cli::OptionValue::None},
 };
@@ -141,6 +142,7 @@ bool TakeOption(const cli::GivenOption& given, CreateOptions& options, std::stri
     case kQuiet: options.quiet = true; return true;
     case kDirectory: options.baseFolder = value; return true;
     case kFilesFrom: options.listFiles.push_back(value); return true;
+    case kReproducible: options.reproducible = true; return true;
     default: return true;
   }
 }
@@ -351,6 +353,17 @@ void PrintCreateHelp(std::FILE* out) {
       "                        folder as its NTFS named stream :NAME (one whose NAME\n"
       "                        has a \\, /, : or control character, or is not UTF-8,\n"
       "                        is skipped with a warning)\n"
+      "  --reproducible        the same inputs and options give the same bytes on any\n"
+      "                        machine at any time: times are stored in UTC (the\n"
+      "                        format keeps local time, so extraction shows them\n"
+      "                        shifted by its own zone's offset), the comment's time\n"
+      "                        is SOURCE_DATE_EPOCH or the newest input's, and with\n"
+      "                        a password the salts are derived from it and their\n"
+      "                        place instead of drawn at random. The cost: archives\n"
+      "                        made with the same password share keys and initial\n"
+      "                        vectors entry by entry, so whoever holds two can see\n"
+      "                        where entries at the same place begin with the same\n"
+      "                        bytes; packing derives one key more\n"
       "  -f, --force           replace ARCHIVE (and its volumes) if it exists\n"
       "  -q, --quiet           show no progress and no list of the files written\n"
       "  -h, --help            show this text\n"
@@ -361,7 +374,15 @@ void PrintCreateHelp(std::FILE* out) {
       "anywhere; after -- every word is a PATH. On a terminal a progress bar shows\n"
       "the bytes stored of all, the rate and the time left; piped, nothing is shown.\n"
       "\n"
-      "Modification times are stored to 100 ns.\n"
+      "Modification times are stored to 100 ns. Entries are stored in a fixed order:\n"
+      "the PATHs as given, each folder before its contents, names in byte order.\n"
+      "\n"
+      "Environment:\n"
+      "  SOURCE_DATE_EPOCH     seconds since 1970: a file time later than it is\n"
+      "                        stored as it, times are stored in UTC and the\n"
+      "                        comment's time is this one (the reproducible-builds\n"
+      "                        convention; a value that is no number is an error)\n"
+      "  TMPDIR                where packed bytes wait (default /tmp)\n"
       "\n"
       "Texts file (--texts): one replacement per line, three fields split by TABs:\n"
       "  KIND<TAB>SOURCE<TAB>REPLACEMENT\n"

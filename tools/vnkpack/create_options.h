@@ -57,6 +57,9 @@ struct CreateOptions {
   // (the default): a fresh salt for every entry. saltGiven when either was used.
   bool shareSalt = false;
   bool saltGiven = false;
+  // --reproducible: times in UTC, the comment's time from the inputs, and
+  // salts derived from the password rather than random.
+  bool reproducible = false;
 
  private:
   static pack::FilterSettings AutoFilters() {
