@@ -41,6 +41,10 @@ struct EncryptionOptions {
   // but entries then share key and initial vector, and equal first blocks
   // of two entries can be seen to be equal.
   std::optional<std::array<uint8_t, 8>> salt;
+  // Salts derived from the password and their place in the archive instead
+  // of drawn at random (salt_source.h), so that the archive can be built
+  // again to the same bytes.
+  bool derivedSalts = false;
   // The writer's derived keys (borrowed); without one every key is derived
   // anew.
   KeyCache* keys = nullptr;

@@ -77,9 +77,8 @@ Bytes Utf16LeBytes(const std::u16string& text) {
 
 ArchiveWriter::ArchiveWriter(VolumeSink& sink, PackingMethod& method, ArchiveOptions options)
     : sink_(sink), method_(method), options_(std::move(options)) {
-  if (options_.encryption && options_.encryption->encryptHeaders) {
-    headerSalt_ = options_.encryption->salt ? *options_.encryption->salt : NewSalt();
-  }
+  if (options_.encryption) salts_.emplace(*options_.encryption);
+  if (options_.encryption && options_.encryption->encryptHeaders) headerSalt_ = DataSalt();
   spoolReader_ = [this](uint64_t offset, uint8_t* buffer, size_t size) {
     return spool_.Read(offset, buffer, size) || Fail(spool_.Error());
   };
@@ -238,7 +237,7 @@ bool ArchiveWriter::EncodeHostName(const Entry& entry, FileBlockFields& fields) 
   return true;
 }
 
-void ArchiveWriter::EncryptData(DataBlock& block, Bytes& storage) const {
+void ArchiveWriter::EncryptData(DataBlock& block, Bytes& storage) {
   if (!options_.encryption) return;
   const Salt salt = DataSalt();
   storage = EncryptPackedData(*block.packed, *options_.encryption, salt);
@@ -246,8 +245,9 @@ void ArchiveWriter::EncryptData(DataBlock& block, Bytes& storage) const {
   MarkEncrypted(block, salt);
 }
 
-Salt ArchiveWriter::DataSalt() const {
-  return options_.encryption && options_.encryption->salt ? *options_.encryption->salt : NewSalt();
+Salt ArchiveWriter::DataSalt() {
+  if (!options_.encryption) return Salt{};
+  return options_.encryption->salt ? *options_.encryption->salt : salts_->Next();
 }
 
 void ArchiveWriter::MarkEncrypted(DataBlock& block, const Salt& salt) const {

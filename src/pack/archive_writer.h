@@ -30,6 +30,7 @@
 #include "pack/name_encoding.h"
 #include "pack/packed_spool.h"
 #include "pack/packing_method.h"
+#include "pack/salt_source.h"
 #include "pack/volume_names.h"
 #include "pack/volume_sink.h"
 
@@ -140,9 +141,9 @@ class ArchiveWriter {
   bool EncodeHostName(const Entry& entry, FileBlockFields& fields);
   // Encrypts the block's data into `storage` and marks its header, when the
   // archive is encrypted.
-  void EncryptData(DataBlock& block, Bytes& storage) const;
+  void EncryptData(DataBlock& block, Bytes& storage);
   // The salt of the next encrypted entry, and the header marks for it.
-  Salt DataSalt() const;
+  Salt DataSalt();
   void MarkEncrypted(DataBlock& block, const Salt& salt) const;
   // The file's packed bytes in the spool, or the file stored as it is.
   bool PackFile(DataBlock& file, uint64_t size, const DataReader& read);
@@ -161,6 +162,8 @@ class ArchiveWriter {
   // Every encrypted header carries this one salt: the reader's key cache
   // then derives the header key once, not once per header.
   Salt headerSalt_ = {};
+  // Of an encrypted archive.
+  std::optional<SaltSource> salts_;
   PackedSpool spool_;
   DataReader spoolReader_;
 };

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/platform.h"
 #include "support/memory.h"
 
 namespace vnk::pack {
@@ -78,7 +79,7 @@ bool PackedSpool::Keep(const uint8_t* data, size_t size) {
     size_ += size;
     return true;
   }
-  if (!file_ && !(file_ = std::tmpfile())) return Fail("cannot create a temporary file");
+  if (!file_ && !OpenFile()) return false;
   if (!memory_.empty()) {
     // The bytes so far move to the file; memory is given back.
     if (std::fseek(file_, 0, SEEK_SET) != 0 || std::fwrite(memory_.data(), 1, memory_.size(), file_) != memory_.size()) {
@@ -91,6 +92,14 @@ bool PackedSpool::Keep(const uint8_t* data, size_t size) {
   if (std::fwrite(data, 1, size, file_) != size) return Fail("cannot write a temporary file");
   size_ += size;
   return true;
+}
+
+// In the system's temporary folder (TMPDIR), which may be the one with room.
+bool PackedSpool::OpenFile() {
+  char folder[4096];
+  if (!platform::GetTempFolder(folder, sizeof folder)) return Fail("cannot find the temporary folder");
+  file_ = platform::OpenAnonymousFile(folder);
+  return file_ || Fail(std::string("cannot create a temporary file in ") + folder);
 }
 
 bool PackedSpool::Read(uint64_t offset, uint8_t* buffer, size_t size) {

@@ -3,8 +3,8 @@
 // the next volume, their CRC, both known only once the entry is packed.
 //
 // The bytes are kept in memory up to a fixed amount, then in an anonymous
-// temporary file that the system removes when it is closed or the process
-// ends, so memory stays the same whatever the entry's size. With a
+// unnamed temporary file in the system's temporary folder (TMPDIR), which the
+// system removes when it is closed or the process ends, so memory stays the same whatever the entry's size. With a
 // password the bytes are encrypted as they arrive (a whole 16-byte block at
 // a time, the last one padded with zeros when the spool is finished), so
 // the spool holds exactly what goes into the archive.
@@ -45,6 +45,7 @@ class PackedSpool : public PackedSink {
 
  private:
   bool Keep(const uint8_t* data, size_t size);
+  bool OpenFile();
   bool Fail(const std::string& what);
 
   bool encrypted_ = false;

@@ -49,6 +49,11 @@ std::unique_ptr<PackingMethod> MakePackingMethod(const std::string& name) {
 
 bool IsLzMethod(const std::string& name) { return FindLzLevel(name.c_str()) != nullptr; }
 
+bool IsPackingMethod(const std::string& name) {
+  PpmSettings ppm;
+  return name == "store" || IsLzMethod(name) || name == "auto" || ParsePpmSettings(name, ppm);
+}
+
 std::unique_ptr<PackingMethod> MakePackingMethod(const std::string& name, const FilterSettings& filters) {
   if (name == "store") return std::make_unique<StoredMethod>();
   if (const LzLevel* level = FindLzLevel(name.c_str())) return std::make_unique<LzMethod>(*level, filters);

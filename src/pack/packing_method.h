@@ -96,6 +96,9 @@ DataReader MemoryReader(const uint8_t* data, size_t size);
 // unknown name. `filters` apply to the LZ levels; the others choose their own.
 std::unique_ptr<PackingMethod> MakePackingMethod(const std::string& name);
 std::unique_ptr<PackingMethod> MakePackingMethod(const std::string& name, const FilterSettings& filters);
+// Whether `name` names a method, without making it: the methods hold their
+// models' memory (tens of MiB for the best LZ level) from the start.
+bool IsPackingMethod(const std::string& name);
 // Whether `name` is one of the LZ levels, which take filter settings.
 bool IsLzMethod(const std::string& name);
 

@@ -7,6 +7,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 namespace vnk::platform {
 
@@ -39,6 +40,10 @@ bool SetCurrentFolder(const char* path);
 bool GetTempFolder(char* path, size_t size);
 // Deletes a folder with everything in it, permanently and without asking.
 bool DeleteFolderTree(const char* path);
+// A new file with no name (or one the system removes when it is closed)
+// in `folder`, open for reading and writing: nothing is left behind, however
+// the process ends. Null on failure, with the system's error value set.
+std::FILE* OpenAnonymousFile(const char* folder);
 
 // Milliseconds since some fixed moment; wraps around every 49.7 days.
 uint32_t TickCount();

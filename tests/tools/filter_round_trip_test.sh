@@ -61,7 +61,7 @@ pack() {
   # shellcheck disable=SC2086
   "$vnkpack" create -q $options "$name.vnk" "$@" || { fail "$name: vnkpack"; return; }
   "$vnkx" -q -o "out-$name" "$name.vnk" >/dev/null 2>err.log || fail "$name: vnkx exit code $?: $(cat err.log)"
-  for file in "$@"; do cmp -s "$file" "out-$name/${file##*/}" || fail "$name: $file differs"; done
+  for file in "$@"; do cmp -s "$file" "out-$name/$file" || fail "$name: $file differs"; done
   "$vnkx" -t -q "$name.vnk" >/dev/null 2>&1 || fail "$name: vnkx -t"
   rm -rf "out-$name"
   eval "size_$name=$(stat -c %s "$name.vnk")"

@@ -74,7 +74,7 @@ done
 as_user() {  # as_user COMMAND...: without root's right to write anywhere
   if [ "$(id -u)" = 0 ]; then setpriv --bounding-set=-dac_override,-dac_read_search -- "$@"; else "$@"; fi
 }
-"$vnkpack" create -q plain.vnk payload/a.txt || fail "reasons: vnkpack"
+"$vnkpack" create -q -C payload plain.vnk a.txt || fail "reasons: vnkpack"
 mkdir -p locked && chmod 555 locked
 as_user "$vnkx" -q -o locked plain.vnk >out.log 2>err.log
 [ $? -eq 9 ] || fail "locked folder: exit code, expected 9: $(cat err.log)"
@@ -82,7 +82,7 @@ grep -qx 'vnkx: Cannot create a.txt: Permission denied' err.log || fail "locked 
 chmod 755 locked
 mkdir -p self-file self-link
 (cd payload && ln -s a.txt link.txt)
-"$vnkpack" create -q self-file/a.txt payload/a.txt && "$vnkpack" create -q self-link/link.txt payload/link.txt ||
+"$vnkpack" create -q -C payload self-file/a.txt a.txt && "$vnkpack" create -q -C payload self-link/link.txt link.txt ||
   fail "reasons: vnkpack of the archives named like their entries"
 for archive in self-file/a.txt self-link/link.txt; do
   (cd "${archive%/*}" && "$vnkx" -q -y "${archive#*/}" >../out.log 2>../err.log)

@@ -124,8 +124,35 @@ cmp -s sparse/big out-sparse/sparse/big || fail "sparse: contents differ"
 printf 'tree/run.sh\n\ntree/sub\n' >list.txt
 expect_code 0 "-T -C" "$vnkpack" create -q -T list.txt -C "$work" listed.vnk
 "$vnkx" -l listed.vnk >out.log
-# Each path is stored under its last name, as on the command line.
-grep -qF ' run.sh' out.log && grep -qF ' sub/target.txt' out.log || fail "-T: entries missing: $(cat out.log)"
+# Each path is stored under the name given, as on the command line.
+grep -qF ' tree/run.sh' out.log && grep -qF ' tree/sub/target.txt' out.log || fail "-T: entries missing: $(cat out.log)"
+
+# Names as given, as tar stores them: the path below -C, with "." parts
+# dropped, and a leading "/" and ".." left out (with a note, no warning).
+mkdir -p w/proj/lib w/a/src w/b/src && printf 'lib\n' >w/proj/lib/libfoo.so.1
+printf 'main\n' >w/a/src/main.c && printf 'other\n' >w/b/src/other.c
+while IFS='|' read -r what arguments stored; do
+  # shellcheck disable=SC2086  # the arguments are words
+  expect_code 0 "$what" "$vnkpack" create -q -f -C w named.vnk $arguments
+  "$vnkx" -l named.vnk >list.log 2>&1
+  for name in $stored; do
+    grep -qF " $name" list.log || fail "$what: $name not stored: $(cat list.log)"
+  done
+done <<'CASES'
+a deep folder and a deep file|proj/lib a/src/main.c|proj/lib proj/lib/libfoo.so.1 a/src/main.c
+two folders of one last name|a/src b/src|a/src/main.c b/src/other.c
+dot parts and a trailing slash|./proj/./lib/|proj/lib/libfoo.so.1
+a climbing path|../w/a/src|w/a/src/main.c
+an inner climb|proj/../a/src|a/src/main.c
+CASES
+expect_code 0 "an absolute path" "$vnkpack" create -q -f absolute.vnk "$work/w/a/src"
+grep -q "a leading / and .. are left out" err.log || fail "an absolute path: no note: $(cat err.log)"
+"$vnkx" -l absolute.vnk >list.log
+grep -qF " ${work#/}/w/a/src/main.c" list.log || fail "an absolute path: not stored without its /: $(cat list.log)"
+expect_code 0 "a climbing path" "$vnkpack" create -q -f -C w climb.vnk ../w/a
+grep -q "a leading / and .. are left out" err.log || fail "a climbing path: no note: $(cat err.log)"
+expect_code 0 "a climbing path extracts" "$vnkx" -q -o out-climb climb.vnk
+[ -f out-climb/w/a/src/main.c ] || fail "a climbing path: not extracted inside: $(find out-climb)"
 grep -q private out.log && fail "-T: an entry not listed was stored"
 printf 'f1\n' | "$vnkpack" create -q -T - stdin.vnk >/dev/null 2>&1 || fail "-T -: exit code"
 "$vnkx" -l stdin.vnk | grep -q f1 || fail "-T -: f1 missing"
@@ -160,7 +187,7 @@ printf 'locked\n' >locked.txt && chmod 444 locked.txt
 expect_code 0 "Windows self-extractor" "$vnkpack" create -q --sfx ./windows-module.exe win.exe locked.txt tree/run.sh
 expect_code 0 "Windows self-extractor extracted" "$vnkx" -q -o out-win win.exe
 case "$(stat -c %A out-win/locked.txt)" in *w*) fail "Windows self-extractor: the read-only file became writable" ;; esac
-case "$(stat -c %A out-win/run.sh)" in *x*) fail "Windows self-extractor: a Unix mode was stored" ;; esac
+case "$(stat -c %A out-win/tree/run.sh)" in *x*) fail "Windows self-extractor: a Unix mode was stored" ;; esac
 chmod u+w locked.txt out-win/locked.txt 2>/dev/null
 
 # 3. A self-extractor with encrypted headers takes -pPASSWORD and --password=.
@@ -220,12 +247,20 @@ for signal in INT TERM; do
   no_temporaries "SIG$signal"
   [ -e "killed-$signal.vnk" ] && fail "SIG$signal: an archive was left"
 done
-(ulimit -v 200000 && "$vnkpack" create -q --ppm=8:256 oom.vnk f1 >out.log 2>err.log)
-code=$?
-[ "$code" -eq 8 ] || fail "out of memory: exit code $code, expected 8; stderr: $(cat err.log)"
-grep -qi "vnkpack: .*\(out of\|not enough\) memory" err.log || fail "out of memory: no message: $(cat err.log)"
-grep -q "terminate called" err.log && fail "out of memory: an exception escaped"
-no_temporaries "out of memory"
+# Each method's model is made in its own way: the best LZ level takes its
+# memory when the method is made, the PPM model when it starts.
+while read -r limit method; do
+  # shellcheck disable=SC2086  # the method is two words
+  (ulimit -v "$limit" && "$vnkpack" create -q $method oom.vnk f1 >out.log 2>err.log)
+  code=$?
+  [ "$code" -eq 8 ] || fail "out of memory ($method): exit code $code, expected 8; stderr: $(cat err.log)"
+  grep -qi "vnkpack: .*\(out of\|not enough\) memory" err.log || fail "out of memory ($method): no message: $(cat err.log)"
+  grep -q "terminate called" err.log && fail "out of memory ($method): an exception escaped"
+  no_temporaries "out of memory ($method)"
+done <<'LIMITS'
+200000 --ppm=8:256
+30000 -m best
+LIMITS
 
 # Progress: one redrawn line on a terminal that reaches 100 %, none when
 # piped; an interrupted run says "cancelled".
@@ -259,7 +294,7 @@ grep -q "100%" shown.log || fail "vnkx on a terminal: no bar at 100 %: $(tail -c
 [ "$(wc -l <shown.log)" -le 3 ] || fail "vnkx on a terminal: $(wc -l <shown.log) lines for 2,000 files"
 [ "$(find out-many -type f | wc -l)" -eq 2000 ] || fail "vnkx on a terminal: not every file extracted"
 head -c 300000000 /dev/urandom >random-big.bin
-"$vnkpack" create -q random-big.vnk random-big.bin || fail "random-big: vnkpack"
+"$vnkpack" create -q -m store random-big.vnk random-big.bin || fail "random-big: vnkpack"
 "$vnkx" -o out-cancel random-big.vnk >/dev/null 2>err.log &
 pid=$!
 wait_for_file "out-cancel/__vnk_*.tmp"

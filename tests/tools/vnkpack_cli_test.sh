@@ -65,7 +65,7 @@ expect_refusal "rows of partial pixels" "multiple of 3" create -m normal --filte
 expect_refusal "filter with a parameter it lacks" "no parameters" create -m normal --filter x86:2 a.vnk in
 expect_refusal "filter without a value" "needs a value" create -m normal a.vnk in --filter
 expect_refusal "filters twice" "once" create -m normal --filters none --filter x86 a.vnk in
-expect_refusal "filters without LZ" "need an LZ method" create --filter x86 a.vnk in
+expect_refusal "filters without LZ" "need an LZ method" create -m store --filter x86 a.vnk in
 expect_refusal "texts without sfx" "--texts needs --sfx" create --texts texts.txt a.vnk in
 expect_refusal "no paths" "at least one" create a.vnk
 expect_refusal "unknown command" "unknown command" pack a.vnk in
@@ -80,6 +80,25 @@ if [ "$(id -u)" != 0 ]; then  # root reads any file
   expect_refusal "unreadable file" "cannot open" create a.vnk in
   rm -f in/locked.txt
 fi
+
+# Packed bytes beyond what the spool keeps in memory wait in TMPDIR: a
+# missing one fails the run (saying where), an existing one serves.
+head -c 6000000 /dev/urandom >spooled.bin
+TMPDIR=$work/no-such-folder expect_refusal "TMPDIR missing" "temporary file in $work/no-such-folder" \
+  create -m store -psecret a.vnk spooled.bin
+mkdir -p spool-folder
+TMPDIR=$work/spool-folder "$vnkpack" create -q -m store -psecret spooled.vnk spooled.bin || fail "TMPDIR: vnkpack"
+[ -z "$(ls -A spool-folder)" ] || fail "TMPDIR: files left in it: $(ls -A spool-folder)"
+rm -f spooled.bin spooled.vnk && rmdir spool-folder
+
+# The default method packs (normal); store must be asked for.
+head -c 100000 /dev/zero >zeros.bin
+"$vnkpack" create -q default.vnk zeros.bin && "$vnkpack" create -q -m store stored.vnk zeros.bin || fail "default method"
+[ "$(stat -c %s default.vnk)" -lt 10000 ] || fail "the default method did not pack: $(stat -c %s default.vnk) bytes"
+[ "$(stat -c %s stored.vnk)" -gt 100000 ] || fail "-m store packed"
+"$vnkpack" create --help | grep -q "normal (the default)" || fail "--help does not name normal the default"
+"$vnkpack" create --help | grep -q -- "-m best --solid" || fail "--help does not say what suits an installer"
+rm -f zeros.bin default.vnk stored.vnk
 
 # An existing output stays untouched without -f and is replaced with it.
 printf 'precious' >a.vnk
@@ -99,9 +118,9 @@ offset=$(grep -obaF 'Vnk!' setup.exe | head -1 | cut -d: -f1)
 marker_at setup.exe "$offset" || fail "no archive after the texts"
 
 # Volumes of both schemes, each no larger than asked.
-"$vnkpack" create -q --volume-size 2k vol.vnk in || fail "new-scheme volumes"
+"$vnkpack" create -q -m store --volume-size 2k vol.vnk in || fail "new-scheme volumes"
 [ -f vol.part1.vnk ] && [ -f vol.part2.vnk ] && [ -f vol.part3.vnk ] || fail "new-scheme names: $(ls)"
-"$vnkpack" create -q --old-volume-names --volume-size 2k old.vnk in || fail "old-scheme volumes"
+"$vnkpack" create -q -m store --old-volume-names --volume-size 2k old.vnk in || fail "old-scheme volumes"
 [ -f old.vnk ] && [ -f old.v00 ] && [ -f old.v01 ] || fail "old-scheme names: $(ls)"
 for volume in vol.part*.vnk old.vnk old.v0*; do
   [ "$(stat -c %s "$volume")" -le 2048 ] || fail "$volume is larger than 2k"

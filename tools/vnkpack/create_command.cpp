@@ -6,14 +6,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <memory>
 #include <new>
 
 #include "input_files.h"
 #include "pack/archive_writer.h"
 #include "pack/name_encoding.h"
+#include "pack/salt_source.h"
 #include "password_input.h"
 #include "pack/sfx_writer.h"
 #include "pack/text_overrides_writer.h"
@@ -110,7 +113,8 @@ bool SetUpEncryption(CreateOptions& options, pack::ArchiveOptions& archive, std:
   const uint8_t version = static_cast<uint8_t>(options.encryptionVersion ? options.encryptionVersion : kVersionPlainSha1);
   archive.encryption = pack::EncryptionOptions{options.password, version, options.encryptHeaders};
   archive.encryption->keys = &options.keys;
-  if (options.shareSalt) archive.encryption->salt = pack::NewSalt();
+  archive.encryption->derivedSalts = options.reproducible;
+  if (options.shareSalt) archive.encryption->salt = pack::SaltSource(*archive.encryption).Next();
   if (!options.commentFile.empty() && !options.encryptHeaders) {
     Report("warning: the comment is encrypted with the data; the self-extracting module reads it only when "
            "the headers are encrypted too (--encrypt-headers)");
@@ -118,12 +122,26 @@ bool SetUpEncryption(CreateOptions& options, pack::ArchiveOptions& archive, std:
   return true;
 }
 
-bool BuildArchiveOptions(CreateOptions& options, pack::ArchiveOptions& archive, std::string& error) {
+// The time of the comment block: SOURCE_DATE_EPOCH; for a reproducible
+// archive without it, that of the newest input; else now.
+pack::DateTime ArchiveTime(const std::vector<InputFile>& inputs, const CreateOptions& options, const TimeRule& rule) {
+  std::time_t seconds = std::time(nullptr);
+  if (rule.latest) {
+    seconds = *rule.latest;
+  } else if (options.reproducible) {
+    seconds = 0;
+    for (const InputFile& input : inputs) seconds = std::max(seconds, input.modified);
+  }
+  return StoredDateTime(seconds, 0, rule);
+}
+
+bool BuildArchiveOptions(CreateOptions& options, const std::vector<InputFile>& inputs, const TimeRule& rule,
+                         pack::ArchiveOptions& archive, std::string& error) {
   archive.solid = options.solid;
   archive.volumeSize = options.volumeSize;
   archive.naming = options.oldVolumeNames ? pack::VolumeNaming::Old : pack::VolumeNaming::New;
   archive.nameForm = options.utf8Names ? pack::NameForm::Utf8 : pack::NameForm::OemWithUnicode;
-  archive.archiveTime = LocalDateTime(std::time(nullptr), 0);
+  archive.archiveTime = ArchiveTime(inputs, options, rule);
   if (!options.commentFile.empty()) {
     pack::Comment comment;
     if (!LoadComment(options, comment, error)) return false;
@@ -320,12 +338,32 @@ bool ReadPathList(const std::string& list, std::vector<std::string>& paths, std:
   return !failed;
 }
 
+// SOURCE_DATE_EPOCH, as the reproducible-builds convention has it: seconds
+// since 1970 (UTC) that no stored time may pass, and times in UTC. Unset or
+// empty: none. Anything but a plain number fails the run.
+bool ReadSourceDateEpoch(TimeRule& rule, std::string& error) {
+  const char* value = std::getenv("SOURCE_DATE_EPOCH");
+  if (!value || !value[0]) return true;
+  std::time_t seconds = 0;
+  for (const char* digit = value; *digit; digit++) {
+    if (*digit < '0' || *digit > '9' || seconds > (std::numeric_limits<std::time_t>::max() - 9) / 10) {
+      error = std::string("SOURCE_DATE_EPOCH is not a number of seconds since 1970: \"") + value + "\"";
+      return false;
+    }
+    seconds = seconds * 10 + (*digit - '0');
+  }
+  rule.latest = seconds;
+  rule.universal = true;
+  return true;
+}
+
 int Run(CreateOptions& options) {
   InputOptions inputOptions;
   inputOptions.storeCreationTime = options.storeCreationTime;
   inputOptions.storeAccessTime = options.storeAccessTime;
   inputOptions.baseFolder = options.baseFolder;
   inputOptions.warn = ReportWarning;
+  inputOptions.note = Report;
   gProgress.Enable(!options.quiet && platform::ErrorOutputIsTerminal());
   std::vector<InputFile> inputs;
   pack::ArchiveOptions archiveOptions;
@@ -341,8 +379,9 @@ int Run(CreateOptions& options) {
     Report("the lists name no file or folder");
     return kFailure;
   }
-  if (!GatherInputs(paths, inputOptions, inputs, error) ||
-      !BuildArchiveOptions(options, archiveOptions, error) ||
+  inputOptions.times.universal = options.reproducible;
+  if (!ReadSourceDateEpoch(inputOptions.times, error) || !GatherInputs(paths, inputOptions, inputs, error) ||
+      !BuildArchiveOptions(options, inputs, inputOptions.times, archiveOptions, error) ||
       !WriteArchive(options, inputs, std::move(archiveOptions), error)) {
     Report(error);
     return kFailure;

@@ -16,7 +16,7 @@ namespace {
 enum OptionId {
   kSfx, kSfxLevel, kTexts, kCommentFile, kCommentUtf16, kSolid, kVolumeSize, kOldVolumeNames, kUtf8Names,
   kPassword, kEncryptHeaders, kEncVersion, kSalt, kMethod, kPpm, kFilters, kFilter, kCtime, kAtime, kStreams, kForce,
-  kQuiet, kDirectory, kFilesFrom, kHelp, kVersion
+  kQuiet, kDirectory, kFilesFrom, kReproducible, kHelp, kVersion
 };
 
 const std::vector<cli::OptionDefinition> kOptions = {
@@ -44,6 +44,7 @@ const std::vector<cli::OptionDefinition> kOptions = {
     {kQuiet, 'q', "quiet", cli::OptionValue::None},
     {kDirectory, 'C', "directory", cli::OptionValue::Required},
     {kFilesFrom, 'T', "files-from", cli::OptionValue::Required},
+    {kReproducible, 0, "reproducible", cli::OptionValue::None},
     {kHelp, 'h', "help", cli::OptionValue::None},
     {kVersion, 'V', "version", cli::OptionValue::None},
 };
@@ -141,6 +142,7 @@ bool TakeOption(const cli::GivenOption& given, CreateOptions& options, std::stri
     case kQuiet: options.quiet = true; return true;
     case kDirectory: options.baseFolder = value; return true;
     case kFilesFrom: options.listFiles.push_back(value); return true;
+    case kReproducible: options.reproducible = true; return true;
     default: return true;
   }
 }
@@ -148,7 +150,7 @@ bool TakeOption(const cli::GivenOption& given, CreateOptions& options, std::stri
 bool CheckCombination(const CreateOptions& options, std::string& error) {
   if (options.archive.empty() || (options.paths.empty() && options.listFiles.empty())) {
     error = "give the archive name and at least one file or folder (or -T LIST)";
-  } else if (!pack::MakePackingMethod(options.method)) {
+  } else if (!pack::IsPackingMethod(options.method)) {
     error = IsPpmMethod(options.method)
                 ? "bad method \"" + options.method + "\" (ppm, ppm=ORDER or ppm=ORDER:MB with " + kPpmRanges + ")"
                 : "unknown method \"" + options.method +
@@ -232,9 +234,15 @@ void PrintCreateHelp(std::FILE* out) {
       "Usage: vnkpack create [options] ARCHIVE [PATH...] [-T LIST]\n"
       "Stores files and folders in a VNK archive or a self-extracting file.\n"
       "\n"
-      "Each PATH is stored under its last name with everything below it, like tar:\n"
-      "'vnkpack create a.vnk dir' stores dir, dir\\file, ... (archived names use \"\\\").\n"
-      "A PATH of . or .. stores what is inside it without a folder name.\n"
+      "Each PATH is stored under the name given (below -C DIR) with everything below\n"
+      "it, like tar: 'vnkpack create a.vnk src/lib' stores src\\lib, src\\lib\\file, ...\n"
+      "(archived names use \"\\\"). A leading / and .. parts are left out of the\n"
+      "stored names, with a note: /opt/x is stored as opt\\x, ../y as y. A PATH of\n"
+      ". or .. stores what is inside it without a folder name.\n"
+      "\n"
+      "For an installer, -m best --solid packs smallest: one solid stream of all\n"
+      "files, which the installer extracts whole anyway (listing or extracting a\n"
+      "single entry then decodes those before it).\n"
       "\n"
       "An ARCHIVE of - is standard output: the archive is written there (never to a\n"
       "terminal, in one volume; a Linux self-extractor there is not made executable).\n"
@@ -254,7 +262,8 @@ void PrintCreateHelp(std::FILE* out) {
       "A name that holds a \\ is skipped (with what is below it), with a warning:\n"
       "archives read \\ as a folder separator, so it could not come back as it was.\n"
       "Every method reads files in pieces: memory does not grow with a file's\n"
-      "size. Packed bytes wait in a temporary file until their header is written.\n"
+      "size. Packed bytes wait in an unnamed temporary file in TMPDIR (else /tmp)\n"
+      "until their header is written.\n"
       "\n"
       "Options:\n"
       "  -C, --directory=DIR   find the PATHs (and those of -T) below DIR; they are\n"
@@ -281,7 +290,9 @@ void PrintCreateHelp(std::FILE* out) {
       "                        its bytes are stored as they are and read as text in the\n"
       "                        target system's ANSI code page\n"
       "  --comment-utf16       read the comment file as UTF-8 and store it as UTF-16\n"
-      "  --solid               mark the archive solid\n"
+      "  --solid               pack the files as one stream, each continuing from the\n"
+      "                        one before: smaller when files are alike (with -m best,\n"
+      "                        what suits an installer, which extracts everything)\n"
       "  --volume-size SIZE    split the archive into volumes of at most SIZE bytes\n"
       "                        (suffix k, m or g for KiB, MiB, GiB; the module counts\n"
       "                        toward the first volume); volumes are named\n"
@@ -311,9 +322,10 @@ void PrintCreateHelp(std::FILE* out) {
       "                        once; but entries then share key and initial\n"
       "                        vector, so equal first blocks (16 bytes) of two\n"
       "                        entries can be seen to be equal in the archive\n"
-      "  -m, --method METHOD   packing method: store (no compression, the default),\n"
-      "                        LZ from fastest, fast, normal, good to best (smaller\n"
-      "                        and slower), ppm[=ORDER[:MB]] (as --ppm), or auto (PPM\n"
+      "  -m, --method METHOD   packing method: store (no compression), LZ from\n"
+      "                        fastest, fast, normal (the default), good to best\n"
+      "                        (smaller and slower; best for an installer, with\n"
+      "                        --solid), ppm[=ORDER[:MB]] (as --ppm), or auto (PPM\n"
       "                        for entries that look like text, LZ best for the\n"
       "                        rest, chosen once per solid run); an entry that does\n"
       "                        not get smaller is stored\n"
@@ -343,6 +355,17 @@ void PrintCreateHelp(std::FILE* out) {
       "                        folder as its NTFS named stream :NAME (one whose NAME\n"
       "                        has a \\, /, : or control character, or is not UTF-8,\n"
       "                        is skipped with a warning)\n"
+      "  --reproducible        the same inputs and options give the same bytes on any\n"
+      "                        machine at any time: times are stored in UTC (the\n"
+      "                        format keeps local time, so extraction shows them\n"
+      "                        shifted by its own zone's offset), the comment's time\n"
+      "                        is SOURCE_DATE_EPOCH or the newest input's, and with\n"
+      "                        a password the salts are derived from it and their\n"
+      "                        place instead of drawn at random. The cost: archives\n"
+      "                        made with the same password share keys and initial\n"
+      "                        vectors entry by entry, so whoever holds two can see\n"
+      "                        where entries at the same place begin with the same\n"
+      "                        bytes; packing derives one key more\n"
       "  -f, --force           replace ARCHIVE (and its volumes) if it exists\n"
       "  -q, --quiet           show no progress and no list of the files written\n"
       "  -h, --help            show this text\n"
@@ -353,7 +376,15 @@ void PrintCreateHelp(std::FILE* out) {
       "anywhere; after -- every word is a PATH. On a terminal a progress bar shows\n"
       "the bytes stored of all, the rate and the time left; piped, nothing is shown.\n"
       "\n"
-      "Modification times are stored to 100 ns.\n"
+      "Modification times are stored to 100 ns. Entries are stored in a fixed order:\n"
+      "the PATHs as given, each folder before its contents, names in byte order.\n"
+      "\n"
+      "Environment:\n"
+      "  SOURCE_DATE_EPOCH     seconds since 1970: a file time later than it is\n"
+      "                        stored as it, times are stored in UTC and the\n"
+      "                        comment's time is this one (the reproducible-builds\n"
+      "                        convention; a value that is no number is an error)\n"
+      "  TMPDIR                where packed bytes wait (default /tmp)\n"
       "\n"
       "Texts file (--texts): one replacement per line, three fields split by TABs:\n"
       "  KIND<TAB>SOURCE<TAB>REPLACEMENT\n"

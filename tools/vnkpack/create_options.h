@@ -32,7 +32,7 @@ struct CreateOptions {
   uint64_t volumeSize = 0;
   bool oldVolumeNames = false;
   bool utf8Names = false;
-  std::string method = "store";
+  std::string method = "normal";
   // Filters of the LZ levels: chosen by content unless --filters or --filter
   // says otherwise; filtersGiven when either was used.
   pack::FilterSettings filters = AutoFilters();
@@ -57,6 +57,9 @@ struct CreateOptions {
   // (the default): a fresh salt for every entry. saltGiven when either was used.
   bool shareSalt = false;
   bool saltGiven = false;
+  // --reproducible: times in UTC, the comment's time from the inputs, and
+  // salts derived from the password rather than random.
+  bool reproducible = false;
 
  private:
   static pack::FilterSettings AutoFilters() {

@@ -25,8 +25,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-pack::DateTime LocalFileTime(const timespec& time) {
-  return LocalDateTime(time.tv_sec, static_cast<uint32_t>(time.tv_nsec / 100));
+pack::DateTime FileTime(const timespec& time, const TimeRule& rule) {
+  return StoredDateTime(time.tv_sec, static_cast<uint32_t>(time.tv_nsec / 100), rule);
 }
 
 // Entries are recorded as archived on Unix: their attributes are the Unix
@@ -35,17 +35,26 @@ pack::DateTime LocalFileTime(const timespec& time) {
 // attributes.
 uint32_t UnixMode(const struct stat& info) { return static_cast<uint32_t>(info.st_mode) & 0177777u; }
 
-// The name a PATH argument is stored under: its last component; empty for
-// ".", ".." and "/", whose contents go to the top of the archive.
-std::string RootName(const std::string& argument) {
-  fs::path path = fs::path(argument).lexically_normal();
-  if (!path.has_filename() && path.has_relative_path()) path = path.parent_path();
-  std::string name = path.filename().string();
-  return name == "." || name == ".." ? "" : name;
-}
-
 std::string JoinName(const std::string& folder, const std::string& child) {
   return folder.empty() ? child : folder + "\\" + child;
+}
+
+// The name a PATH argument is stored under: the path as given (below -C),
+// as tar stores it, in its plain form ("a/./b/" is "a\b"). A leading "/" and
+// every ".." are left out, so that no stored name climbs out of the folder
+// it is extracted into; `shortened` tells when that happened. Empty for
+// ".", ".." and "/", whose contents go to the top of the archive.
+std::string StoredName(const std::string& argument, bool& shortened) {
+  const fs::path path = fs::path(argument).lexically_normal();
+  shortened = path.has_root_directory();
+  std::string name;
+  for (const fs::path& part : path.relative_path()) {
+    const std::string text = part.string();
+    if (text == "..") shortened = true;
+    if (text.empty() || text == "." || text == "..") continue;
+    name = JoinName(name, text);
+  }
+  return name;
 }
 
 // Archived names separate folders with "\", which a Linux name may hold:
@@ -66,8 +75,15 @@ class InputWalker {
                                  : (fs::path(options_.baseFolder) / argument).string();
     struct stat info;
     if (lstat(path.c_str(), &info) != 0) return Fail("cannot find " + path + ": " + std::strerror(errno));
-    std::string name = RootName(argument);
-    if (HoldsFolderSeparator(name)) return SkipBackslashName(path);
+    bool shortened = false;
+    std::string name = StoredName(argument, shortened);
+    for (const fs::path& part : fs::path(argument).lexically_normal()) {
+      if (HoldsFolderSeparator(part.string())) return SkipBackslashName(path);
+    }
+    if (shortened) {
+      Note(argument + (name.empty() ? ": its contents are stored at the top" : ": stored as " + name) +
+           " (a leading / and .. are left out of stored names)");
+    }
     if (name.empty() && S_ISDIR(info.st_mode)) return AddChildren(path, name);
     if (name.empty()) name = argument;
     return AddTree(path, name, info);
@@ -124,9 +140,11 @@ class InputWalker {
     if (S_ISLNK(info.st_mode) && !ReadLinkTarget(path, input.linkTarget)) return false;
     std::u16string wide;
     if (!pack::Utf8ToUtf16(name, wide)) Warn(name + ": the name is not UTF-8; stored as its bytes");
-    input.times.modification = LocalFileTime(info.st_mtim);
-    if (options_.storeCreationTime) input.times.creation = LocalFileTime(info.st_ctim);
-    if (options_.storeAccessTime) input.times.access = LocalFileTime(info.st_atim);
+    const TimeRule& rule = options_.times;
+    input.times.modification = FileTime(info.st_mtim, rule);
+    input.modified = rule.latest ? std::min(info.st_mtim.tv_sec, *rule.latest) : info.st_mtim.tv_sec;
+    if (options_.storeCreationTime) input.times.creation = FileTime(info.st_ctim, rule);
+    if (options_.storeAccessTime) input.times.access = FileTime(info.st_atim, rule);
     inputs_.push_back(input);
     return true;
   }
@@ -144,6 +162,10 @@ class InputWalker {
     if (options_.warn) options_.warn(message);
   }
 
+  void Note(const std::string& message) {
+    if (options_.note) options_.note(message);
+  }
+
   bool Fail(const std::string& message) {
     error_ = message;
     return false;
@@ -157,16 +179,24 @@ class InputWalker {
 
 }  // namespace
 
-pack::DateTime LocalDateTime(std::time_t seconds, uint32_t ticks) {
-  std::tm local{};
-  localtime_r(&seconds, &local);
+pack::DateTime StoredDateTime(std::time_t seconds, uint32_t ticks, const TimeRule& rule) {
+  if (rule.latest && seconds >= *rule.latest) {
+    seconds = *rule.latest;
+    ticks = 0;
+  }
+  std::tm broken{};
+  if (rule.universal) {
+    gmtime_r(&seconds, &broken);
+  } else {
+    localtime_r(&seconds, &broken);
+  }
   pack::DateTime result;
-  result.year = local.tm_year + 1900;
-  result.month = local.tm_mon + 1;
-  result.day = local.tm_mday;
-  result.hour = local.tm_hour;
-  result.minute = local.tm_min;
-  result.second = std::min(local.tm_sec, 59);  // a leap second has no DOS form
+  result.year = broken.tm_year + 1900;
+  result.month = broken.tm_mon + 1;
+  result.day = broken.tm_mday;
+  result.hour = broken.tm_hour;
+  result.minute = broken.tm_min;
+  result.second = std::min(broken.tm_sec, 59);  // a leap second has no DOS form
   result.ticks = ticks;
   return result;
 }

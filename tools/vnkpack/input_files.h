@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,18 @@
 
 namespace vnk::vnkpack {
 
+// How a file's times become stored times.
+struct TimeRule {
+  // SOURCE_DATE_EPOCH: times later than this one are stored as it.
+  std::optional<std::time_t> latest;
+  // UTC instead of the local time zone, which differs between machines.
+  bool universal = false;
+};
+
+// `seconds` since 1970 and `ticks` of 100 ns as the archive stores them:
+// broken down in the local time zone or UTC, clamped to `rule.latest`.
+pack::DateTime StoredDateTime(std::time_t seconds, uint32_t ticks, const TimeRule& rule);
+
 struct InputFile {
   std::string path;  // on disk
   std::string name;  // archived: UTF-8 (or the host's bytes), "\" between folders
@@ -23,6 +36,7 @@ struct InputFile {
   uint64_t size = 0;        // of a regular file, when it was found
   std::string linkTarget;   // of a symbolic link; its entry's data
   pack::EntryTimes times;
+  std::time_t modified = 0;  // seconds since 1970, as stored (clamped)
 };
 
 struct InputOptions {
@@ -30,9 +44,13 @@ struct InputOptions {
   std::string baseFolder;
   bool storeCreationTime = false;
   bool storeAccessTime = false;
+  TimeRule times;
   // Told about each file that is skipped (special files, names holding a
   // "\") and each name that is not UTF-8.
   std::function<void(const std::string&)> warn;
+  // Told when a path's stored name leaves out a leading "/" or "..": the
+  // input is stored all the same, so it is no warning.
+  std::function<void(const std::string&)> note;
 };
 
 // Every PATH with everything below it, folders before their contents and
@@ -40,9 +58,6 @@ struct InputOptions {
 // missing or a folder cannot be listed, or two paths give the same name.
 bool GatherInputs(const std::vector<std::string>& paths, const InputOptions& options,
                   std::vector<InputFile>& inputs, std::string& error);
-
-// Local broken-down time, as DOS times and the module's times are kept.
-pack::DateTime LocalDateTime(std::time_t seconds, uint32_t ticks);
 
 bool ReadWholeFile(const std::string& path, pack::Bytes& bytes, std::string& error);
 

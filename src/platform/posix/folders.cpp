@@ -1,9 +1,12 @@
-// POSIX backend: current, temporary and deleted folders. Engine paths use
+// POSIX backend: current, temporary and deleted folders, unnamed temporary files. Engine paths use
 // "\" as their separator; it becomes "/" here, at the system call.
+#include <fcntl.h>
 #include <ftw.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 #include "base/strings.h"
 #include "platform/platform.h"
@@ -27,6 +30,24 @@ bool SetCurrentFolder(const char* path) {
 bool GetTempFolder(char* path, size_t size) {
   if (!GetEnvironmentValue("TMPDIR", path, size) || !path[0]) CopyString(path, "/tmp", size);
   return true;
+}
+
+std::FILE* OpenAnonymousFile(const char* folder) {
+  int file = open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (file < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    // A file system without unnamed files: a named one, unlinked at once.
+    char name[kNameBufferSize];
+    if (std::snprintf(name, sizeof name, "%s/vnkXXXXXX", folder) >= static_cast<int>(sizeof name)) {
+      errno = ENAMETOOLONG;
+      return nullptr;
+    }
+    file = mkostemp(name, O_CLOEXEC);
+    if (file >= 0) unlink(name);
+  }
+  if (file < 0) return nullptr;
+  std::FILE* stream = fdopen(file, "w+b");
+  if (!stream) close(file);
+  return stream;
 }
 
 namespace {
