@@ -23,6 +23,7 @@ import struct
 import sys
 import tempfile
 
+import aes_cbc
 import lz_stream
 import vnk_blocks as v
 
@@ -293,6 +294,104 @@ case("header_size_too_small", [("header_size_too_small.vnk", archive(
     v.stored_file(b"first.txt", b"the first file"), v.prefixed(v.FILE, 0, b"", size=5), v.end_block()))],
     expect_exit=3, lines=['The file "???" header is corrupt'], files={"first.txt": b"the first file"},
     proves="a header size below 7 ends the walk with a corrupt header")
+
+# ---- Encryption ----
+
+PASSWORD = "abcdefghijklmnopqrstuvwxyz012"  # 29 units: version 29 hashes an overwritten input
+SALT = bytes.fromhex("0102030405060708")
+SECRET_TEXT = b"Encrypted reference text. " * 20
+
+
+def encrypted_entry(name, contents, version, password=PASSWORD, salt=SALT, packed=None, method=0x33):
+    """An entry whose data is encrypted with its own salt; LZ-coded unless
+    `method` is stored."""
+    if packed is None:
+        packed = contents if method == v.STORED else lz_stream.lz_item(lambda e: e.literal(contents))[0]
+    key, iv = aes_cbc.derive(password, salt, version)
+    return v.entry_block(name, aes_cbc.cbc_encrypt(key, iv, packed), flags=v.ENCRYPTED, salt=salt,
+                         version=version, method=method, unpacked_size=len(contents), data_crc=v.crc32(contents))
+
+
+for version in (29, 36):
+    case("aes_v%d" % version, [("aes_v%d.vnk" % version, plain(
+        encrypted_entry(b"secret.txt", SECRET_TEXT, version),
+        encrypted_entry(b"stored.txt", b"stored and encrypted, 41 bytes long......", version, method=v.STORED),
+    ))], expect_exit=0, args=["-p" + PASSWORD],
+        files={"secret.txt": SECRET_TEXT, "stored.txt": b"stored and encrypted, 41 bytes long......"},
+        proves="AES-128 CBC data with the key derivation of version %d (a 29-unit password with a salt%s), "
+               "LZ-coded and stored" % (version, ": the hashed input is overwritten" if version == 29 else ""))
+
+case("aes_wrong_password", [("aes_wrong_password.vnk", plain(encrypted_entry(b"secret.txt", SECRET_TEXT, 36)))],
+     expect_exit=3, args=["-pnot the password"],
+     lines=["CRC failed in the encrypted file secret.txt (wrong password ?)"], files={},
+     proves="a wrong password: the CRC error of an encrypted file, nothing left behind")
+
+
+def hidden_headers(blocks, password, version):
+    """Blocks whose headers are encrypted: each header behind its own salt,
+    padded to whole AES blocks; the data after it as it was. `blocks` are
+    (header and data bytes, data length)."""
+    out = b""
+    for number, (block, data_length) in enumerate(blocks):
+        header = block[:len(block) - data_length]
+        salt = bytes([0x50 + number] * 8)
+        key, iv = aes_cbc.derive(password, salt, version)
+        out += salt + aes_cbc.cbc_encrypt(key, iv, header) + block[len(header):]
+    return out
+
+
+HEADERS_PASSWORD = "header secret"
+
+
+def encrypted_headers_archive(version, end=None):
+    inner = encrypted_entry(b"inside.txt", SECRET_TEXT, version, password=HEADERS_PASSWORD)
+    blocks = [(v.service(b"CMT", b"Title=Hidden"), len(b"Title=Hidden")),
+              (inner, len(inner) - (inner.index(b"inside.txt") + len(b"inside.txt") + 8)),
+              (v.stored_file(b"plain data.txt", b"data not encrypted"), len(b"data not encrypted"))]
+    if end is None:
+        blocks.append((v.end_block(), 0))
+    main = v.main_block(v.MAIN_ENCRYPTED_HEADERS, encryption_version=version)
+    return v.MARKER + main + hidden_headers(blocks, HEADERS_PASSWORD, version) + (end or b"")
+
+
+for version in (29, 36):
+    case("encrypted_headers_v%d" % version,
+         [("encrypted_headers_v%d.vnk" % version, encrypted_headers_archive(version))],
+         expect_exit=0, args=["-p" + HEADERS_PASSWORD],
+         files={"inside.txt": SECRET_TEXT, "plain data.txt": b"data not encrypted"},
+         proves="encrypted headers (version %d): every block behind its own salt, a comment among them, "
+                "data encrypted and not" % version)
+
+case("encrypted_headers_wrong_password",
+     [("encrypted_headers_wrong_password.vnk", encrypted_headers_archive(36))],
+     expect_exit=3, args=["-pwrong"],
+     lines=["encrypted_headers_wrong_password.vnk (wrong password ?)"], files={},
+     proves="encrypted headers with a wrong password: the archive's CRC error, nothing extracted")
+
+
+def excused_end(zero_tail):
+    """An end block under header encryption whose CRC does not match, with
+    flag 0x0004. Its header takes two AES blocks: the first decrypts to the
+    chosen prefix, the second is written so that the file's last 7 bytes
+    are zeros (the excuse) or not."""
+    salt = bytes([0x7E] * 8)
+    key, iv = aes_cbc.derive(HEADERS_PASSWORD, salt, 36)
+    prefix = b"\x00\x00" + bytes([v.END]) + (v.END_CRC_EXCUSE).to_bytes(2, "little") + (20).to_bytes(2, "little")
+    first = aes_cbc.cbc_encrypt(key, iv, prefix + bytes(9))
+    second = bytes(range(1, 10)) + (bytes(7) if zero_tail else b"\x01" * 7)
+    return salt + first + second
+
+
+case("end_crc_excused", [("end_crc_excused.vnk", encrypted_headers_archive(36, excused_end(True)))],
+     expect_exit=0, args=["-p" + HEADERS_PASSWORD],
+     files={"inside.txt": SECRET_TEXT, "plain data.txt": b"data not encrypted"},
+     absent_lines=["CRC failed"],
+     proves="the end block's CRC mismatch under header encryption is excused by flag 0x0004 and 7 zero bytes")
+
+case("end_crc_not_excused", [("end_crc_not_excused.vnk", encrypted_headers_archive(36, excused_end(False)))],
+     expect_exit=3, args=["-p" + HEADERS_PASSWORD], lines=["end_crc_not_excused.vnk (wrong password ?)"],
+     files={"inside.txt": SECRET_TEXT, "plain data.txt": b"data not encrypted"},
+     proves="the same end block without the 7 zero bytes fails its CRC")
 
 # ---- Compressed data ----
 

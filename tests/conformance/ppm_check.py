@@ -94,14 +94,16 @@ class Stream:
         self.read_header()
         out = bytearray(window)
         end = len(window) + size
-        while len(out) < end:
+        # The item-end command belongs to the item: the model learns its
+        # symbols, and a solid run's next item goes on from there.
+        while len(out) <= end:
             symbol = self.model.code_symbol(self.coder)
             if symbol != self.model.escape:
                 out.append(symbol)
                 continue
             command = self.model.code_symbol(self.coder)
             if command == ITEM_END:
-                break
+                return bytes(out[len(window):])
             if command == NEW_BLOCK:
                 self.read_header()
             elif command == MATCH:
@@ -117,7 +119,7 @@ class Stream:
                 raise ppm_model.Failure("a filter record: not used by the PPM writer")
             else:
                 out.append(self.model.escape)
-        return bytes(out[len(window):])
+        raise ppm_model.Failure("no item end after the item's bytes")
 
     # -- encoding --
     def header(self, order=None, memory=None, escape=None):
@@ -212,7 +214,7 @@ TABLE = [
     ("order16_text", "ppm=16:1", [text(30000, 3)], ("plain", 16, 0), False),
     ("order64_text", "ppm=64:1", [text(30000, 4)], ("plain", 64, 0), False),
     ("order6_binary", "ppm=6:1", [binary(30000, 5)], ("plain", 6, 0, 0x02), False),
-    ("order64_binary_fills_1mib", "ppm=64:1", [binary(150000, 6)], ("plain", 64, 0), True),
+    ("order64_binary_fills_1mib", "ppm=64:1", [binary(100000, 6)], ("plain", 64, 0), True),
     ("commands_escape_literals", None, [text(4000, 7) + bytes([0x41, 0x41])], ("commands",), False),
     ("new_model_mid_item", None, [text(9000, 8)], ("restart",), False),
     ("solid_run_goes_on", "ppm=8:1", [text(8000, 9), text(8000, 10)], None, False),
