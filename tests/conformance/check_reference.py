@@ -3,6 +3,7 @@
 with what each archive's documentation says it must do (expected.json).
 
     check_reference.py [--archives DIR] [--only NAME]... -- COMMAND...
+    check_reference.py --module MODULE_EXE ... -- LAUNCHER
 
 COMMAND is the extractor with any launcher before it (`build/native/bin/vnkx`,
 or `wine .../vnkx.exe`); it is run in a scratch copy of each case's folder
@@ -11,6 +12,9 @@ them as they are). Checked: the exit code, the lines in order (other lines
 may come between), lines that must not appear, the tree under out/ (every
 file and folder, nothing more), each file's size and SHA-256, and the
 modification times listed. Times are compared in UTC: the run gets TZ=UTC.
+With --module, each case that needs no option is run as the module would
+be shipped: the archive appended to it, run silently (-s) in out/; its
+exit code and files are checked (it prints no lines).
 """
 
 import argparse
@@ -32,15 +36,32 @@ def tree(root):
     return found
 
 
-def check(case, archives, command, scratch):
+def runs_in_module(case):
+    """The module extracts its own archive silently into the current folder:
+    one volume, no options (no password, no question), no window shown."""
+    return len(case["volumes"]) == 1 and not case["args"] and case["files"] is not None and case["exit"] == 0
+
+
+def check(case, archives, command, scratch, module=None):
     folder = os.path.join(scratch, case["name"])
     shutil.copytree(os.path.join(archives, case["name"]), folder)
     test_mode = case["files"] is None
-    options = [word for word in case["args"] if word.startswith("-")]
-    members = [word for word in case["args"] if not word.startswith("-")]
-    argv = command + ["-o", "out", "-v"] + options + [case["archive"]] + members
     env = dict(os.environ, TZ="UTC")
-    run = subprocess.run(argv, cwd=folder, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+    if module:
+        # The archive behind a copy of the module, run with -s in out/.
+        with open(module, "rb") as f, open(os.path.join(folder, case["archive"]), "rb") as a:
+            sfx = f.read() + a.read()
+        os.makedirs(os.path.join(folder, "out"))
+        with open(os.path.join(folder, "setup.exe"), "wb") as f:
+            f.write(sfx)
+        argv = command + [os.path.join(folder, "setup.exe"), "-s"]
+        cwd = os.path.join(folder, "out")
+    else:
+        options = [word for word in case["args"] if word.startswith("-")]
+        members = [word for word in case["args"] if not word.startswith("-")]
+        argv = command + ["-o", "out", "-v"] + options + [case["archive"]] + members
+        cwd = folder
+    run = subprocess.run(argv, cwd=cwd, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                          stderr=subprocess.STDOUT, timeout=300)
     output = run.stdout.decode("utf-8", "replace").replace("\r\n", "\n")
     lines = output.split("\n")
@@ -48,14 +69,14 @@ def check(case, archives, command, scratch):
     if run.returncode != case["exit"]:
         faults.append("exit code %d, expected %d" % (run.returncode, case["exit"]))
     at = 0
-    for wanted in case["lines"]:
+    for wanted in ([] if module else case["lines"]):
         while at < len(lines) and wanted not in lines[at]:
             at += 1
         if at == len(lines):
             faults.append("missing line (in this order): %r" % wanted)
             break
         at += 1
-    for unwanted in case["absent_lines"]:
+    for unwanted in ([] if module else case["absent_lines"]):
         if any(unwanted in line for line in lines):
             faults.append("unexpected line: %r" % unwanted)
     out = os.path.join(folder, "out")
@@ -91,6 +112,8 @@ def main():
     parser.add_argument("--archives", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "archives"))
     parser.add_argument("--only", action="append", default=[])
     parser.add_argument("--skip", action="append", default=[], help="cases not to run on this system")
+    parser.add_argument("--module", help="the self-extractor module: COMMAND is then only its launcher "
+                                         "(wine), and the cases it can run silently are run")
     parser.add_argument("command", nargs="+")
     args = parser.parse_args()
     with open(os.path.join(args.archives, "expected.json"), encoding="utf-8") as f:
@@ -100,10 +123,12 @@ def main():
     failed = passed = skipped = 0
     with tempfile.TemporaryDirectory(prefix="vnk-reference-") as scratch:
         for case in cases:
-            if (args.only and case["name"] not in args.only) or case["name"] in args.skip:
+            if ((args.only and case["name"] not in args.only) or case["name"] in args.skip or
+                    (args.module and not runs_in_module(case))):
                 skipped += 1
                 continue
-            faults, argv, output = check(case, args.archives, command, scratch)
+            faults, argv, output = check(case, args.archives, command, scratch,
+                                         os.path.abspath(args.module) if args.module else None)
             if faults:
                 failed += 1
                 print("FAIL %s (%s)" % (case["name"], case["proves"]))
