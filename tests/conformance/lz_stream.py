@@ -449,3 +449,38 @@ def add_cases(case, archive, plain):
         v.stored_file(b"a.txt", b"a")))],
         expect_exit=0, args=["--comment"], lines=["Title=Compressed comment"], files=None,
         proves="an LZ-compressed comment is decoded")
+
+
+def add_ppm_cases(case, plain):
+    """PPM items coded by the plain model of ppm_model.py: one alone, and one
+    that switches to an LZ block whose matches reach into the PPM part."""
+    import ppm_check
+    data = ppm_check.text(6000, 21) + bytes([2, 2]) + bytes(range(256))
+    s = ppm_check.Stream()
+    s.header(6, 0)  # escape 2: the two bytes 2 go as escape and 1
+    s.literals(data)
+    packed = s.end_item()
+    case("ppm_block", [("ppm_block.vnk", plain(
+        v.entry_block(b"ppm.txt", packed, method=0x35, unpacked_size=len(data), data_crc=v.crc32(data))))],
+        expect_exit=0, files={"ppm.txt": data},
+        proves="a PPM block (order 6, 1 MiB) with escape-coded literals, written by the plain model")
+
+    s = ppm_check.Stream()
+    s.header(4, 0, 0x7F)
+    head = ppm_check.text(3000, 22)
+    s.literals(head)
+    s.end_block()  # escape 0: a block header follows, here an LZ one
+    e = Emitter()
+    e.output = bytearray(head)
+    e.start_block()
+    e.literal(b" and now LZ: ")
+    e.long(120, 2500)
+    e.repeat_last()
+    e.literal(b".")
+    lz_part, produced = e.end_item(False)
+    packed = bytes(s.coder.out) + lz_part
+    case("ppm_to_lz", [("ppm_to_lz.vnk", plain(
+        v.entry_block(b"switch.txt", packed, method=0x35, unpacked_size=len(produced),
+                      data_crc=v.crc32(produced))))],
+        expect_exit=0, files={"switch.txt": produced},
+        proves="the switch from a PPM block to an LZ block inside one item (escape 0), matches into the PPM part")

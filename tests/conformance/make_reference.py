@@ -396,6 +396,7 @@ case("end_crc_not_excused", [("end_crc_not_excused.vnk", encrypted_headers_archi
 # ---- Compressed data ----
 
 lz_stream.add_cases(case, archive, plain)
+lz_stream.add_ppm_cases(case, plain)
 
 
 def write(out_dir):
