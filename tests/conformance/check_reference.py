@@ -42,7 +42,7 @@ def runs_in_module(case):
     return len(case["volumes"]) == 1 and not case["args"] and case["files"] is not None and case["exit"] == 0
 
 
-def check(case, archives, command, scratch, module=None):
+def check(case, archives, command, scratch, module=None, windows=False):
     folder = os.path.join(scratch, case["name"])
     shutil.copytree(os.path.join(archives, case["name"]), folder)
     test_mode = case["files"] is None
@@ -63,13 +63,15 @@ def check(case, archives, command, scratch, module=None):
         cwd = folder
     run = subprocess.run(argv, cwd=cwd, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                          stderr=subprocess.STDOUT, timeout=300)
-    output = run.stdout.decode("utf-8", "replace").replace("\r\n", "\n")
+    # Windows programs write the ANSI code page (1252 in Wine's default locale).
+    output = run.stdout.decode("cp1252" if windows else "utf-8", "replace").replace("\r\n", "\n")
     lines = output.split("\n")
     faults = []
     if run.returncode != case["exit"]:
         faults.append("exit code %d, expected %d" % (run.returncode, case["exit"]))
     at = 0
-    for wanted in ([] if module else case["lines"]):
+    wanted_lines = case["windows_lines"] if windows and case.get("windows_lines") else case["lines"]
+    for wanted in ([] if module else wanted_lines):
         while at < len(lines) and wanted not in lines[at]:
             at += 1
         if at == len(lines):
@@ -114,6 +116,8 @@ def main():
     parser.add_argument("--skip", action="append", default=[], help="cases not to run on this system")
     parser.add_argument("--module", help="the self-extractor module: COMMAND is then only its launcher "
                                          "(wine), and the cases it can run silently are run")
+    parser.add_argument("--windows", action="store_true", help="the extractor is a Windows program: its "
+                                                                   "output is in code page 1252")
     parser.add_argument("command", nargs="+")
     args = parser.parse_args()
     with open(os.path.join(args.archives, "expected.json"), encoding="utf-8") as f:
@@ -128,7 +132,7 @@ def main():
                 skipped += 1
                 continue
             faults, argv, output = check(case, args.archives, command, scratch,
-                                         os.path.abspath(args.module) if args.module else None)
+                                         os.path.abspath(args.module) if args.module else None, args.windows)
             if faults:
                 failed += 1
                 print("FAIL %s (%s)" % (case["name"], case["proves"]))

@@ -8,7 +8,8 @@ Every archive is laid out byte by byte from the format's documentation
 archives/ beside this script) receives one folder per case with its volume
 files, and expected.json: for each case the archive to name, the extra
 arguments, the exit code, the lines the run must print (in that order,
-other lines may come between them), and the files and folders it must
+other lines may come between them; on Windows, where they differ, the lines
+in the ANSI code page), and the files and folders it must
 leave, with their sizes and SHA-256 digests and, where they matter, modification times.
 The output is committed; a change here must be followed by running the
 script again (--check, a test, compares the committed archives with what
@@ -31,7 +32,7 @@ CASES = []
 
 
 def case(name, volumes, *, expect_exit, lines=(), files=None, folders=(), args=(), archive=None, absent_lines=(),
-         times=None, proves=""):
+         times=None, proves="", windows_lines=None):
     """One reference case. `volumes`: (file name, bytes) in order; `files`:
     path -> contents (bytes) of every file the run must leave (None: test
     mode, nothing is written); `times`: path -> (y, m, d, h, mi, s, 100 ns)."""
@@ -43,6 +44,7 @@ def case(name, volumes, *, expect_exit, lines=(), files=None, folders=(), args=(
         "args": list(args),
         "exit": expect_exit,
         "lines": list(lines),
+        "windows_lines": list(windows_lines) if windows_lines else None,
         "absent_lines": list(absent_lines),
         "files": files,
         "folders": list(folders),
@@ -137,6 +139,7 @@ case("comment_utf16", [("comment_utf16.vnk", plain(
     v.service(b"CMT", "Title=\u00c9t\u00e9 \u2603".encode("utf-16-le") + b"!", attributes=1),
     v.stored_file(b"a.txt", b"a"),
 ))], expect_exit=0, args=["--comment"], lines=["Title=\u00c9t\u00e9 \u2603"], files=None,
+    windows_lines=["Title=\u00c9t\u00e9 ?"],  # the ANSI code page (1252) has no snowman
     proves="a UTF-16 comment (attribute bit 0), its odd last byte dropped")
 
 case("comment_old", [("comment_old.vnk", archive(

@@ -12,6 +12,6 @@ if [ "${WINEARCH:-}" != "$kind" ]; then
   exit 1
 fi
 checker=$(dirname "$0")/../conformance/check_reference.py
-python3 "$checker" wine "$vnkx" || fail "vnkx.exe over the reference archives"
+python3 "$checker" --windows wine "$vnkx" || fail "vnkx.exe over the reference archives"
 python3 "$checker" --module "$module" wine || fail "the module over the reference archives"
 finish
