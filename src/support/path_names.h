@@ -66,10 +66,11 @@ NameRules NativeNameRules();
 // itself. Returns the result's length; 0 means that nothing of the name may
 // be used (the entry must be skipped).
 //
-// First the classic rules: everything up to the last "\..\" goes; then,
-// as long as anything changes, a leading drive prefix (Windows rules),
-// network prefix and run of separators and dots up to its last separator.
-// Then the closing rules, which the classic ones leave open:
+// First the parent-folder cut (everything up to the last "\..\" goes) and
+// the prefix cut (as long as anything changes, a leading drive prefix under
+// Windows rules, network prefix and run of separators and dots up to its
+// last separator goes). Then the closing rules, for what those two cuts
+// leave open:
 //   - the path is taken apart at "\" and "/" and put together with "\"
 //     only; empty components go;
 //   - a component made only of dots and spaces goes; when it holds two dots

@@ -428,12 +428,30 @@ TEST_F(NtfsDataTest, DescriptorAndTwoStreamsAreApplied) {
   EXPECT_EQ(TestFolder::Contents(dest_ + "/open.txt"), "for everyone");
 }
 
-TEST_F(NtfsDataTest, DescriptorThatCannotBeAppliedIsAWarning) {
+// A descriptor that passes our own checks (every part within the bytes read)
+// and that the system refuses: its DACL counts one access entry more than it
+// holds.
+TEST_F(NtfsDataTest, DescriptorThatTheSystemRefusesIsAWarning) {
+  struct RecordingSecurity final : FileAccess {
+    std::vector<bool> results;
+    bool SetSecurity(const char* name, const WideChar* wideName, uint32_t information,
+                     const void* descriptor) override {
+      results.push_back(FileAccess::SetSecurity(name, wideName, information, descriptor));
+      return results.back();
+    }
+  } recording;
+  UseFileAccess(recording);
   pack::Entry entry = testing::FileEntry("f.txt", "kept");
-  Bytes cut = Descriptor(L"P(A;;FA;;;WD)");
-  cut.resize(24);
-  pack::AttachSecurityDescriptor(entry, cut);
+  Bytes descriptor = Descriptor(L"P(A;;FA;;;WD)");
+  const size_t dacl = descriptor[16] | descriptor[17] << 8 | descriptor[18] << 16 | descriptor[19] << 24;
+  ASSERT_NE(dacl, 0u);
+  ASSERT_LT(dacl + 8, descriptor.size());
+  ASSERT_EQ(descriptor[dacl + 4], 1) << "one access entry";
+  descriptor[dacl + 4] = 2;
+  ASSERT_TRUE(IsSelfRelativeDescriptor(descriptor.data(), descriptor.size()));
+  pack::AttachSecurityDescriptor(entry, descriptor);
   EXPECT_EQ(ExtractEntries({entry}), ExitCode::Warning);
+  EXPECT_EQ(recording.results, std::vector<bool>{false}) << "the system call was made and failed";
   EXPECT_TRUE(ErrorLines().empty());  // text 996 has no built-in wording
   EXPECT_EQ(TestFolder::Contents(dest_ + "/f.txt"), "kept");
 }

@@ -24,7 +24,7 @@ std::u16string Strip(const WideChar* path, NameRules rules = NameRules::Windows)
   return out;
 }
 
-TEST(StripUnsafePrefix, CasesOfPart36) {
+TEST(StripUnsafePrefix, ParentFolderAndPrefixCutsGiveTheSameInNarrowAndWideForm) {
   struct Case {
     const char* path;
     const char* expected;
@@ -61,7 +61,7 @@ TEST(StripUnsafePrefix, ClosingRules) {
     const char* path;
     const char* expected;
   } cases[] = {
-      // Parent components that the classic rules let through.
+      // Parent components that the parent-folder and prefix cuts let through.
       {"dir\\..", ""},
       {"a\\b\\..\\..", ""},
       {"a\\b\\..", ""},
@@ -108,7 +108,8 @@ TEST(StripUnsafePrefix, ClosingRules) {
 }
 
 TEST(StripUnsafePrefix, WideFormDropsTwoDotsToo) {
-  // The classic rules keep ".." in the wide form; here it is refused like the narrow.
+  // The parent-folder and prefix cuts alone keep ".." in the wide form; here it
+  // is refused like the narrow.
   WideChar out[8];
   EXPECT_EQ(StripUnsafePrefix(u"..", out, NameRules::Windows), 0u);
   EXPECT_EQ(out[0], 0);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -250,10 +251,15 @@ TEST_F(ProgramInFolderTest, AProgramThatCannotBeStartedIsReported) {
   const std::string missingPath = folder_ / "missing";
   const std::string documentPath = folder_ / "document.txt";
   platform::ProcessId process = platform::kNoProcess;
+  // The last-error value says why, for the caller's message.
   platform::ProgramRequest missing{missingPath.c_str(), "", nullptr, false};
+  platform::SetLastErrorValue(0);
   EXPECT_FALSE(platform::StartProgram(missing, &process));
+  EXPECT_EQ(platform::LastErrorValue(), static_cast<uint32_t>(ENOENT)) << "no such file";
   platform::ProgramRequest document{documentPath.c_str(), "", nullptr, false};
+  platform::SetLastErrorValue(0);
   EXPECT_FALSE(platform::StartProgram(document, &process));
+  EXPECT_EQ(platform::LastErrorValue(), static_cast<uint32_t>(EACCES)) << "a document without execute permission";
   EXPECT_EQ(process, platform::kNoProcess);
 }
 #endif
