@@ -18,6 +18,14 @@ uint32_t PercentOf(uint32_t done, uint32_t total) {
   return done * 100 / total;
 }
 
+uint32_t ProgressPercent(uint64_t done, uint64_t total) {
+  while (total > 0xFFFFFFFFu) {
+    total >>= 1;
+    done >>= 1;
+  }
+  return PercentOf(done > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(done), static_cast<uint32_t>(total));
+}
+
 ExitCode ExitCodeAfterExtraction(ExitCode beforeExtraction, ExitCode extraction) {
   // Ok is one of the codes of which the last one wins, so a clean side never
   // goes through the precedence rule: it would wipe out the other.

@@ -16,6 +16,11 @@ struct ShellState;
 // down first so that done * 100 stays within 32 bits.
 uint32_t PercentOf(uint32_t done, uint32_t total);
 
+// The bar position for `done` of `total` bytes, counts beyond 4 GiB too:
+// both lose low bits together until the total fits 32 bits, so the share
+// stays right.
+uint32_t ProgressPercent(uint64_t done, uint64_t total);
+
 // The exit code that stands after the extraction run: `beforeExtraction` is
 // what the script's earlier passes left (a refused Delete mask ends the
 // installation with a warning), `extraction` what the run itself ended with.

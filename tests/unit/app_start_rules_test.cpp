@@ -33,6 +33,26 @@ TEST(StartRules, PercentOf) {
   for (const Case& c : cases) EXPECT_EQ(PercentOf(c.done, c.total), c.percent) << c.done << "/" << c.total;
 }
 
+// Counts beyond 4 GiB: scaled together, the share is that of the full
+// counts; done beyond the total (a file grown during the run) stays at 100.
+TEST(StartRules, ProgressPercentOfLargeCounts) {
+  constexpr uint64_t kGiB = uint64_t{1} << 30;
+  struct Case {
+    uint64_t done, total;
+    uint32_t percent;
+  } cases[] = {
+      {0, 6 * kGiB, 0},
+      {3 * kGiB, 6 * kGiB, 50},
+      {5 * kGiB, 5 * kGiB, 100},
+      {kGiB, 5 * kGiB, 20},
+      {(uint64_t{1} << 40) - 1, uint64_t{1} << 40, 99},
+      {7 * kGiB, 5 * kGiB, 100},
+      {~uint64_t{0}, ~uint64_t{0}, 100},
+      {2 * kGiB, 4 * kGiB - 1, 50},  // within 32 bits: PercentOf as it is
+  };
+  for (const Case& c : cases) EXPECT_EQ(ProgressPercent(c.done, c.total), c.percent) << c.done << "/" << c.total;
+}
+
 TEST(StartRules, SummaryTexts) {
   EXPECT_EQ(SummaryTextId(ExitCode::CreateFailed), 131u);
   EXPECT_EQ(SummaryTextId(ExitCode::BadCrc), 132u);

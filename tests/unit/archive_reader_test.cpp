@@ -193,6 +193,53 @@ TEST_F(ArchiveReaderTest, UnusualBlocksArePassedOver) {
   EXPECT_FALSE(reader.brokenHeader);
 }
 
+// Attributes of a file from another host system: those of hosts the reader
+// does not know are replaced by plain file or folder attributes while
+// reading; the known ones stay as stored until the extraction maps them.
+TEST_F(ArchiveReaderTest, AttributesOfUnknownHostSystemsArePlainOnes) {
+  struct Case {
+    uint8_t host;
+    bool folder;
+    uint32_t stored, read;
+  } cases[] = {
+      {2, false, 0x07, 0x07},     // Windows: kept
+      {5, false, 0x07, 0x07},     // known, foreign: mapped at extraction
+      {6, false, 0x07, 0x20},     // the first unknown one
+      {200, false, 0x07, 0x20},
+      {200, true, 0x8007, 0x10},  // a folder
+  };
+  for (const Case& c : cases) {
+    pack::FileBlockFields fields;
+    fields.hostSystem = c.host;
+    fields.attributes = c.stored;
+    if (c.folder) fields.flags = kFileDirectoryMask;
+    const std::string path = folder_ / "host.vnk";
+    testing::WriteBytes(path, testing::RawArchive({testing::StoredFileBlock("f", "", fields), testing::EndBlock()}));
+    ArchiveReader reader(run());
+    ASSERT_TRUE(Open(reader, path));
+    ASSERT_GT(reader.ReadHeader(), 0);
+    EXPECT_EQ(reader.fileHeader.attributes, c.read) << "host " << int{c.host};
+  }
+  EXPECT_TRUE(ErrorLines().empty());
+}
+
+// A Unicode name whose encoded part decodes to nothing: the flag is cleared,
+// so that the stored narrow name is the one used.
+TEST_F(ArchiveReaderTest, AnEmptyDecodedWideNameClearsTheUnicodeFlag) {
+  pack::FileBlockFields fields;
+  fields.flags = kFileUnicodeName;
+  Bytes block = testing::StoredFileBlock(std::string("a.txt\0", 6), "data", fields);
+  const std::string path = folder_ / "wide.vnk";
+  testing::WriteBytes(path, testing::RawArchive({block, testing::EndBlock()}));
+  ArchiveReader reader(run());
+  ASSERT_TRUE(Open(reader, path));
+  ASSERT_GT(reader.ReadHeader(), 0);
+  EXPECT_FALSE(reader.fileHeader.Flags() & kFileUnicodeName);
+  EXPECT_EQ(reader.fileHeader.wideName[0], 0);
+  EXPECT_STREQ(reader.fileHeader.name, "a.txt");
+  EXPECT_TRUE(ErrorLines().empty());
+}
+
 // What goes wrong in an archive, what the reader says and what it stores.
 struct FailureCase {
   const char* what;
@@ -242,6 +289,15 @@ Bytes WithCutHeader() {
   return archive;
 }
 
+// A packed size so large that the next block's position would come before
+// this block's: the walk must not go back (it could loop for ever).
+Bytes WithNextBlockBeforeThisOne() {
+  pack::FileBlockFields fields;
+  fields.packedSize = fields.unpackedSize = ~uint64_t{0} - 100;
+  fields.name = BytesOf("wrap");
+  return AfterGoodFile({pack::BuildFileBlock(fields), testing::EndBlock()});
+}
+
 Bytes WithBadMainCrc() {
   pack::MainBlockFields main;
   main.overrides.headerCrc = 0;
@@ -285,6 +341,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"header size below 7", WithTinyHeader(), true, {"The file \"???\" header is corrupt"},
                     ExitCode::BadCrc, true},
         FailureCase{"header shorter than its flags announce", WithShortHeader(), true,
+                    {"The file \"???\" header is corrupt"}, ExitCode::BadCrc, true},
+        FailureCase{"next block not after this one", WithNextBlockBeforeThisOne(), true,
                     {"The file \"???\" header is corrupt"}, ExitCode::BadCrc, true},
         FailureCase{"data cut off", Truncated(), true, {"Unexpected end of archive"}, ExitCode::Warning, false},
         FailureCase{"header cut off", WithCutHeader(), true, {"Unexpected end of archive"}, ExitCode::Warning, false},

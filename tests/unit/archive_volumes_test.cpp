@@ -94,6 +94,19 @@ TEST_F(VolumeReadingTest, MissingVolumeIsReportedAndReadingStops) {
   EXPECT_EQ(gFakeUi.lines.back().text, "The required volume is absent");
 }
 
+// A file under the next volume's name that is no archive ends the run: the
+// data stops where the first volume ends, and the log says why.
+TEST_F(VolumeReadingTest, NextVolumeThatIsNoArchiveEndsTheRun) {
+  std::vector<std::string> volumes = WriteSplitArchive("n.vnk", pack::VolumeNaming::New);
+  TestFolder::Write(volumes[1], std::string(2000, 'z'));
+  EXPECT_FALSE(ReadSplitEntry(volumes[0]));
+  EXPECT_TRUE(gFakeUi.questions.empty()) << "the file is there: nobody is asked for it";
+  ASSERT_FALSE(gFakeUi.lines.empty());
+  EXPECT_EQ(gFakeUi.lines.back().text, "The archive is either in unknown format or damaged");
+  EXPECT_TRUE(run().Ended());
+  EXPECT_EQ(run().ExitCodeSoFar(), ExitCode::Fatal);
+}
+
 TEST_F(VolumeReadingTest, UserPointsToTheVolumesInAnotherFolder) {
   std::vector<std::string> volumes = WriteSplitArchive("u.vnk", pack::VolumeNaming::New);
   const std::string other = folder_ / "other";

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -73,6 +74,34 @@ TEST_F(DeleteMatchingTest, AMaskOutsideTheDestinationIsRefusedWithAnErrorLine) {
   ASSERT_EQ(ErrorLines().size(), 2u);
   EXPECT_EQ(ErrorLines()[0], "Not deleted, outside the destination folder: ..\\x");
   EXPECT_EQ(run().ExitCodeSoFar(), ExitCode::Warning) << "the installation was not done as its script asked";
+}
+
+// A file access on which files named "busy..." cannot be deleted, as files in
+// use by a running program.
+class FilesInUse : public FileAccess {
+ public:
+  bool Delete(const char* name, const WideChar* wideName) override {
+    const char* leaf = std::strrchr(name, '\\') ? std::strrchr(name, '\\') + 1 : name;
+    if (std::strncmp(leaf, "busy", 4) == 0) return false;
+    return FileAccess::Delete(name, wideName);
+  }
+};
+
+// A file that cannot be deleted is moved aside to the first free NAME.N.tmp
+// (to be deleted at the next restart), so that the extraction can put a new
+// one in its place; the others go as usual.
+TEST_F(DeleteMatchingTest, AFileInUseIsMovedToTheFirstFreeTemporaryName) {
+  FilesInUse files;
+  UseFileAccess(files);
+  TestFolder::Write(In("busy.dll"), "in use");
+  TestFolder::Write(In("busy.dll.0.tmp"), "an earlier one");
+  TestFolder::Write(In("free.dll"), "x");
+  DeleteMatching(run(), "*.dll");
+  EXPECT_FALSE(TestFolder::Exists(In("busy.dll")));
+  EXPECT_FALSE(TestFolder::Exists(In("free.dll")));
+  EXPECT_EQ(TestFolder::Contents(In("busy.dll.0.tmp")), "an earlier one");
+  EXPECT_EQ(TestFolder::Contents(In("busy.dll.1.tmp")), "in use");
+  EXPECT_TRUE(ErrorLines().empty()) << "the move aside is silent";
 }
 
 #ifndef _WIN32

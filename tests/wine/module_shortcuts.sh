@@ -5,7 +5,8 @@
 # the space that follows the quote), description, icon and working folder;
 # the name from F4 or the target, ".lnk" appended when missing; a hard link
 # at a shortcut's place replaced, not written into; a subfolder that leaves
-# its place refused with a log line.
+# its place refused with a log line; a shortcut that cannot be made (a file
+# stands where its folder would be) left out without a word.
 #   module_shortcuts.sh MODULE_EXE DRIVER_EXE VNKPACK RECORDER_EXE
 source "$(dirname "$0")/wine-lib.sh"
 source "$(dirname "$0")/module-lib.sh"
@@ -76,5 +77,17 @@ drv click "Climbing shortcuts" 1
 expect_exit_code "$MODULE_PID" 1
 found=$(find "$WINEPREFIX" -name 'Escaped.lnk' 2>/dev/null)
 [ -z "$found" ] || fail "a climbing shortcut was made: $found"
+# A file where the shortcut's folder would be: no shortcut, no log line, no
+# window, and the installation ends as a clean one.
+printf 'a file\n' >"$desktop_unix/Blocked"
+make_sfx blocked.exe 'Path=C:\blocked
+Silent=1
+Shortcut=D,tool.exe,Blocked,,Tool'
+seen=$(cd "$WORK" && drv run blocked.exe)
+expect_equal "blocked shortcut: exit code" "$?" 0
+expect_equal "blocked shortcut: windows shown" "$seen" ""
+expect_file "$desktop_unix/Blocked" "a file"
+expect_file "$(unix_path 'C:\blocked')/a.txt" alpha
+
 [ -d "$XDG_DATA_HOME" ] && fail "shortcuts reached the desktop environment's menus"
 finish

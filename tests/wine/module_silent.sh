@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Silent runs: mode 1 from the script and from -s or /S on the command line
-# shows no window at all and extracts everything; mode 2 shows the dialog,
-# which runs by itself with the destination fixed.
+# shows no window at all and extracts everything (after an error: the summary,
+# then the dialog with its log); mode 2 shows the dialog, which runs by itself
+# with the destination fixed.
 #   module_silent.sh MODULE_EXE DRIVER_EXE VNKPACK
 source "$(dirname "$0")/wine-lib.sh"
 source "$(dirname "$0")/module-lib.sh"
@@ -40,4 +41,19 @@ drv click Error 1
 expect_ok "Silent=2: Close" drv click "Silent two" 1
 expect_exit_code "$MODULE_PID" 3
 expect_file "$(unix_path 'C:\silent2')/a.txt" alpha
+
+# Mode 1 with an error: nothing is shown until the summary box; after it the
+# dialog appears with its log, and Close ends the module.
+make_sfx silent1err.exe $'Silent=1\nTitle=Silent one\nPath=C:\\silent1err'
+corrupt_b silent1err.exe
+start_module silent1err.exe
+expect_ok "Silent=1 with an error: the summary appears" drv wait Error 60000
+expect_equal "Silent=1 with an error: dialog hidden behind the summary" "$(drv visible 'Silent one')" 0
+drv click Error 1
+expect_ok "Silent=1 with an error: the dialog with Close" drv waittext "Silent one" 1 Close 60000
+expect_equal "Silent=1 with an error: dialog shown" "$(drv visible 'Silent one')" 1
+expect_contains "Silent=1 with an error: log" "$(drv text 'Silent one' 103)" "CRC failed in b.txt"
+drv click "Silent one" 1
+expect_exit_code "$MODULE_PID" 3
+expect_file "$(unix_path 'C:\silent1err')/a.txt" alpha
 finish

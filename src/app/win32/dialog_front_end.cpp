@@ -85,14 +85,8 @@ void DialogFrontEnd::AppendLogLine(bool isError, const char* text) {
 void DialogFrontEnd::ShowFileLine(const char* text) { AppendLogLine(false, text); }
 
 void DialogFrontEnd::UpdateProgress(uint64_t total, uint64_t done) {
-  // Beyond 4 GiB both counts lose low bits together, so the share stays right.
-  while (total > 0xFFFFFFFFu) {
-    total >>= 1;
-    done >>= 1;
-  }
   if (HWND dialog = static_cast<HWND>(module_->shell.mainWindow)) {
-    SendDlgItemMessageA(dialog, IDC_START_PROGRESS, PBM_SETPOS,
-                        PercentOf(static_cast<uint32_t>(done), static_cast<uint32_t>(total)), 0);
+    SendDlgItemMessageA(dialog, IDC_START_PROGRESS, PBM_SETPOS, ProgressPercent(done, total), 0);
   }
   PumpOneMessage();
 }

@@ -1,7 +1,8 @@
 // vnkdriver: drives the module's windows from a test, the way a user would.
 // It runs under Wine beside the module and talks to its windows with the
 // ordinary window functions, which is sturdier than synthesising X events.
-// Windows are found by their exact title, controls by their id.
+// Windows are found by their exact title, controls by their id (among the
+// window's children first, then among all its descendants).
 //
 //   vnkdriver wait TITLE [TIMEOUT_MS]           wait until a window titled TITLE is visible
 //   vnkdriver gone TITLE [TIMEOUT_MS]           wait until no such window exists
@@ -13,6 +14,8 @@
 //   vnkdriver visible TITLE                     print 1 when the window is visible, else 0
 //   vnkdriver items TITLE ID                    print the entries of combo box ID, one a line
 //   vnkdriver size TITLE [ID]                   print the client width and height
+//   vnkdriver frame TITLE [ID]                  print the outer width and height
+//   vnkdriver resizeparent TITLE ID W H         resize the window that holds control ID
 //   vnkdriver exstyle TITLE                     print the extended window style in hex
 //   vnkdriver format TITLE ID TEXT              print "bold=B color=RRGGBB" of the first
 //                                               character of TEXT in rich edit ID
@@ -77,6 +80,27 @@ HWND WaitForWindow(const char* title, DWORD timeoutMs, bool visibleOnly = false)
   }
 }
 
+struct ControlSearch {
+  int id;
+  HWND found;
+};
+
+BOOL CALLBACK MatchControl(HWND window, LPARAM search) {
+  auto* wanted = reinterpret_cast<ControlSearch*>(search);
+  if (GetDlgCtrlID(window) != wanted->id) return TRUE;
+  wanted->found = window;
+  return FALSE;
+}
+
+// The control `id` of `window`: a child, or else a descendant (a window that
+// another window in the dialog made inside itself).
+HWND FindControl(HWND window, int id) {
+  if (HWND child = GetDlgItem(window, id)) return child;
+  ControlSearch search = {id, nullptr};
+  EnumChildWindows(window, MatchControl, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 // Looks for the window anew each time: a dialog of the same title may close
 // and another one open.
 bool WaitForText(const char* title, int id, const std::string& text, DWORD timeoutMs) {
@@ -84,7 +108,7 @@ bool WaitForText(const char* title, int id, const std::string& text, DWORD timeo
   std::string shown;
   for (;;) {
     HWND window = FindWindowA(nullptr, title);
-    HWND control = window && id ? GetDlgItem(window, id) : window;
+    HWND control = window && id ? FindControl(window, id) : window;
     shown = control ? TextOf(control) : "";
     if (shown == text) return true;
     if (GetTickCount() - start > timeoutMs) break;
@@ -107,7 +131,8 @@ int Usage() {
   std::fputs(
       "usage: vnkdriver wait|gone TITLE [MS] | click|text TITLE ID [MS] | waittext TITLE ID TEXT [MS] |\n"
       "       settext TITLE ID TEXT |\n"
-      "       enabled|items|runs TITLE ID | visible|exstyle TITLE | size TITLE [ID] | format TITLE ID TEXT |\n"
+      "       enabled|items|runs TITLE ID | visible|exstyle TITLE | size|frame TITLE [ID] | format TITLE ID TEXT |\n"
+      "       resizeparent TITLE ID W H |\n"
       "       run PROGRAM [ARGS...] | run-line PROGRAM LINE | manifest PROGRAM | close TITLE [MS] | link FILE |\n"
       "       folder CSIDL\n",
       stderr);
@@ -363,7 +388,7 @@ int main(int argc, char** argv) {
   if (command == "manifest") return PrintManifest(argv[2]);
   const char* title = argv[2];
   const bool takesId = command != "wait" && command != "gone" && command != "exstyle" && command != "size" &&
-                       command != "visible" && command != "close";
+                       command != "frame" && command != "visible" && command != "close";
   if (takesId && argc < 4) return Usage();
   const bool timed = command == "wait" || command == "gone" || command == "click" || command == "text" ||
                      command == "waittext" || command == "close";
@@ -389,7 +414,7 @@ int main(int argc, char** argv) {
   }
 
   const int id = argc > 3 ? std::atoi(argv[3]) : 0;
-  HWND control = id ? GetDlgItem(window, id) : window;
+  HWND control = id ? FindControl(window, id) : window;
   if (!control) {
     std::fprintf(stderr, "vnkdriver: \"%s\" has no control %d\n", title, id);
     return 1;
@@ -414,6 +439,18 @@ int main(int argc, char** argv) {
     GetClientRect(control, &client);
     std::printf("%ld %ld\n", client.right, client.bottom);
     return 0;
+  }
+  if (command == "frame") {
+    RECT outer;
+    GetWindowRect(control, &outer);
+    std::printf("%ld %ld\n", outer.right - outer.left, outer.bottom - outer.top);
+    return 0;
+  }
+  if (command == "resizeparent" && argc > 5) {
+    return SetWindowPos(GetParent(control), nullptr, 0, 0, std::atoi(argv[4]), std::atoi(argv[5]),
+                        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE)
+               ? 0
+               : 1;
   }
   if (command == "format" && argc > 4) return PrintFormat(control, argv[4]);
   if (command == "runs") return PrintRuns(control);
