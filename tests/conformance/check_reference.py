@@ -36,6 +36,15 @@ def tree(root):
     return found
 
 
+def posix_file_line(line):
+    """The per-file lines show a name as the system writes names: with "/"
+    between folders on POSIX, as stored ("\\") on Windows."""
+    for start in ("Extracting ", "Skipping ", "Testing "):
+        if line.startswith(start):
+            return start + line[len(start):].replace("\\", "/")
+    return line
+
+
 def runs_in_module(case):
     """The module extracts its own archive silently into the current folder:
     one volume, no options (no password, no question), no window shown."""
@@ -71,6 +80,8 @@ def check(case, archives, command, scratch, module=None, windows=False):
         faults.append("exit code %d, expected %d" % (run.returncode, case["exit"]))
     at = 0
     wanted_lines = case["windows_lines"] if windows and case.get("windows_lines") else case["lines"]
+    if not windows:
+        wanted_lines = [posix_file_line(line) for line in wanted_lines]
     for wanted in ([] if module else wanted_lines):
         while at < len(lines) and wanted not in lines[at]:
             at += 1

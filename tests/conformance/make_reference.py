@@ -241,8 +241,8 @@ case("volume_part_crc", [(name, data if i != 1 else data[:-40] + bytes([data[-40
      proves="a damaged byte in a middle part: the part's packed CRC and then the file's CRC fail")
 
 case("missing_volume", split_volumes(["mv.part1.vnk", "mv.part2.vnk", "mv.part3.vnk"], v.MAIN_NEW_NAMES)[:1],
-     expect_exit=1, lines=["The required volume is absent"], files={},
-     proves="a missing next volume: reported, no partial file left, exit 1")
+     expect_exit=2, lines=["The required volume is absent"], files={},
+     proves="a missing next volume: reported, no partial file left, exit 2 (entries never reached)")
 
 # ---- Damaged archives ----
 
@@ -258,7 +258,7 @@ case("truncated_in_marker", [("truncated_in_marker.vnk", GOOD[:5])], expect_exit
 case("truncated_in_main", [("truncated_in_main.vnk", GOOD[:12])], expect_exit=2,
      files={}, proves="an archive cut inside its main block")
 
-case("truncated_in_header", [("truncated_in_header.vnk", GOOD[:first_end + 20])], expect_exit=1,
+case("truncated_in_header", [("truncated_in_header.vnk", GOOD[:first_end + 20])], expect_exit=2,
      lines=["Extracting first.txt", "Unexpected end of archive"], files={"first.txt": b"the first file"},
      proves="an archive cut inside a file header: the walk ends after the complete entries")
 
