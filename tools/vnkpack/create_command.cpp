@@ -14,6 +14,7 @@
 #include "pack/name_encoding.h"
 #include "password_input.h"
 #include "pack/sfx_writer.h"
+#include "pack/task_pool.h"
 #include "pack/text_overrides_writer.h"
 #include "platform/platform.h"
 #include "progress_line.h"
@@ -199,7 +200,8 @@ bool WriteArchive(const CreateOptions& options, const std::vector<InputFile>& in
                                              : options.archive;
   pack::FileVolumes sink(firstName, archiveOptions.naming, options.force);
   sink.watchTemporaries = NoteTemporary;
-  auto method = pack::MakePackingMethod(options.method, options.filters);
+  pack::TaskPool pool(options.threads ? options.threads : pack::TaskPool::Processors());
+  auto method = pack::MakePackingMethod(options.method, options.filters, &pool);
   pack::ArchiveWriter writer(sink, *method, std::move(archiveOptions));
   if (!writer.Begin()) {
     error = writer.Error();

@@ -1,5 +1,6 @@
 #include "create_options.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "command_options.h"
@@ -16,8 +17,11 @@ namespace {
 enum OptionId {
   kSfx, kSfxLevel, kTexts, kCommentFile, kCommentUtf16, kSolid, kVolumeSize, kOldVolumeNames, kUtf8Names,
   kPassword, kEncryptHeaders, kEncVersion, kSalt, kMethod, kPpm, kFilters, kFilter, kCtime, kAtime, kStreams, kForce,
-  kQuiet, kDirectory, kFilesFrom, kHelp, kVersion
+  kQuiet, kDirectory, kFilesFrom, kThreads, kHelp, kVersion
 };
+
+// More threads than this gain nothing and cost a working set each.
+constexpr unsigned kMaxThreads = 256;
 
 const std::vector<cli::OptionDefinition> kOptions = {
     {kSfx, 0, "sfx", cli::OptionValue::Required},
@@ -44,6 +48,7 @@ const std::vector<cli::OptionDefinition> kOptions = {
     {kQuiet, 'q', "quiet", cli::OptionValue::None},
     {kDirectory, 'C', "directory", cli::OptionValue::Required},
     {kFilesFrom, 'T', "files-from", cli::OptionValue::Required},
+    {kThreads, 'j', "threads", cli::OptionValue::Required},
     {kHelp, 'h', "help", cli::OptionValue::None},
     {kVersion, 'V', "version", cli::OptionValue::None},
 };
@@ -107,6 +112,18 @@ bool TakePpmOption(const char* value, CreateOptions& options, std::string& error
   return error.empty();
 }
 
+bool TakeThreads(const std::string& value, CreateOptions& options, std::string& error) {
+  const bool digits = !value.empty() && value.size() <= 3 &&
+                      std::all_of(value.begin(), value.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+  const unsigned count = digits ? static_cast<unsigned>(std::stoul(value)) : 0;
+  if (count < 1 || count > kMaxThreads) {
+    error = "bad thread count \"" + value + "\" (1 to " + std::to_string(kMaxThreads) + ")";
+    return false;
+  }
+  options.threads = count;
+  return true;
+}
+
 bool TakeOption(const cli::GivenOption& given, CreateOptions& options, std::string& error) {
   const std::string value = given.value ? given.value : "";
   if (given.value && value.empty() && given.id != kPassword) {
@@ -141,6 +158,7 @@ bool TakeOption(const cli::GivenOption& given, CreateOptions& options, std::stri
     case kQuiet: options.quiet = true; return true;
     case kDirectory: options.baseFolder = value; return true;
     case kFilesFrom: options.listFiles.push_back(value); return true;
+    case kThreads: return TakeThreads(value, options, error);
     default: return true;
   }
 }
@@ -333,6 +351,12 @@ void PrintCreateHelp(std::FILE* out) {
       "                        folder as its NTFS named stream :NAME (one whose NAME\n"
       "                        has a \\, /, : or control character, or is not UTF-8,\n"
       "                        is skipped with a warning)\n"
+      "  -j, --threads=N       pack with N threads (default: one per processor).\n"
+      "                        Files of an archive that is not solid are packed side\n"
+      "                        by side; the LZ levels good and best also search one\n"
+      "                        file (or a solid run) on every thread. The archive is\n"
+      "                        the same whatever N is; each thread takes memory of\n"
+      "                        its own\n"
       "  -f, --force           replace ARCHIVE (and its volumes) if it exists\n"
       "  -q, --quiet           show no progress and no list of the files written\n"
       "  -h, --help            show this text\n"

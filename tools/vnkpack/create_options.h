@@ -41,6 +41,8 @@ struct CreateOptions {
   bool streams = false;  // user.* extended attributes become named streams
   bool force = false;
   bool quiet = false;
+  // -j, --threads: the threads that pack; 0: one per processor.
+  unsigned threads = 0;
   // Encryption: the password (empty: none), or askPassword when -p came
   // without one; the encryption version (29 or 36) and header encryption.
   char password[kPasswordSize] = {};
