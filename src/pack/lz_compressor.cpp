@@ -10,14 +10,15 @@ using namespace lz;
 
 namespace {
 
-// Deeper searches and a better parser cost time: each level doubles roughly
-// the work of the one before it.
+// Deeper searches and a better parser cost time. `good` looks at the 16
+// newest positions of a hash and at the long rows beside them, `best`
+// descends the trees; both parse for the cheapest path.
 constexpr LzLevel kLevels[] = {
-    {"fastest", 0x31, 16, 1, 16, LzParser::Greedy},
-    {"fast", 0x32, 17, 3, 24, LzParser::Lazy},
-    {"normal", 0x33, 20, 4, 24, LzParser::Lazy},
-    {"good", 0x34, 19, 24, 128, LzParser::Optimal},
-    {"best", 0x35, 20, 96, 260, LzParser::Optimal},
+    {"fastest", 0x31, 16, 1, 16, LzParser::Greedy, LzFinder::Rows},
+    {"fast", 0x32, 17, 3, 24, LzParser::Lazy, LzFinder::Rows},
+    {"normal", 0x33, 20, 4, 24, LzParser::Lazy, LzFinder::Rows},
+    {"good", 0x34, 18, 16, 64, LzParser::Optimal, LzFinder::Rows},
+    {"best", 0x35, 20, 96, 260, LzParser::Optimal, LzFinder::Trees},
 };
 
 // Items are taken in pieces of this size.
@@ -100,7 +101,7 @@ LzCompressor::LzCompressor(const LzLevel& level, const FilterSettings& filters, 
       split_(pool ? pool->Threads() : 1),
       buffer_(kBufferSize),
       planner_(filters) {
-  if (level.parser == LzParser::Optimal) {
+  if (level.finder == LzFinder::Trees) {
     trees_ = std::make_unique<LzTreeFinder>(level.hashBits, level.depth, level.niceLength);
     short_ = std::make_unique<LzShortFinder>();
   } else {
@@ -230,10 +231,13 @@ bool LzCompressor::TakeIn(const uint8_t* data, size_t size, bool more, uint64_t 
     fed += piece;
     takenIn_ += piece;
     const bool followed = more || fed < size;
+    const uint32_t until = followed ? end_ - kLookahead : end_;
     if (trees_) {
-      SearchAndParse(followed ? end_ - kLookahead : end_, !followed);
+      SearchAndParse(until, !followed);
+    } else if (level_.parser == LzParser::Optimal) {
+      ParseOptimal(until);
     } else {
-      ParseGreedy(followed ? end_ - kLookahead : end_);
+      ParseGreedy(until);
     }
     if (!sink.Write(out_.Bytes().data(), out_.Bytes().size())) return false;
     out_.TakeBytes();

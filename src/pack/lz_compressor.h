@@ -49,14 +49,18 @@
 namespace vnk::pack {
 
 enum class LzParser { Greedy, Lazy, Optimal };
+// Rows of the newest positions of a hash (LzMatchFinder), or binary trees
+// (LzTreeFinder).
+enum class LzFinder { Rows, Trees };
 
 struct LzLevel {
   const char* name;
   uint8_t method;       // 0x31 to 0x35
   uint32_t hashBits;
-  uint32_t depth;       // match candidates per position
+  uint32_t depth;       // match candidates per position (rows), nodes a descent visits (trees)
   uint32_t niceLength;  // a match this long is taken at once
   LzParser parser;
+  LzFinder finder;
 };
 
 // The five levels, fastest first; null for an unknown name.

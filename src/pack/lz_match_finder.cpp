@@ -24,6 +24,12 @@ constexpr uint32_t kInsertLead = 4;
 // Entries hold positions plus one, so that 0 means an empty entry.
 bool Valid(uint32_t entry, uint32_t lowest, uint32_t pos) { return entry != 0 && entry - 1 >= lowest && entry - 1 < pos; }
 
+// A row entry's position, from the low 24 bits of the position plus one:
+// the newest position up to `pos` with those bits. An empty entry gives some
+// position too, which the search checks like any other.
+constexpr uint32_t kPositionMask = (1u << 24) - 1;
+uint32_t CandidateOf(uint32_t entry, uint32_t pos) { return pos - ((pos + 1 - entry) & kPositionMask); }
+
 }  // namespace
 
 uint32_t LowestMatchStart(uint32_t pos, uint32_t oldest) {
@@ -66,29 +72,61 @@ void LzShortFinder::Insert(const uint8_t* base, uint32_t pos) {
 }
 
 LzMatchFinder::LzMatchFinder(uint32_t hashBits, uint32_t depth, uint32_t niceLength)
-    : hashBits_(hashBits), depth_(depth < kRowWays ? depth : kRowWays), niceLength_(niceLength) {
+    : hashBits_(hashBits), depth_(depth < kMaxWays ? depth : kMaxWays), ways_(4), niceLength_(niceLength) {
+  while (ways_ < depth_) ways_ *= 2;
   Reset();
 }
 
 void LzMatchFinder::Reset() {
-  rows_.assign(size_t{kRowWays} << hashBits_, 0);
+  main_.Reset(ways_, hashBits_);
+  if (ways_ > 4) long_.Reset(kLongWays, hashBits_);
   short_.Reset();
 }
 
-uint32_t LzMatchFinder::Hash4(const uint8_t* p) const { return (LoadLittle32(p) * 2654435761u) >> (32 - hashBits_); }
+void LzMatchFinder::Rows::Reset(uint32_t rowWays, uint32_t hashBits) {
+  ways = rowWays;
+  entries.assign(size_t{ways} << hashBits, 0);
+}
 
-void LzMatchFinder::AddToRow(const uint8_t* p, uint32_t pos) {
-  uint32_t* row = Row(Hash4(p));
-  std::memmove(row + 1, row, (kRowWays - 1) * sizeof *row);
-  row[0] = pos + 1;
+void LzMatchFinder::Rows::Fetch(const Key& key) { __builtin_prefetch(&entries[key.row], 1); }
+
+void LzMatchFinder::Rows::Add(const Key& key, uint32_t pos) {
+  uint32_t* row = &entries[key.row];
+  std::memmove(row + 1, row, (ways - 1) * sizeof *row);
+  row[0] = uint32_t{key.tag} << 24 | ((pos + 1) & kPositionMask);
+}
+
+// The index of a row comes from the top bits of the multiplied bytes, the
+// tag from the 8 bits below them. The multiplication is one to one, so
+// bytes with another tag are other bytes: their positions need no look.
+LzMatchFinder::Key LzMatchFinder::Key4(const uint8_t* p) const {
+  const uint32_t mixed = LoadLittle32(p) * 2654435761u;
+  return {size_t{mixed >> (32 - hashBits_)} * ways_, static_cast<uint8_t>(mixed >> (24 - hashBits_))};
+}
+
+LzMatchFinder::Key LzMatchFinder::Key8(const uint8_t* p) const {
+  uint64_t bytes;
+  std::memcpy(&bytes, p, 8);
+  const uint64_t mixed = bytes * 0x9E3779B97F4A7C15ull;
+  return {static_cast<size_t>(mixed >> (64 - hashBits_)) * kLongWays, static_cast<uint8_t>(mixed >> (56 - hashBits_))};
+}
+
+void LzMatchFinder::FetchRows(const uint8_t* p, uint32_t available) {
+  main_.Fetch(Key4(p));
+  if (long_.ways && available >= 8) long_.Fetch(Key8(p));
+}
+
+void LzMatchFinder::AddToRows(const uint8_t* p, uint32_t pos, uint32_t available) {
+  main_.Add(Key4(p), pos);
+  if (long_.ways && available >= 8) long_.Add(Key8(p), pos);
 }
 
 void LzMatchFinder::Insert(const uint8_t* base, uint32_t pos, uint32_t available) {
   if (available < 4) return;
   const uint8_t* p = base + pos;
-  if (available >= kInsertLead + 4) __builtin_prefetch(Row(Hash4(p + kInsertLead)), 1);
+  if (available >= kInsertLead + 8) FetchRows(p + kInsertLead, available - kInsertLead);
   short_.Insert(base, pos);
-  AddToRow(p, pos);
+  AddToRows(p, pos, available);
 }
 
 uint32_t LzMatchFinder::FindMatches(const uint8_t* base, uint32_t pos, uint32_t available, uint32_t oldest,
@@ -100,21 +138,41 @@ uint32_t LzMatchFinder::FindMatches(const uint8_t* base, uint32_t pos, uint32_t 
   uint32_t count = short_.Find(base, pos, available, oldest, out, 0, best);
   short_.Insert(base, pos);
 
-  // The next search or insertion is at pos + 1 (the lazy parser's second
-  // look, or the first position inside a match): its row comes in while
-  // this one is searched.
-  if (available >= 5) __builtin_prefetch(Row(Hash4(p + 1)), 1);
-  const uint32_t* row = Row(Hash4(p));
-  // The row's candidates are known at once: their bytes come in together.
-  for (uint32_t k = 0; k < depth_; k++) {
-    if (Valid(row[k], lowest, pos)) __builtin_prefetch(base + row[k] - 1);
+  // Searches and insertions go on at the positions after this one: their
+  // rows come in meanwhile.
+  if (available >= kInsertLead + 8) FetchRows(p + kInsertLead, available - kInsertLead);
+  const Key key = Key4(p);
+  const bool longRow = long_.ways && available >= 8;
+  const Key longKey = longRow ? Key8(p) : Key{0, 0};
+  // The rows' candidates are known at once: their bytes come in together.
+  main_.FetchCandidates(base, key, depth_, lowest, pos);
+  if (longRow) long_.FetchCandidates(base, longKey, kLongWays, lowest, pos);
+  count = SearchRow(base, main_, key, depth_, pos, available, lowest, out, count, best);
+  if (longRow) count = SearchRow(base, long_, longKey, kLongWays, pos, available, lowest, out, count, best);
+  AddToRows(p, pos, available);
+  return count;
+}
+
+void LzMatchFinder::Rows::FetchCandidates(const uint8_t* base, const Key& key, uint32_t depth, uint32_t lowest,
+                                          uint32_t pos) const {
+  for (uint32_t k = 0; k < depth; k++) {
+    const uint32_t entry = entries[key.row + k];
+    const uint32_t candidate = CandidateOf(entry, pos);
+    if (entry >> 24 == key.tag && candidate >= lowest) __builtin_prefetch(base + candidate);
   }
-  uint32_t previous = pos + 1;
-  for (uint32_t k = 0; k < depth_ && best < niceLength_ && best < available; k++) {
-    const uint32_t entry = row[k];
-    if (!Valid(entry, lowest, pos) || entry >= previous) break;
-    previous = entry;
-    const uint32_t candidate = entry - 1;
+}
+
+uint32_t LzMatchFinder::SearchRow(const uint8_t* base, const Rows& rows, const Key& key, uint32_t depth,
+                                  uint32_t pos, uint32_t available, uint32_t lowest, LzMatch* out, uint32_t count,
+                                  uint32_t& best) const {
+  const uint8_t* p = base + pos;
+  const uint32_t* row = &rows.entries[key.row];
+  uint32_t previous = pos;
+  for (uint32_t k = 0; k < depth && best < niceLength_ && best < available; k++) {
+    const uint32_t candidate = CandidateOf(row[k], pos);
+    if (candidate < lowest || candidate >= previous) break;
+    previous = candidate;
+    if (row[k] >> 24 != key.tag) continue;
     // A candidate can only beat `best` if it agrees at that byte.
     if (base[candidate + best] != p[best] || LoadLittle32(base + candidate) != LoadLittle32(p)) continue;
     const uint32_t distance = pos - candidate;
@@ -123,13 +181,6 @@ uint32_t LzMatchFinder::FindMatches(const uint8_t* base, uint32_t pos, uint32_t 
     best = length;
     out[count++] = {length, distance};
   }
-  // By now the row of pos + 1 is here: fetch the bytes of its newest
-  // candidate, which the next search reads first.
-  if (available >= 5) {
-    const uint32_t newest = Row(Hash4(p + 1))[0];
-    if (Valid(newest, lowest, pos)) __builtin_prefetch(base + newest - 1);
-  }
-  AddToRow(p, pos);
   return count;
 }
 

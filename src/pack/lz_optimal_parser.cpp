@@ -74,8 +74,13 @@ void LzCompressor::SearchAndParse(uint32_t until, bool last) {
 }
 
 uint32_t LzCompressor::MatchesAt(uint32_t pos, uint32_t available, LzMatch* out) {
-  if (available < 4) return 0;
   const uint8_t* history = History();
+  if (rows_) {
+    const uint32_t count = inserted_ <= pos ? rows_->FindMatches(history, pos, available, oldest_, out) : 0;
+    inserted_ = std::max(inserted_, pos + 1);
+    return count;
+  }
+  if (available < 4) return 0;
   uint32_t best = 1;
   uint32_t count = 0;
   if (inserted_ <= pos) {

@@ -49,6 +49,9 @@ TEST(LzMatchFinderTest, RowsOfferTheNewestCandidatesFirstUpToTheDepth) {
   const Case cases[] = {
       {"depth 1", 1, {{23, DistanceOfCopy(5)}}},
       {"depth 4", 4, {{23, DistanceOfCopy(5)}, {33, DistanceOfCopy(4)}, {36, DistanceOfCopy(2)}}},
+      {"depth 16",
+       16,
+       {{23, DistanceOfCopy(5)}, {33, DistanceOfCopy(4)}, {36, DistanceOfCopy(2)}, {38, DistanceOfCopy(0)}}},
   };
   const std::vector<uint8_t> history = History();
   const uint32_t end = static_cast<uint32_t>(history.size());
@@ -63,6 +66,25 @@ TEST(LzMatchFinderTest, RowsOfferTheNewestCandidatesFirstUpToTheDepth) {
       EXPECT_EQ(found[i].distance, c.expected[i].distance) << c.name << ", match " << i;
     }
   }
+}
+
+// In text the row of a common word fills with its newest uses; the long
+// row of the first 8 bytes still holds an old use that goes on further.
+TEST(LzMatchFinderTest, LongRowsReachPastAFullRow) {
+  const std::string old = "the window holds the match";
+  std::string text = old;
+  for (int i = 0; i < 40; i++) text += "|the " + std::to_string(i);
+  text += "|" + old;
+  const std::vector<uint8_t> history(text.begin(), text.end());
+  const uint32_t end = static_cast<uint32_t>(history.size());
+  const uint32_t at = end - static_cast<uint32_t>(old.size());
+  LzMatchFinder finder(16, 16, 260);
+  for (uint32_t pos = 0; pos < at; pos++) finder.Insert(history.data(), pos, end - pos);
+  LzMatch found[kMaxMatches];
+  const uint32_t count = finder.FindMatches(history.data(), at, end - at, 0, found);
+  ASSERT_GT(count, 0u);
+  EXPECT_EQ(found[count - 1].length, old.size());
+  EXPECT_EQ(found[count - 1].distance, at);
 }
 
 // Every match the trees found for every position of `data`, searched in
