@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "crypt/key_derivation.h"
 #include "pack/block_writer.h"
 
 namespace vnk::pack {
@@ -44,9 +45,15 @@ using Salt = std::array<uint8_t, 8>;
 // Eight bytes from the system's random source.
 Salt NewSalt();
 
-Bytes EncryptPackedData(const Bytes& packed, const EncryptionOptions& encryption, const Salt& salt);
+// The key and initial vector of `salt` under the password. Derived afresh
+// each time, never from the process's key cache, so that the writer's
+// threads may derive side by side (a derivation takes some milliseconds).
+DerivedKey DeriveDataKey(const EncryptionOptions& encryption, const Salt& salt);
 
-Bytes SealHeader(const Bytes& header, const EncryptionOptions& encryption, const Salt& salt);
+Bytes EncryptPackedData(const Bytes& packed, const DerivedKey& key);
+
+// The header sealed under `key`, the key of `salt`.
+Bytes SealHeader(const Bytes& header, const DerivedKey& key, const Salt& salt);
 size_t SealedHeaderSize(size_t headerSize);
 
 }  // namespace vnk::pack

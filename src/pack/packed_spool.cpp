@@ -29,9 +29,9 @@ PackedSpool::~PackedSpool() {
   WipeMemory(tail_, sizeof tail_);
 }
 
-void PackedSpool::Start(const EncryptionOptions* encryption, const Salt& salt) {
-  encrypted_ = encryption != nullptr;
-  if (encrypted_) encryptor_.SetKey(encryption->password, salt.data(), encryption->version >= 36);
+void PackedSpool::Start(const DerivedKey* key) {
+  encrypted_ = key != nullptr;
+  if (encrypted_) encryptor_.SetKeyAndIv(key->key, key->iv);
   tailSize_ = 0;
   memory_.clear();
   size_ = 0;

@@ -7,11 +7,13 @@
 // and a pool of one thread has no workers at all: every task runs on the
 // caller, in the order queued. Nothing a task computes may depend on the
 // thread that runs it or on when: the archive is the same whatever the
-// number of threads.
+// number of threads. A task that throws (out of memory) ends its group: the
+// exception comes out of the wait for it.
 #pragma once
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -40,15 +42,20 @@ class TaskPool {
    private:
     friend class TaskPool;
     size_t unfinished_ = 0;  // queued or running
+    std::exception_ptr error_;
   };
 
   void Run(Group& group, std::function<void()> task);
   // Until `done()` holds or nothing of the group is left: runs the group's
   // queued tasks, or sleeps until a worker finishes one. `done` is called
-  // under the pool's lock: it may only read what tasks set before they
-  // ended.
+  // under the pool's lock. Rethrows what a task of the group threw.
   void WaitUntil(Group& group, const std::function<bool()>& done);
   void Wait(Group& group);
+  // Drops the group's tasks that have not started and waits for the others,
+  // throwing nothing: for a caller that gives up.
+  void Abandon(Group& group);
+  // Workers with nothing to do at the moment.
+  unsigned IdleWorkers();
 
   // The number of processors the system offers, at least 1.
   static unsigned Processors();
@@ -59,7 +66,10 @@ class TaskPool {
     std::function<void()> task;
   };
   void Work();
-  void Finish(Group& group);
+  // Runs `task` unlocked and counts it done; `hold` is locked before and after.
+  void RunQueued(std::unique_lock<std::mutex>& hold, Queued task);
+  // Drops the group's queued tasks and waits for its running ones.
+  void EndGroup(std::unique_lock<std::mutex>& hold, Group& group);
 
   const unsigned threads_;
   std::mutex lock_;
@@ -67,6 +77,7 @@ class TaskPool {
   std::condition_variable finished_;  // a task ended
   std::deque<Queued> queue_;
   bool ending_ = false;
+  unsigned waiting_ = 0;  // workers waiting for a task
   std::vector<std::thread> workers_;
 };
 
