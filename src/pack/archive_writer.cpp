@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "crypt/crc32.h"
+#include "crypt/crypt_kernels.h"
 #include "support/memory.h"
 
 namespace vnk::pack {
@@ -100,6 +101,9 @@ bool ArchiveWriter::Begin() {
     if (encryption.version != 29 && encryption.version != 36) {
       return Fail("the encryption version must be 29 or 36, not " + std::to_string(encryption.version));
     }
+    // The hashing kernels are chosen on first use: here, before threads
+    // derive keys side by side.
+    CryptKernels();
     if (encryption.salt) sharedKey_ = DeriveDataKey(encryption, *encryption.salt);
     if (encryption.encryptHeaders) headerKey_ = DeriveDataKey(encryption, headerSalt_);
   }
