@@ -99,13 +99,17 @@ LzCompressor::LzCompressor(const LzLevel& level, const FilterSettings& filters, 
       filters_(filters),
       pool_(pool),
       split_(pool ? pool->Threads() : 1),
-      buffer_(kBufferSize),
-      planner_(filters) {
-  if (level.finder == LzFinder::Trees) {
-    trees_ = std::make_unique<LzTreeFinder>(level.hashBits, level.depth, level.niceLength);
+      planner_(filters) {}
+
+// The history and the tables take tens of MiB: a compressor that never
+// packs (the writer's own, when its threads pack with theirs) never has them.
+void LzCompressor::Allocate() {
+  buffer_.resize(kBufferSize);
+  if (level_.finder == LzFinder::Trees) {
+    trees_ = std::make_unique<LzTreeFinder>(level_.hashBits, level_.depth, level_.niceLength);
     short_ = std::make_unique<LzShortFinder>();
   } else {
-    rows_ = std::make_unique<LzMatchFinder>(level.hashBits, level.depth, level.niceLength);
+    rows_ = std::make_unique<LzMatchFinder>(level_.hashBits, level_.depth, level_.niceLength);
   }
 }
 
@@ -138,6 +142,7 @@ bool LzCompressor::PackItem(const uint8_t* data, size_t size, bool continuesSoli
 }
 
 LzCompressor::Outcome LzCompressor::PackItem(const EntrySource& source, bool continuesSolid, PackedSink& sink) {
+  if (buffer_.empty()) Allocate();
   if (!continuesSolid || end_ > kPositionLimit - kPieceSize) ResetStream();
   // The decoder's filter table runs on through a solid stream, even where
   // the compressor starts its history afresh.

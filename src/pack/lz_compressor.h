@@ -100,6 +100,7 @@ class LzCompressor {
     LzCoderState state;
   };
 
+  void Allocate();
   void ResetStream();
   void ResetFinders();
   // Takes in the next segment of the item (filtered) and parses it;
