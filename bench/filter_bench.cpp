@@ -167,7 +167,7 @@ Workload Prepare(const char* name, StandardFilter type, const Bytes& data, size_
 // best MB/s of kRuns passes.
 double Throughput(FilterVm& vm, const Bytes& code, const Workload& work) {
   FilterProgram program;
-  vnk::LoadProgram(code.data(), static_cast<uint32_t>(code.size()), program);
+  if (!vnk::LoadProgram(code.data(), static_cast<uint32_t>(code.size()), program)) return 0;
   double best = 1e9;
   uint8_t global[FilterVm::kGlobalFixedSize];
   for (int run = 0; run < kRuns; run++) {
@@ -218,7 +218,7 @@ int main(int argc, char** argv) {
       Prepare("upper case", StandardFilter::UpperCase, text, kBytes),
   };
   FilterVm vm;
-  vm.AllocateMemory();
+  if (!vm.AllocateMemory()) return 1;
   auto row = [](const char* name, double speed, const Workload& w) {
     std::printf("| %-40s | %9.1f | %10u |\n", name, speed, w.blocks[0].regs[4]);
   };

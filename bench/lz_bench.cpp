@@ -10,7 +10,7 @@
 // output, best of several runs) of our decoder on our streams and of zlib's
 // inflate and libdeflate on theirs, and the ratio ours / zlib in the same
 // run. Times are processor time of the process. Our decoder reads through
-// the real data path (an archive file, the UnpackIO reads, 32 KiB refills)
+// the real data path (an archive file, the item source's reads, 32 KiB refills)
 // into memory, without the output CRC, as inflate and libdeflate run without
 // their checksums.
 #include <libdeflate.h>
@@ -30,8 +30,12 @@
 #include "pack/block_writer.h"
 #include "pack/filter_settings.h"
 #include "pack/lz_compressor.h"
+#include "archive/item_source.h"
+#include "support/fake_ui.h"
+#include "support/file_access.h"
+#include "support/run.h"
 #include "unpack/lz_decoder.h"
-#include "unpack/unpack_io.h"
+#include "unpack/unpacked_sink.h"
 
 namespace {
 
@@ -128,19 +132,19 @@ class OurDecoder {
   ~OurDecoder() { std::remove(path_.c_str()); }
 
   void Decode(Bytes& out) {
-    vnk::ArchiveReader reader;
+    vnk::testing::FakeUi frontEnd;
+    vnk::FileAccess files;
+    vnk::Run run(frontEnd, files);
+    vnk::ArchiveReader reader(run);
     if (!reader.OpenReporting(path_.c_str()) || !reader.ProbeArchive(false) || reader.ReadHeader() <= 0) return;
-    vnk::UnpackIO io;
-    io.Reset();
-    io.SetMemoryOutput(out.data(), static_cast<uint32_t>(out.size()));
-    io.skipOutputCrc = true;
-    io.progressOn = false;
-    io.AttachFiles(&reader, nullptr);
-    io.packedLeft = static_cast<int64_t>(reader.fileHeader.packedSize64);
-    vnk::LzDecoder decoder(io);
-    decoder.StartUp();
-    decoder.targetSize = static_cast<int64_t>(out.size());
-    decoder.Decode(29, false);
+    vnk::ItemSource source(reader, reader.fileHeader);
+    source.ShowProgress(false);
+    vnk::UnpackedSink sink(run);
+    sink.ToMemory(out.data(), static_cast<uint32_t>(out.size()));
+    sink.SkipCrc();
+    vnk::LzDecoder decoder;
+    if (!decoder.StartUp()) return;
+    decoder.Decode(source, sink, 29, false, static_cast<int64_t>(out.size()));
   }
 
  private:

@@ -4,9 +4,10 @@
 #include <map>
 
 #include "archive/archive_reader.h"
+#include "archive/item_source.h"
 #include "temporary_paths.h"
 #include "unpack/lz_decoder.h"
-#include "unpack/unpack_io.h"
+#include "unpack/unpacked_sink.h"
 
 namespace vnk::fuzzing {
 
@@ -33,21 +34,20 @@ std::string WriteArchiveFile(const std::vector<uint8_t>& bytes, const char* purp
   return path;
 }
 
-uint64_t DecodeItem(ArchiveReader& reader, LzDecoder& decoder, UnpackIO& io, uint8_t* output, uint32_t size) {
+uint64_t DecodeItem(ArchiveReader& reader, LzDecoder& decoder, uint8_t* output, uint32_t size, uint32_t* crc) {
   const FileHeader& header = reader.fileHeader;
-  io.Reset();
-  io.progressOn = false;
-  io.SetMemoryOutput(output, size);
-  io.AttachFiles(&reader, nullptr);
-  io.packedLeft = static_cast<int64_t>(header.packedSize64);
+  ItemSource source(reader, header);
+  source.ShowProgress(false);
+  UnpackedSink sink(reader.GetRun());
+  sink.ToMemory(output, size);
   if (header.method == kMethodStored) {
-    io.CopyStored(size);
+    if (!CopyStored(source, sink, size)) __builtin_trap();
   } else {
-    decoder.targetSize = size;
-    decoder.Decode(header.unpackVersion, (header.Flags() & kFileSolid) != 0);
+    decoder.Decode(source, sink, header.unpackVersion, (header.Flags() & kFileSolid) != 0, size);
   }
-  if (io.bytesWritten > size) __builtin_trap();
-  return io.bytesWritten;
+  if (sink.BytesWritten() > size) __builtin_trap();
+  if (crc) *crc = sink.Crc();
+  return sink.BytesWritten();
 }
 
 }  // namespace vnk::fuzzing

@@ -9,7 +9,6 @@
 namespace vnk {
 class ArchiveReader;
 class LzDecoder;
-class UnpackIO;
 }  // namespace vnk
 
 namespace vnk::fuzzing {
@@ -22,7 +21,7 @@ std::string WriteArchiveFile(const std::vector<uint8_t>& bytes, const char* purp
 // which has room for `size` bytes (the item's unpacked size): a stored item
 // is copied, a compressed one decoded by `decoder` (solid when the header
 // says so). Returns the count of bytes the item produced, which traps when it
-// exceeds `size`.
-uint64_t DecodeItem(ArchiveReader& reader, LzDecoder& decoder, UnpackIO& io, uint8_t* output, uint32_t size);
+// exceeds `size`; `crc` (may be null) gets the CRC-32 of the output.
+uint64_t DecodeItem(ArchiveReader& reader, LzDecoder& decoder, uint8_t* output, uint32_t size, uint32_t* crc = nullptr);
 
 }  // namespace vnk::fuzzing

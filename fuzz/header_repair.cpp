@@ -6,24 +6,27 @@
 #include "crypt/aes_decryptor.h"
 #include "crypt/crc32.h"
 #include "format/block_format.h"
+#include "format/self_extractor_layout.h"
 #include "pack/aes_encryptor.h"
 #include "support/byte_order.h"
+#include "support/key_cache.h"
 
 namespace vnk::fuzzing {
 
 namespace {
 
-// The marker must lie wholly within the first 524,279 bytes.
-constexpr size_t kMarkerSearchEnd = 524279;
-// The check value covers a header from its third byte on.
-constexpr size_t kCheckStart = 2;
-// Of a name field the reader takes at most this many bytes.
-constexpr size_t kMaxNameField = 4095;
-constexpr size_t kFileFieldsSize = 32;
+// The repair derives the keys the runs derive again: the same salts, every
+// input of a fuzzing process.
+KeyCache& RepairKeys() {
+  static KeyCache keys(1024);
+  return keys;
+}
+
+constexpr size_t kFileFieldsSize = kFileFixedFieldsSize;
 constexpr size_t kAesBlock = 16;
 
 size_t FindMarker(const std::vector<uint8_t>& volume) {
-  const size_t end = std::min(volume.size(), kMarkerSearchEnd);
+  const size_t end = std::min(volume.size(), static_cast<size_t>(kMarkerSearchEnd));
   for (size_t at = 0; at + kMarkerSize <= end; at++) {
     if (IsArchiveMarker(volume.data() + at)) return at;
   }
@@ -36,7 +39,8 @@ size_t ParsedFieldsEnd(const uint8_t* header, size_t size, bool isService) {
   if (size < kFileFieldsSize) return size;
   const uint16_t flags = LoadLittle16(header + 3);
   const size_t nameSize = LoadLittle16(header + 26);
-  size_t end = kFileFieldsSize + ((flags & kFileLargeSizes) ? 8 : 0) + std::min(nameSize, kMaxNameField);
+  size_t end = kFileFieldsSize + ((flags & kFileLargeSizes) ? 8 : 0) +
+               std::min(nameSize, static_cast<size_t>(kMaxNameFieldSize));
   if (isService) {
     const long subData = static_cast<long>(LoadLittle16(header + 5)) - static_cast<long>(nameSize) -
                          static_cast<long>(kFileFieldsSize) - ((flags & kFileSalt) ? 8 : 0);
@@ -86,14 +90,14 @@ void RepairHeaderChecks(std::vector<uint8_t>& volume, const char* password) {
       AesDecryptor first;
       uint8_t block[kAesBlock];
       std::memcpy(block, volume.data() + headerAt, kAesBlock);
-      first.SetKey(password, volume.data() + pos, newKeys);
+      first.SetKey(RepairKeys(), password, volume.data() + pos, newKeys);
       first.Decrypt(block, kAesBlock);
       headerSize = LoadLittle16(block + 5);
       const size_t room = (headerSize + kAesBlock - 1) / kAesBlock * kAesBlock;
       if (headerSize < kBlockPrefixSize || headerAt + room > volume.size()) return;
       header.assign(volume.begin() + headerAt, volume.begin() + headerAt + room);
       AesDecryptor all;
-      all.SetKey(password, volume.data() + pos, newKeys);
+      all.SetKey(RepairKeys(), password, volume.data() + pos, newKeys);
       all.Decrypt(header.data(), static_cast<int32_t>(room));
     } else {
       headerSize = LoadLittle16(volume.data() + pos + 5);
@@ -126,14 +130,14 @@ void RepairHeaderChecks(std::vector<uint8_t>& volume, const char* password) {
     } else if (type != kEndBlock && (flags & kBlockHasData) && taken >= 11) {
       dataSize = LoadLittle32(header.data() + 7);
     }
-    if (checked > kCheckStart) {
-      const uint32_t crc = Crc32(header.data() + kCheckStart, checked - kCheckStart);
+    if (checked > kHeaderCheckStart) {
+      const uint32_t crc = Crc32(header.data() + kHeaderCheckStart, checked - kHeaderCheckStart);
       header[0] = static_cast<uint8_t>(crc);
       header[1] = static_cast<uint8_t>(crc >> 8);
     }
     if (sealed) {
       pack::AesEncryptor encryptor;
-      encryptor.SetKey(password, volume.data() + pos, newKeys);
+      encryptor.SetKey(&RepairKeys(), password, volume.data() + pos, newKeys);
       encryptor.Encrypt(header.data(), header.size());
     }
     std::copy(header.begin(), header.end(), volume.begin() + headerAt);

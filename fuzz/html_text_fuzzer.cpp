@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), strnlen(reinterpret_cast<const char*>(data), size));
 
   vnk::RichText rich;
-  vnk::HtmlToRichText(text.c_str(), &rich);
+  if (!vnk::HtmlToRichText(text.c_str(), &rich)) return 0;
   CheckRuns(rich);
 
   if (char* plain = vnk::HtmlToPlain(text.c_str())) vnk::platform::HeapRelease(plain);

@@ -7,9 +7,9 @@
 
 #include "archive/archive_reader.h"
 #include "archive_items.h"
+#include "fuzz_run.h"
 #include "pack/archive_writer.h"
 #include "unpack/lz_decoder.h"
-#include "unpack/unpack_io.h"
 
 namespace vnk::fuzzing {
 
@@ -66,11 +66,11 @@ Entries SplitEntries(const uint8_t* data, size_t size, size_t count) {
 
 void CheckRoundTrip(pack::PackingMethod& method, const Entries& entries, bool solid, const char* purpose) {
   const std::string path = WriteArchiveFile(WriteArchive(method, entries, solid), purpose);
-  ArchiveReader reader;
+  FuzzRun fuzzRun(0);
+  ArchiveReader reader(fuzzRun.run);
   if (!reader.OpenReporting(path.c_str()) || !reader.ProbeArchive(false)) Fail("the reader rejects the archive", 0);
-  UnpackIO io;
-  LzDecoder decoder(io);
-  decoder.StartUp();
+  LzDecoder decoder;
+  if (!decoder.StartUp()) Fail("no memory for the decoder", 0);
   size_t next = 0;
   while (reader.ReadHeader() > 0 && reader.lastBlockType != kEndBlock) {
     if (reader.lastBlockType == kFileBlock) {
@@ -78,9 +78,11 @@ void CheckRoundTrip(pack::PackingMethod& method, const Entries& entries, bool so
       const std::vector<uint8_t>& original = entries[next];
       if (reader.fileHeader.unpackedSize64 != original.size()) Fail("wrong unpacked size", next);
       std::vector<uint8_t> output(original.size());
-      const uint64_t produced = DecodeItem(reader, decoder, io, output.data(), static_cast<uint32_t>(output.size()));
+      uint32_t crc = 0;
+      const uint64_t produced =
+          DecodeItem(reader, decoder, output.data(), static_cast<uint32_t>(output.size()), &crc);
       if (produced != original.size() || output != original) Fail("the entry comes back changed", next);
-      if (~io.outputCrc != reader.fileHeader.dataCrc) Fail("the stored CRC differs", next);
+      if (crc != reader.fileHeader.dataCrc) Fail("the stored CRC differs", next);
       next++;
     }
     reader.SkipToNextBlock();

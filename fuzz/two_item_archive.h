@@ -9,9 +9,9 @@
 
 #include "archive/archive_reader.h"
 #include "archive_items.h"
+#include "fuzz_run.h"
 #include "pack/block_writer.h"
 #include "unpack/lz_decoder.h"
-#include "unpack/unpack_io.h"
 
 namespace vnk::fuzzing {
 
@@ -39,15 +39,15 @@ inline void AddItem(std::vector<uint8_t>& archive, const std::vector<uint8_t>& p
 inline void DecodeItems(std::vector<uint8_t>& archive, uint32_t unpackedSize, const char* target) {
   pack::PutBytes(archive, pack::BuildEndBlock({}));
   const std::string path = WriteArchiveFile(archive, target);
-  ArchiveReader reader;
+  FuzzRun fuzzRun(0);
+  ArchiveReader reader(fuzzRun.run);
   if (!reader.OpenReporting(path.c_str()) || !reader.ProbeArchive(false)) return;
-  UnpackIO io;
-  LzDecoder decoder(io);
-  decoder.StartUp();
+  LzDecoder decoder;
+  if (!decoder.StartUp()) return;
   std::vector<uint8_t> output(unpackedSize);
   for (int item = 0; item < 2; item++) {
     if (reader.ReadHeader() <= 0) break;
-    DecodeItem(reader, decoder, io, output.data(), unpackedSize);
+    DecodeItem(reader, decoder, output.data(), unpackedSize);
     reader.SkipToNextBlock();
   }
 }

@@ -8,7 +8,10 @@
 //     asked for), between the Presetup and Delete passes and the Shortcut
 //     and Setup passes,
 // through the engine's own calls and the scripted front end. The script's
-// host carries out what stays inside the destination (FuzzScriptHost).
+// host carries out what stays inside the destination (FuzzScriptHost). The
+// module's passes make one run and the test another, as the module and
+// vnkx are two programs: a terminating error ends its run where the program
+// would end, and the other run still goes.
 //
 // Input: one or more volumes, separated by kVolumeSeparator. Each volume's
 // header checks are repaired before the run (header_repair.h). The volumes
@@ -27,7 +30,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,24 +41,19 @@
 #include "app/html_text.h"
 #include "app/program_command.h"
 #include "app/script.h"
-#include "app/sfx_settings.h"
 #include "app/shell_state.h"
 #include "app/shortcuts.h"
 #include "app/text_overrides.h"
 #include "base/strings.h"
-#include "contained_run.h"
 #include "crypt/crc32.h"
 #include "extract/extraction_driver.h"
+#include "fuzz_run.h"
 #include "header_repair.h"
 #include "platform/platform.h"
 #include "scratch_folder.h"
-#include "support/fake_ui.h"
 #include "support/grow_buffer.h"
 #include "support/memory.h"
-#include "support/run_state.h"
 #include "support/text_encoding.h"
-#include "support/user_interface.h"
-#include "write_trap.h"
 
 namespace {
 
@@ -67,7 +64,7 @@ constexpr char kVolumeSeparator[] = "=vnk-next-volume=";
 constexpr size_t kMaxVolumes = 8;
 // Past the 4 MiB window, so that window wraps are reached, and small enough
 // that the slowest decoder (PPM under the sanitizers) ends within seconds.
-constexpr uint64_t kStageOutputBudget = 8u << 20;
+constexpr uint64_t kRunOutputBudget = 8u << 20;
 
 fuzzing::ScratchFolder* gScratch = nullptr;
 
@@ -75,23 +72,25 @@ fuzzing::ScratchFolder* gScratch = nullptr;
 // the destination. The dialog takes every value and says Yes; there are no
 // saved paths. Delete deletes in the destination, as it does there. A
 // program is prepared as for a start (its command split, its file found and
-// made runnable) and not started; a shortcut's path and launcher text are
+// made runnable) and never started; a shortcut's path and launcher text are
 // made for both kinds of shortcut and not written (the script may put
 // shortcuts anywhere, which is no fault).
 class FuzzScriptHost final : public ScriptHostWithoutWindows {
  public:
+  explicit FuzzScriptHost(ShellState& shell) : shell_(shell) {}
+
   bool ReadProgramFilesFolder(char* folder, size_t size) override {
     CopyString(folder, "C:\\Program Files", size);
     return true;
   }
   void RunProgram(char* command, bool isPresetup) override {
     ProgramCommand prepared;
-    if (!PrepareProgramCommand(command, kScriptLineSize, gShellState.commandTail, isPresetup, false, &prepared)) return;
-    MakeRunnable(prepared.program);
+    if (!PrepareProgramCommand(command, kScriptLineSize, shell_.commandTail, isPresetup, false, &prepared)) return;
+    MakeRunnable(shell_.run.files, prepared.program);
     actions++;
   }
   void DeleteMatching(const char* mask) override {
-    vnk::DeleteMatching(mask);
+    vnk::DeleteMatching(shell_.run, mask);
     actions++;
   }
   void CreateShortcutFromFields(const char* const fields[6]) override {
@@ -106,11 +105,13 @@ class FuzzScriptHost final : public ScriptHostWithoutWindows {
     DesktopLauncher launcher{linkPath, target, arguments, fields[3][0] ? fields[3] : nullptr,
                              fields[5][0] ? fields[5] : nullptr, "/home/fuzz"};
     GrowBuffer<char> text;
-    BuildDesktopEntry(launcher, text);
-    actions++;
+    if (BuildDesktopEntry(launcher, text)) actions++;
   }
 
   int actions = 0;
+
+ private:
+  ShellState& shell_;
 };
 
 std::vector<std::vector<uint8_t>> SplitVolumes(const uint8_t* data, size_t size) {
@@ -138,9 +139,9 @@ void RenderText(char*& text) {
   BuildBrowserDocument(text, true, document.data(), document.size());
   if (IsHtmlText(text)) {
     RichText rich;
-    HtmlToRichText(text, &rich);
+    static_cast<void>(HtmlToRichText(text, &rich));
   }
-  if (char* buffer = static_cast<char*>(platform::HeapAllocate(HtmlBufferSize(length)))) {
+  if (char* buffer = static_cast<char*>(AllocateMemory(HtmlBufferSize(length)))) {
     std::memcpy(buffer, text, length + 1);
     if (IsHtmlText(buffer) || PlainToHtml(buffer)) FreeMemory(HtmlToPlain(buffer));
     FreeMemory(buffer);
@@ -149,62 +150,71 @@ void RenderText(char*& text) {
   text = nullptr;
 }
 
-// One stage of a run, contained (contained_run.h). The front end answers
-// the password whenever asked, the replace question a few times, and Cancel
-// to the rest. With VNK_FUZZ_LOG set in the environment the engine's log
-// lines go to stderr, to see what an input does.
-void RunStage(const std::function<void()>& stage) {
-  testing::gFakeUi.Reset();
-  testing::gFakeUi.echoToStderr = std::getenv("VNK_FUZZ_LOG") != nullptr;
-  for (int i = 0; i < 4; i++) testing::gFakeUi.passwordAnswers.push_back(std::string(kPassword));
-  testing::gFakeUi.replaceAnswers = {{kReplaceRename, "renamed"}, {kReplaceNo, ""}, {kReplaceYes, ""}};
-  fuzzing::RunContained(kStageOutputBudget, stage);
+// A run of one of the programs. The front end answers the password whenever
+// asked, the replace question a few times, and Cancel to the rest. With
+// VNK_FUZZ_LOG set in the environment the engine's log lines go to stderr,
+// to see what an input does.
+void Prepare(fuzzing::FuzzRun& program) {
+  program.frontEnd.echoToStderr = std::getenv("VNK_FUZZ_LOG") != nullptr;
+  for (int i = 0; i < 4; i++) program.frontEnd.passwordAnswers.push_back(std::string(kPassword));
+  program.frontEnd.replaceAnswers = {{kReplaceRename, "renamed"}, {kReplaceNo, ""}, {kReplaceYes, ""}};
+  program.files.AllowChangesIn(gScratch->Destination());
 }
 
 // The start dialog's passes, before Install.
-void RunStartPasses(FuzzScriptHost& host) {
-  const char* script = gShellState.comment;
-  RunScript(host, script, kPassEarly);
-  RunScript(host, script, kPassDialog);
-  RenderText(gSfxSettings.startText);
-  RunScript(host, script, kPassLicense);
-  RenderText(gSfxSettings.licenseText);
-  RunScript(host, script, kPassTempFolder);
-}
-
-// vnkx -t with the password on its command line.
-void TestArchive(const std::string& archive) {
-  ExtractionSettings settings;
-  CopyString(gRunState.password, kPassword, sizeof gRunState.password);
-  settings.fileMasks.Add("*");
-  settings.archiveNames.Add(archive.c_str());
-  settings.testOnly = true;
-  Extractor extractor;
-  extractor.ExtractAll(settings);
+void RunStartPasses(ShellState& shell, FuzzScriptHost& host) {
+  const char* script = shell.comment;
+  RunScript(shell, host, script, kPassEarly);
+  RunScript(shell, host, script, kPassDialog);
+  RenderText(shell.settings.startText);
+  RunScript(shell, host, script, kPassLicense);
+  RenderText(shell.settings.licenseText);
+  RunScript(shell, host, script, kPassTempFolder);
 }
 
 // The module's Install, in the destination (the current folder), and the
 // Setup pass that follows a clean run.
-void Install(FuzzScriptHost& host, const std::string& archive) {
-  const char* script = gShellState.comment;
-  SaveDestinationPath(host, gScratch->Destination().c_str());
-  RunScript(host, script, kPassPresetup);
-  RunScript(host, script, kPassDelete);
-  RunExtraction(archive.c_str());
-  RunScript(host, script, kPassShortcut);
-  if (gRunState.cancelState == kRunning && gRunState.errorCount == 0) RunScript(host, script, kPassSetup);
+void Install(ShellState& shell, FuzzScriptHost& host, const std::string& archive) {
+  const char* script = shell.comment;
+  Run& run = shell.run;
+  SaveDestinationPath(shell.settings, host, gScratch->Destination().c_str());
+  RunScript(shell, host, script, kPassPresetup);
+  RunScript(shell, host, script, kPassDelete);
+  RunExtraction(run, archive.c_str());
+  RunScript(shell, host, script, kPassShortcut);
+  if (run.cancelState == kRunning && run.errorCount == 0) RunScript(shell, host, script, kPassSetup);
 }
 
-// The process-wide records back to their first state, their blocks freed.
-void ResetShell() {
-  FreeMemory(gShellState.comment);
-  FreeMemory(gSfxSettings.startText);
-  FreeMemory(gSfxSettings.licenseText);
-  FreeMemory(gTextOverrides.text);
-  gShellState = ShellState();
-  gRunState = RunState();
-  gSfxSettings = SfxSettings();
-  gTextOverrides = TextOverrides();
+// The module: its texts, its script, the start dialog's passes and, in the
+// destination, Install. Each step goes on only while the run has not ended,
+// as the module's steps do.
+void RunModule(const std::string& archive) {
+  fuzzing::FuzzRun module(kRunOutputBudget);
+  Prepare(module);
+  ShellState shell(module.run);
+  LoadTextOverrides(shell.overrides, archive.c_str());
+  ReadComment(shell, archive.c_str());
+  FuzzScriptHost host(shell);
+  if (!module.run.Ended()) RunStartPasses(shell, host);
+  if (!module.run.Ended() && platform::SetCurrentFolder(gScratch->Destination().c_str())) {
+    Install(shell, host, archive);
+  }
+  if (module.frontEnd.echoToStderr) {
+    std::fprintf(stderr, "comment: %d bytes, script actions: %d, result %d\n", static_cast<int>(shell.commentLength),
+                 host.actions, static_cast<int>(module.run.Result()));
+  }
+}
+
+// vnkx -t with the password on its command line.
+void TestArchive(const std::string& archive) {
+  fuzzing::FuzzRun vnkx(kRunOutputBudget);
+  Prepare(vnkx);
+  CopyString(vnkx.run.password, kPassword, sizeof vnkx.run.password);
+  ExtractionSettings settings;
+  if (!settings.fileMasks.Add("*") || !settings.archiveNames.Add(archive.c_str())) return;
+  settings.testOnly = true;
+  Extractor extractor(vnkx.run);
+  extractor.ExtractAll(settings);
 }
 
 }  // namespace
@@ -212,7 +222,6 @@ void ResetShell() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   BuildDbcsTable();
   PrepareCrc32Table();
-  fuzzing::PrepareContainedRuns();
   static fuzzing::ScratchFolder scratch("whole-archive");
   gScratch = &scratch;
   return 0;
@@ -224,26 +233,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string archive = gScratch->WriteVolumes(volumes);
   char home[4096];
   if (!getcwd(home, sizeof home)) return 0;
-  fuzzing::TrapChangesOutside(gScratch->Destination());
-
-  FuzzScriptHost host;
-  RunStage([&] { LoadTextOverrides(archive.c_str()); });
-  RunStage([&] { ReadComment(archive.c_str()); });
-  RunStage([&] { RunStartPasses(host); });
-  RunStage([&] { TestArchive(archive); });
-  if (platform::SetCurrentFolder(gScratch->Destination().c_str())) RunStage([&] { Install(host, archive); });
-
-  if (testing::gFakeUi.echoToStderr) {
-    std::fprintf(stderr, "comment: %d bytes, script actions: %d\n", static_cast<int>(gShellState.commentLength),
-                 host.actions);
-  }
+  TestArchive(archive);
+  RunModule(archive);
   if (chdir(home) != 0) abort();
-  fuzzing::TrapChangesOutside("");
-  // A terminating error leaves the engine's confinement in place.
-  platform::SetWriteConfinement(nullptr, nullptr);
   gScratch->CheckOutsideUnchanged();
   gScratch->EmptyDestination();
-  ResetShell();
-  testing::gFakeUi.Reset();
   return 0;
 }

@@ -6,55 +6,15 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/platform.h"
 #include "platform/posix/native_name.h"
 
-// The engine's platform operations that change names, by their linker names
-// (CMakeLists.txt names the same symbols in its --wrap options).
-#define FILE_CREATE _ZN3vnk8platform10FileCreateEPKcPKDs
-#define FILE_OPEN _ZN3vnk8platform8FileOpenEPKcPKDsbb
-#define NAME_SET_ATTRIBUTES _ZN3vnk8platform17NameSetAttributesEPKcPKDsj
-#define NAME_DELETE _ZN3vnk8platform10NameDeleteEPKcPKDs
-#define NAME_CREATE_FOLDER _ZN3vnk8platform16NameCreateFolderEPKcPKDs
-#define NAME_MOVE _ZN3vnk8platform8NameMoveEPKcS2_
-#define NAME_SET_TIMES _ZN3vnk8platform12NameSetTimesEPKcPKDsPKmS6_S6_
-#define DELETE_FOLDER_TREE _ZN3vnk8platform16DeleteFolderTreeEPKc
-#define FILE_CREATE_NEW _ZN3vnk8platform13FileCreateNewEPKcPKDs
-#define NAME_REPLACE _ZN3vnk8platform11NameReplaceEPKcPKDsS2_S4_
-#define MARK_EXECUTABLE _ZN3vnk8platform14MarkExecutableEPKc
-#define START_PROGRAM _ZN3vnk8platform12StartProgramERKNS0_14ProgramRequestEPl
-#define NAME_SET_SECURITY _ZN3vnk8platform15NameSetSecurityEPKcPKDsjPKv
-#define NAME_SET_EXTENDED_ATTRIBUTE _ZN3vnk8platform24NameSetExtendedAttributeEPKcPKDsS2_PKvm
-#define WRAP(name) WRAP_(name)
-#define WRAP_(name) __wrap_##name
-#define REAL(name) REAL_(name)
-#define REAL_(name) __real_##name
-
-using vnk::platform::FileId;
-
-extern "C" {
-FileId REAL(FILE_CREATE)(const char* name, const char16_t* wideName);
-FileId REAL(FILE_OPEN)(const char* name, const char16_t* wideName, bool forUpdate, bool shareWrite);
-bool REAL(NAME_SET_ATTRIBUTES)(const char* name, const char16_t* wideName, uint32_t attributes);
-bool REAL(NAME_DELETE)(const char* name, const char16_t* wideName);
-int REAL(NAME_CREATE_FOLDER)(const char* name, const char16_t* wideName);
-bool REAL(NAME_MOVE)(const char* from, const char* to);
-bool REAL(NAME_SET_TIMES)(const char* name, const char16_t* wideName, const uint64_t* creation,
-                          const uint64_t* access, const uint64_t* modification);
-bool REAL(DELETE_FOLDER_TREE)(const char* path);
-FileId REAL(FILE_CREATE_NEW)(const char* name, const char16_t* wideName);
-bool REAL(NAME_REPLACE)(const char* from, const char16_t* fromWide, const char* to, const char16_t* toWide);
-bool REAL(MARK_EXECUTABLE)(const char* name);
-bool REAL(NAME_SET_SECURITY)(const char* name, const char16_t* wideName, uint32_t information, const void* descriptor);
-vnk::platform::AttributeWrite REAL(NAME_SET_EXTENDED_ATTRIBUTE)(const char* name, const char16_t* wideName,
-                                                               const char* attribute, const void* value, size_t size);
-}
+namespace vnk::fuzzing {
 
 namespace {
-
-std::string gAllowed;
 
 // "." and ".." applied to an absolute path, repeated "/" folded.
 std::string Normalise(const std::string& path) {
@@ -98,105 +58,110 @@ std::string Resolve(const char* path) {
   }
 }
 
-void Check(const char* operation, const char* name, const char16_t* wideName) {
-  if (gAllowed.empty()) return;
-  vnk::platform::posix::NativeName native(name, wideName);
-  if (!native.ok) return;  // the backend refuses it without touching anything
-  const std::string target = Resolve(native.path);
-  if (target == gAllowed || target.compare(0, gAllowed.size() + 1, gAllowed + "/") == 0) return;
-  std::fprintf(stderr, "write trap: %s of \"%s\" resolves to %s, outside %s\n", operation, native.path,
-               target.c_str(), gAllowed.c_str());
-  abort();
-}
-
 }  // namespace
 
-extern "C" {
-
-FileId WRAP(FILE_CREATE)(const char* name, const char16_t* wideName) {
-  Check("create", name, wideName);
-  return REAL(FILE_CREATE)(name, wideName);
-}
-
-FileId WRAP(FILE_OPEN)(const char* name, const char16_t* wideName, bool forUpdate, bool shareWrite) {
-  if (forUpdate) Check("open for update", name, wideName);
-  return REAL(FILE_OPEN)(name, wideName, forUpdate, shareWrite);
-}
-
-bool WRAP(NAME_SET_ATTRIBUTES)(const char* name, const char16_t* wideName, uint32_t attributes) {
-  Check("attributes", name, wideName);
-  return REAL(NAME_SET_ATTRIBUTES)(name, wideName, attributes);
-}
-
-bool WRAP(NAME_DELETE)(const char* name, const char16_t* wideName) {
-  Check("delete", name, wideName);
-  return REAL(NAME_DELETE)(name, wideName);
-}
-
-int WRAP(NAME_CREATE_FOLDER)(const char* name, const char16_t* wideName) {
-  Check("create folder", name, wideName);
-  return REAL(NAME_CREATE_FOLDER)(name, wideName);
-}
-
-bool WRAP(NAME_MOVE)(const char* from, const char* to) {
-  Check("move from", from, nullptr);
-  Check("move to", to, nullptr);
-  return REAL(NAME_MOVE)(from, to);
-}
-
-bool WRAP(NAME_SET_TIMES)(const char* name, const char16_t* wideName, const uint64_t* creation, const uint64_t* access,
-                          const uint64_t* modification) {
-  Check("times", name, wideName);
-  return REAL(NAME_SET_TIMES)(name, wideName, creation, access, modification);
-}
-
-bool WRAP(DELETE_FOLDER_TREE)(const char* path) {
-  Check("delete tree", path, nullptr);
-  return REAL(DELETE_FOLDER_TREE)(path);
-}
-
-FileId WRAP(FILE_CREATE_NEW)(const char* name, const char16_t* wideName) {
-  Check("create new", name, wideName);
-  return REAL(FILE_CREATE_NEW)(name, wideName);
-}
-
-bool WRAP(NAME_REPLACE)(const char* from, const char16_t* fromWide, const char* to, const char16_t* toWide) {
-  Check("replace from", from, fromWide);
-  Check("replace", to, toWide);
-  return REAL(NAME_REPLACE)(from, fromWide, to, toWide);
-}
-
-bool WRAP(MARK_EXECUTABLE)(const char* name) {
-  Check("mark executable", name, nullptr);
-  return REAL(MARK_EXECUTABLE)(name);
-}
-
-// No program is ever started under a fuzzer, whatever a script says.
-bool WRAP(START_PROGRAM)(const vnk::platform::ProgramRequest& request, vnk::platform::ProcessId*) {
-  std::fprintf(stderr, "write trap: a program was to be started: %s\n", request.program);
+void TrappedFileAccess::Check(const char* operation, const char* name, const WideChar* wideName) const {
+  if (allowed_.empty()) return;
+  platform::posix::NativeName native(name, wideName);
+  if (!native.ok) return;  // the backend refuses it without touching anything
+  const std::string target = Resolve(native.path);
+  if (target == allowed_ || target.compare(0, allowed_.size() + 1, allowed_ + "/") == 0) return;
+  std::fprintf(stderr, "write trap: %s of \"%s\" resolves to %s, outside %s\n", operation, native.path,
+               target.c_str(), allowed_.c_str());
   abort();
 }
 
-bool WRAP(NAME_SET_SECURITY)(const char* name, const char16_t* wideName, uint32_t information, const void* descriptor) {
-  Check("security", name, wideName);
-  return REAL(NAME_SET_SECURITY)(name, wideName, information, descriptor);
-}
-
-vnk::platform::AttributeWrite WRAP(NAME_SET_EXTENDED_ATTRIBUTE)(const char* name, const char16_t* wideName,
-                                                               const char* attribute, const void* value, size_t size) {
-  Check("extended attribute", name, wideName);
-  return REAL(NAME_SET_EXTENDED_ATTRIBUTE)(name, wideName, attribute, value, size);
-}
-
-}  // extern "C"
-
-namespace vnk::fuzzing {
-
-void TrapChangesOutside(const std::string& folder) {
-  gAllowed.clear();
+void TrappedFileAccess::AllowChangesIn(const std::string& folder) {
+  allowed_.clear();
   if (folder.empty()) return;
   char resolved[PATH_MAX];
-  gAllowed = realpath(folder.c_str(), resolved) ? Normalise(resolved) : Normalise(folder);
+  allowed_ = realpath(folder.c_str(), resolved) ? Normalise(resolved) : Normalise(folder);
+}
+
+platform::FileId TrappedFileAccess::Open(const char* name, const WideChar* wideName, bool forUpdate, bool shareWrite) {
+  if (forUpdate) Check("open for update", name, wideName);
+  return FileAccess::Open(name, wideName, forUpdate, shareWrite);
+}
+
+platform::FileId TrappedFileAccess::Create(const char* name, const WideChar* wideName) {
+  Check("create", name, wideName);
+  return FileAccess::Create(name, wideName);
+}
+
+platform::FileId TrappedFileAccess::CreateNew(const char* name, const WideChar* wideName) {
+  Check("create new", name, wideName);
+  return FileAccess::CreateNew(name, wideName);
+}
+
+bool TrappedFileAccess::SetAttributes(const char* name, const WideChar* wideName, uint32_t attributes) {
+  Check("attributes", name, wideName);
+  return FileAccess::SetAttributes(name, wideName, attributes);
+}
+
+bool TrappedFileAccess::Delete(const char* name, const WideChar* wideName) {
+  Check("delete", name, wideName);
+  return FileAccess::Delete(name, wideName);
+}
+
+int TrappedFileAccess::CreateFolder(const char* name, const WideChar* wideName) {
+  Check("create folder", name, wideName);
+  return FileAccess::CreateFolder(name, wideName);
+}
+
+bool TrappedFileAccess::Move(const char* from, const char* to) {
+  Check("move from", from, nullptr);
+  Check("move to", to, nullptr);
+  return FileAccess::Move(from, to);
+}
+
+bool TrappedFileAccess::Replace(const char* from, const WideChar* fromWide, const char* to, const WideChar* toWide) {
+  Check("replace from", from, fromWide);
+  Check("replace", to, toWide);
+  return FileAccess::Replace(from, fromWide, to, toWide);
+}
+
+bool TrappedFileAccess::SetTimes(const char* name, const WideChar* wideName, const uint64_t* creation,
+                                 const uint64_t* access, const uint64_t* modification) {
+  Check("times", name, wideName);
+  return FileAccess::SetTimes(name, wideName, creation, access, modification);
+}
+
+bool TrappedFileAccess::SetUnixMode(const char* name, const WideChar* wideName, uint32_t mode) {
+  Check("mode", name, wideName);
+  return FileAccess::SetUnixMode(name, wideName, mode);
+}
+
+bool TrappedFileAccess::CreateSymbolicLink(const char* name, const WideChar* wideName, const char* target) {
+  Check("symbolic link", name, wideName);
+  return FileAccess::CreateSymbolicLink(name, wideName, target);
+}
+
+bool TrappedFileAccess::SetSecurity(const char* name, const WideChar* wideName, uint32_t information,
+                                    const void* descriptor) {
+  Check("security", name, wideName);
+  return FileAccess::SetSecurity(name, wideName, information, descriptor);
+}
+
+platform::AttributeWrite TrappedFileAccess::SetExtendedAttribute(const char* name, const WideChar* wideName,
+                                                                 const char* attribute, const void* value,
+                                                                 size_t size) {
+  Check("extended attribute", name, wideName);
+  return FileAccess::SetExtendedAttribute(name, wideName, attribute, value, size);
+}
+
+bool TrappedFileAccess::DeleteFolderTree(const char* path) {
+  Check("delete tree", path, nullptr);
+  return FileAccess::DeleteFolderTree(path);
+}
+
+bool TrappedFileAccess::MarkExecutable(const char* name) {
+  Check("mark executable", name, nullptr);
+  return FileAccess::MarkExecutable(name);
+}
+
+int TrappedFileAccess::CreatePrivateFolder(const char* name) {
+  Check("create private folder", name, nullptr);
+  return FileAccess::CreatePrivateFolder(name);
 }
 
 }  // namespace vnk::fuzzing

@@ -11,11 +11,9 @@
 namespace vnk {
 
 bool TakePasswordArgument(char* argument, char* password) {
-  const size_t length = std::strlen(argument);
-  const bool fits = length < kPasswordSize;
-  if (fits) std::memcpy(password, argument, length + 1);
-  else password[0] = 0;
-  WipeMemory(argument, length);
+  const bool fits = CopySecret(password, argument, kPasswordSize);
+  // Byte by byte, as CopySecret reads it: no library call loads the word.
+  for (volatile char* p = argument; *p; p++) *p = 0;
   return fits;
 }
 

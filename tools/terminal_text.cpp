@@ -29,4 +29,11 @@ void EscapeControlCharacters(const char* text, char* out, size_t size) {
   out[used] = 0;
 }
 
+std::string EscapedText(const std::string& text) {
+  std::string escaped(EscapedSize(text.size()), '\0');
+  EscapeControlCharacters(text.c_str(), &escaped[0], escaped.size());
+  escaped.resize(std::strlen(escaped.c_str()));
+  return escaped;
+}
+
 }  // namespace vnk

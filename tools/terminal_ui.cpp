@@ -8,13 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "app/shell_state.h"
-#include "app/temp_folder.h"
 #include "base/strings.h"
 #include "platform/platform.h"
-#include "support/error_reporter.h"
-#include "support/run_state.h"
-#include "support/user_interface.h"
+#include "support/run.h"
 #include "terminal_text.h"
 
 namespace vnk {
@@ -82,7 +78,7 @@ void PrintWarning(const std::string& message) {
 
 unsigned KeptExistingFiles() { return gKeptExisting; }
 
-void AppendLogLine(bool isError, const char* text) {
+void TerminalFrontEnd::AppendLogLine(bool isError, const char* text) {
   if (isError) {
     PrintWarning(text);
     return;
@@ -93,7 +89,7 @@ void AppendLogLine(bool isError, const char* text) {
   std::fflush(stdout);
 }
 
-void ShowFileLine(const char* text) {
+void TerminalFrontEnd::ShowFileLine(const char* text) {
   if (gFileLinesInProgress) {
     gProgressLine.SetLabel(text);
   } else {
@@ -101,25 +97,21 @@ void ShowFileLine(const char* text) {
   }
 }
 
-void UpdateProgress(uint64_t total, uint64_t done) {
+void TerminalFrontEnd::UpdateProgress(uint64_t total, uint64_t done) {
   if (!gTerminalOptions.holdInformation) gProgressLine.Update(total, done);
 }
 
 // There are no windows; this is where an interrupt (Ctrl+C) becomes a cancel,
 // which the engine acts on at its next check and cleans up after.
-void PumpOneMessage() {
-  if (platform::TakeInterrupt()) gRunState.cancelState = kCancelRequested;
+void TerminalFrontEnd::PumpOneMessage() {
+  if (platform::TakeInterrupt() && run_) run_->cancelState = kCancelRequested;
 }
 
-// A terminating error ends the process right after this: a self-extractor's
-// temporary folder goes now.
-void FinalWait() {
+void TerminalFrontEnd::FinalWait() {
   // An interrupted run ends here, not through the end of the run's own
   // report: it is said once.
-  if (CurrentExitCode() == ExitCode::Cancelled) PrintWarning("cancelled");
+  if (run_ && run_->Result() == ExitCode::Cancelled) PrintWarning("cancelled");
   EndProgressLine();
-  RemoveTempFolder();
-  if (gTerminalOptions.beforeTerminating) gTerminalOptions.beforeTerminating();
 }
 
 bool AskYesNo(const char* question, const char* title, bool withoutTerminal, AnswerOnEnter onEnter) {
@@ -138,21 +130,20 @@ bool AskYesNo(const char* question, const char* title, bool withoutTerminal, Ans
   }
 }
 
-bool ShowPasswordPrompt(const char* fileName, char* password, size_t size) {
+bool TerminalFrontEnd::ShowPasswordPrompt(const char* fileName, char* password, size_t size) {
   // Without a terminal the password stays empty, rather than the run waiting
   // for an answer: once, the line says how to give one.
   if (!Ask("Password for %s: ", fileName, password, size, true)) {
     password[0] = 0;
-    static bool told = false;
-    if (!CanAsk() && !told) {
-      told = true;
+    if (!CanAsk() && !passwordHintGiven_) {
+      passwordHintGiven_ = true;
       PrintWarning(std::string(fileName) + ": a password is needed: give -pPASSWORD or --password=PASSWORD");
     }
   }
   return true;
 }
 
-bool AskNextVolume(char* name) {
+bool TerminalFrontEnd::AskNextVolume(char* name) {
   char answer[kNameBufferSize];
   if (!Ask("The next volume %s was not found.\nIts name (Enter: try again): ", name, answer, sizeof answer)) {
     if (!CanAsk()) PrintWarning(std::string("the next volume ") + name + " was not found");
@@ -162,7 +153,7 @@ bool AskNextVolume(char* name) {
   return true;
 }
 
-int ShowReplacePrompt(const char* name, uint32_t /*newSize*/, uint32_t /*newTime*/) {
+int TerminalFrontEnd::ShowReplacePrompt(const char* name, uint32_t /*newSize*/, uint32_t /*newTime*/) {
   for (;;) {
     char answer[16];
     if (!Ask("%s exists. Replace it? [y]es, [n]o, [A]ll, n[e]ver, [r]ename, [c]ancel: ", name, answer, sizeof answer)) {
@@ -170,7 +161,7 @@ int ShowReplacePrompt(const char* name, uint32_t /*newSize*/, uint32_t /*newTime
         // No one to ask: the file is kept, and that is said and counted.
         PrintWarning(std::string("skipped ") + name + ": exists (use -y to replace)");
         gKeptExisting++;
-        SetExitCode(ExitCode::Warning);
+        if (run_) run_->SetExitCode(ExitCode::Warning);
       }
       return kReplaceNo;
     }
@@ -185,7 +176,7 @@ int ShowReplacePrompt(const char* name, uint32_t /*newSize*/, uint32_t /*newTime
   }
 }
 
-bool ShowRenamePrompt(char* name) {
+bool TerminalFrontEnd::ShowRenamePrompt(char* name) {
   char answer[kNameBufferSize];
   if (!Ask("New name: ", name, answer, sizeof answer) || !answer[0]) return false;
   // The same limit as the rename dialog: 79 characters.
@@ -193,7 +184,7 @@ bool ShowRenamePrompt(char* name) {
   return true;
 }
 
-bool AskRetryQuestion(const char* text, const char* caption) {
+bool TerminalFrontEnd::AskRetryQuestion(const char* text, const char* caption) {
   char question[1400];
   std::snprintf(question, sizeof question, "%s: %s", caption, text);
   char answer[16];

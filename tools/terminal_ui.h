@@ -5,8 +5,11 @@
 #include <string>
 
 #include "progress_line.h"
+#include "vnk/front_end.h"
 
 namespace vnk {
+
+class Run;
 
 struct TerminalOptions {
   const char* programName = "vnkx";  // in front of every error and warning
@@ -17,9 +20,6 @@ struct TerminalOptions {
   bool holdInformation = false;
   // Nothing is asked, as if there were no terminal (a silent script).
   bool noQuestions = false;
-  // Called when a terminating error (out of memory) ends the process: what
-  // the tool leaves half-made goes (vnkpack's temporary files).
-  void (*beforeTerminating)() = nullptr;
 };
 
 extern TerminalOptions gTerminalOptions;
@@ -46,5 +46,30 @@ bool AskYesNo(const char* question, const char* title, bool withoutTerminal,
 
 // Existing files kept because no one could be asked (no terminal, no -y).
 unsigned KeptExistingFiles();
+
+// The engine's front end on the terminal: log lines, the progress line and
+// the questions, as above. An interrupt (Ctrl+C, a termination request)
+// becomes a cancel of the run attached, which the engine acts on at its next
+// check.
+class TerminalFrontEnd final : public FrontEnd {
+ public:
+  void Attach(Run& run) { run_ = &run; }
+
+  void AppendLogLine(bool isError, const char* text) override;
+  void ShowFileLine(const char* text) override;
+  void UpdateProgress(uint64_t total, uint64_t done) override;
+  void PumpOneMessage() override;
+  // Takes the progress line away; an interrupted run says so once.
+  void FinalWait() override;
+  bool ShowPasswordPrompt(const char* fileName, char* password, size_t size) override;
+  bool AskNextVolume(char* name) override;
+  int ShowReplacePrompt(const char* name, uint32_t newSize, uint32_t newTime) override;
+  bool ShowRenamePrompt(char* name) override;
+  bool AskRetryQuestion(const char* text, const char* caption) override;
+
+ private:
+  Run* run_ = nullptr;
+  bool passwordHintGiven_ = false;
+};
 
 }  // namespace vnk

@@ -5,11 +5,12 @@
 #include "extract/file_search.h"
 #include "extract/file_system.h"
 #include "platform/platform.h"
-#include "support/error_reporter.h"
+#include "support/file_access.h"
 #include "support/format_text.h"
 #include "support/message_log.h"
 #include "support/message_text.h"
 #include "support/path_names.h"
+#include "support/run.h"
 #include "support/text_encoding.h"
 
 namespace vnk {
@@ -30,7 +31,7 @@ bool IsRootFolder(const char* folder) {
 
 // Moves a file that cannot be deleted (it is in use) to the first free
 // "NAME.N.tmp" and has that deleted at the next restart.
-void MoveAside(const char* name) {
+void MoveAside(FileAccess& files, const char* name) {
   char aside[kNameBufferSize];
   // Room for ".", ten digits and ".tmp": a cut name would never be free.
   if (std::strlen(name) + 16 > sizeof aside) return;
@@ -38,32 +39,32 @@ void MoveAside(const char* name) {
     FormatText(aside, sizeof aside, "%s.%d.tmp", name, n);
     if (!FileSystem::Exists(aside)) break;
   }
-  if (platform::NameMove(name, aside)) platform::DeleteAtRestart(aside);
+  if (files.Move(name, aside)) platform::DeleteAtRestart(aside);
 }
 
 // Deletes one matching entry; false when the whole command is to end.
-bool DeleteEntry(const FindData& entry, bool inRootFolder, bool maskHasWildcards) {
+bool DeleteEntry(FileAccess& files, const FindData& entry, bool inRootFolder, bool maskHasWildcards) {
   const WideChar* wideName = entry.wideName[0] ? entry.wideName : nullptr;
   // Inside the confinement this fails for an entry that really lies outside
   // the destination (reached through a link): such a folder is left alone.
-  const bool cleared = FileSystem::ClearAttributes(entry.name, wideName);
+  const bool cleared = files.SetAttributes(entry.name, wideName, 0);
   if (entry.isFolder && !platform::IsWindowsNt4()) {
     if (inRootFolder && maskHasWildcards) return false;
-    if (cleared) platform::DeleteFolderTree(entry.name);
+    if (cleared) files.DeleteFolderTree(entry.name);
   }
-  if (FileSystem::Exists(entry.name, wideName) && !FileSystem::Delete(entry.name, wideName)) MoveAside(entry.name);
+  if (FileSystem::Exists(entry.name, wideName) && !files.Delete(entry.name, wideName)) MoveAside(files, entry.name);
   return true;
 }
 
 }  // namespace
 
-void DeleteMatching(const char* mask) {
+void DeleteMatching(Run& run, const char* mask) {
   if (!mask[0]) return;
   if (!IsPathInsideFolder(mask)) {
     // The error line skips the Setup programs; the exit code says the
     // installation was not done as its script asked.
-    LogError(LoadMessageText(kTextDeleteOutsideDestination), mask);
-    SetExitCode(ExitCode::Warning);
+    LogError(run, run.Text(kTextDeleteOutsideDestination), mask);
+    run.SetExitCode(ExitCode::Warning);
     return;
   }
   char folder[kNameBufferSize];
@@ -78,13 +79,14 @@ void DeleteMatching(const char* mask) {
 
   const bool inRootFolder = IsRootFolder(folder);
   const bool maskHasWildcards = HasWildcards(mask);
-  const bool confined = FileSystem::ConfineChangesTo(folder);
+  FileAccess& files = run.files;
+  const bool confined = files.ConfineTo(folder);
   FileSearch search;
   search.SetMask(fullMask);
   FindData entry;
-  while (search.Next(&entry) && DeleteEntry(entry, inRootFolder, maskHasWildcards)) {
+  while (search.Next(&entry) && DeleteEntry(files, entry, inRootFolder, maskHasWildcards)) {
   }
-  if (confined) FileSystem::ConfineChangesTo(nullptr);
+  if (confined) files.LiftConfinement();
 }
 
 }  // namespace vnk

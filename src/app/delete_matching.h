@@ -12,6 +12,9 @@
 
 namespace vnk {
 
-void DeleteMatching(const char* mask);
+class Run;
+
+// Deletes through the run's files, and logs a refusal to its log.
+void DeleteMatching(Run& run, const char* mask);
 
 }  // namespace vnk

@@ -6,104 +6,122 @@
 #include "base/command_words.h"
 #include "extract/file_system.h"
 #include "platform/platform.h"
-#include "support/file_handle.h"
+#include "support/file_access.h"
+#include "support/output_file.h"
 #include "support/path_names.h"
+#include "support/run.h"
 
 namespace vnk {
 
 namespace {
 
-void Append(GrowBuffer<char>& text, const char* part) { text.Append(part, std::strlen(part)); }
+// Text built piece by piece: a piece that finds no memory for itself marks
+// the whole text as failed, and nothing after it is added.
+class TextBuilder {
+ public:
+  explicit TextBuilder(GrowBuffer<char>& text) : text_(text) {}
+  void Put(char c) { ok_ = ok_ && text_.Push(c); }
+  void Put(const char* part) { ok_ = ok_ && text_.Append(part, std::strlen(part)); }
+  bool Ok() const { return ok_; }
+  size_t Size() const { return text_.Size(); }
+
+ private:
+  GrowBuffer<char>& text_;
+  bool ok_ = true;
+};
 
 // A value of type string: a backslash and the line and tab controls become
 // escapes, and a leading space is kept as "\s".
-void AppendValue(GrowBuffer<char>& text, const char* value) {
+void AppendValue(TextBuilder& text, const char* value) {
   for (const char* p = value; *p; p++) {
     switch (*p) {
-      case '\\': Append(text, "\\\\"); break;
-      case '\n': Append(text, "\\n"); break;
-      case '\r': Append(text, "\\r"); break;
-      case '\t': Append(text, "\\t"); break;
+      case '\\': text.Put("\\\\"); break;
+      case '\n': text.Put("\\n"); break;
+      case '\r': text.Put("\\r"); break;
+      case '\t': text.Put("\\t"); break;
       case ' ':
         if (p == value) {
-          Append(text, "\\s");
+          text.Put("\\s");
           break;
         }
         [[fallthrough]];
-      default: text.Push(*p);
+      default: text.Put(*p);
     }
   }
 }
 
-void AppendKey(GrowBuffer<char>& text, const char* key, const char* value) {
-  Append(text, key);
+void AppendKey(TextBuilder& text, const char* key, const char* value) {
+  text.Put(key);
   AppendValue(text, value);
-  text.Push('\n');
+  text.Put('\n');
 }
 
 // One word of Exec, quoted: inside the quotes '"', '`', '$' and '\' take a
 // backslash, and '%' is doubled (a single one starts a field code).
-void AppendQuotedWord(GrowBuffer<char>& exec, const char* word) {
-  if (exec.Size()) exec.Push(' ');
-  exec.Push('"');
+void AppendQuotedWord(TextBuilder& exec, const char* word) {
+  if (exec.Size()) exec.Put(' ');
+  exec.Put('"');
   for (const char* p = word; *p; p++) {
-    if (std::strchr("\"`$\\", *p)) exec.Push('\\');
-    if (*p == '%') exec.Push('%');
-    exec.Push(*p);
+    if (std::strchr("\"`$\\", *p)) exec.Put('\\');
+    if (*p == '%') exec.Put('%');
+    exec.Put(*p);
   }
-  exec.Push('"');
+  exec.Put('"');
 }
 
-void BuildExec(const DesktopLauncher& launcher, GrowBuffer<char>& exec) {
+bool BuildExec(const DesktopLauncher& launcher, GrowBuffer<char>& execText) {
+  TextBuilder exec(execText);
   AppendQuotedWord(exec, launcher.target);
   const size_t length = std::strlen(launcher.arguments);
-  GrowBuffer<char> buffer(length + 1);
+  GrowBuffer<char> buffer;
   // A command of the script has at most kScriptLineSize / 2 words.
-  GrowBuffer<char*> words(length / 2 + 1);
+  GrowBuffer<char*> words;
+  if (!buffer.SetSize(length + 1) || !words.SetSize(length / 2 + 1)) return false;
   const int count = SplitCommandWords(launcher.arguments, buffer.Data(), words.Data(), static_cast<int>(words.Size()));
   for (int i = 0; i < count; i++) AppendQuotedWord(exec, words[i]);
-  exec.Push(0);
+  exec.Put('\0');
+  return exec.Ok();
 }
 
 }  // namespace
 
-void BuildDesktopEntry(const DesktopLauncher& launcher, GrowBuffer<char>& text) {
+bool BuildDesktopEntry(const DesktopLauncher& launcher, GrowBuffer<char>& entryText) {
   char name[kNameBufferSize];
   CopyString(name, NamePart(launcher.path), sizeof name);
   if (HasExtension(name, "desktop")) *GetExtension(name) = 0;
   GrowBuffer<char> exec;
-  BuildExec(launcher, exec);
+  if (!BuildExec(launcher, exec)) return false;
 
-  text.SetSize(0);
-  Append(text, "[Desktop Entry]\nType=Application\n");
+  entryText.Shrink(0);
+  TextBuilder text(entryText);
+  text.Put("[Desktop Entry]\nType=Application\n");
   AppendKey(text, "Name=", name);
   if (launcher.description && launcher.description[0]) AppendKey(text, "Comment=", launcher.description);
   AppendKey(text, "Exec=", exec.Data());
   if (launcher.workingFolder[0]) AppendKey(text, "Path=", launcher.workingFolder);
   if (launcher.iconFile && launcher.iconFile[0]) AppendKey(text, "Icon=", launcher.iconFile);
-  Append(text, "Terminal=false\n");
-  text.Push(0);
+  text.Put("Terminal=false\n");
+  text.Put('\0');
+  return text.Ok();
 }
 
-bool WriteDesktopLauncher(const DesktopLauncher& launcher) {
+bool WriteDesktopLauncher(Run& run, const DesktopLauncher& launcher) {
   GrowBuffer<char> text;
-  BuildDesktopEntry(launcher, text);
+  if (!BuildDesktopEntry(launcher, text)) return false;
   // As an extracted file is written: a new file beside the launcher's place,
   // which then takes the name in one step. Whatever had the name is replaced
   // as a whole, never written into: a hard link there would otherwise hand
   // another of the user's files the launcher's text and execute permission.
-  FileHandle file;
-  file.reportErrors = false;
+  OutputFile file(run);
+  file.reportFailures = false;
   if (!file.CreateStaged(launcher.path)) return false;
-  const uint32_t size = static_cast<uint32_t>(text.Size() - 1);
-  uint32_t written = 0;
   // Desktops start only executable launchers; the umask still applies.
   constexpr uint32_t kLauncherMode = 0777;
-  if (!platform::FileWrite(file.handle, text.Data(), size, &written) || written != size ||
+  if (!file.Write(text.Data(), text.Size() - 1) ||
       (platform::KeepsUnixMetadata() && !file.SetUnixMode(kLauncherMode)) || !file.Commit()) {
     return false;  // the staged file goes with `file`
   }
-  MakeRunnable(launcher.target);
+  MakeRunnable(run.files, launcher.target);
   return true;
 }
 

@@ -12,6 +12,8 @@
 
 namespace vnk {
 
+class Run;
+
 struct DesktopLauncher {
   const char* path;           // the .desktop file; its name, without ".desktop", is shown
   const char* target;         // absolute
@@ -21,13 +23,14 @@ struct DesktopLauncher {
   const char* workingFolder;  // may be empty
 };
 
-// The launcher's text (NUL-terminated).
-void BuildDesktopEntry(const DesktopLauncher& launcher, GrowBuffer<char>& text);
+// The launcher's text (NUL-terminated). False when the memory for it is not
+// there.
+[[nodiscard]] bool BuildDesktopEntry(const DesktopLauncher& launcher, GrowBuffer<char>& text);
 
 // Writes the launcher as a new executable file (desktops start only
 // executable launchers) that then replaces a file of that name as a whole;
 // a target that is a program gets execute permission too. False, with
 // nothing left behind, when the file cannot be written.
-bool WriteDesktopLauncher(const DesktopLauncher& launcher);
+bool WriteDesktopLauncher(Run& run, const DesktopLauncher& launcher);
 
 }  // namespace vnk

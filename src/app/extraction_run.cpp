@@ -7,39 +7,43 @@
 #include "archive/archive_reader.h"
 #include "crypt/crc32.h"
 #include "extract/extraction_driver.h"
-#include "platform/platform.h"
 #include "support/error_reporter.h"
 #include "support/grow_buffer.h"
+#include "support/memory.h"
+#include "support/run.h"
 
 namespace vnk {
 
-void ReadComment(const char* modulePath) {
+void ReadComment(ShellState& shell, const char* modulePath) {
   PrepareCrc32Table();
-  ResetExitCode();
-  ArchiveReader reader;
+  shell.run.ResetExitCode();
+  ArchiveReader reader(shell.run);
   GrowBuffer<uint8_t> text;
   // The comment is only looked for in a file that was found to be an archive.
   if (!reader.OpenChecked(modulePath, nullptr) || !LoadComment(reader, text)) return;
   // An allocation failure here leaves the module without a script, as if the
   // archive had none.
-  char* comment = static_cast<char*>(platform::HeapAllocate(text.Size() + 1));
+  char* comment = static_cast<char*>(AllocateMemory(text.Size() + 1));
   if (!comment) return;
   std::memcpy(comment, text.Data(), text.Size());
   comment[text.Size()] = 0;
-  gShellState.comment = comment;
-  gShellState.commentLength = static_cast<int32_t>(text.Size());
+  FreeMemory(shell.comment);
+  shell.comment = comment;
+  shell.commentLength = static_cast<int32_t>(text.Size());
 }
 
-void RunExtraction(const char* modulePath) {
+ExitCode RunExtraction(Run& run, const char* modulePath) {
   PrepareCrc32Table();
-  ResetExitCode();
+  run.ResetExitCode();
   ExtractionSettings settings;
   settings.command = 'X';
-  settings.fileMasks.Add("*");
-  settings.archiveNames.Add(modulePath);
   settings.restoreSecurity = true;
-  Extractor extractor;
-  extractor.ExtractAll(settings);
+  Extractor extractor(run);
+  if (!settings.fileMasks.Add("*") || !settings.archiveNames.Add(modulePath)) {
+    ReportMemoryError(run);
+    return run.Result();
+  }
+  return extractor.ExtractAll(settings);
 }
 
 }  // namespace vnk

@@ -131,8 +131,8 @@ class RichTextBuilder {
  public:
   explicit RichTextBuilder(RichText* rich) : rich_(*rich) {}
 
-  void Render(const char* html) {
-    for (const char* p = html; *p;) {
+  bool Render(const char* html) {
+    for (const char* p = html; *p && ok_;) {
       if (*p == '<') {
         p = Tag(p);
       } else if (*p == '&') {
@@ -145,7 +145,7 @@ class RichTextBuilder {
         Text(start, static_cast<size_t>(p - start));
       }
     }
-    Finish();
+    return Finish();
   }
 
  private:
@@ -387,6 +387,7 @@ class RichTextBuilder {
 
   // Ends the paragraph with CR LF; an empty paragraph is a run of its own.
   void AppendBreak() {
+    if (!ok_) return;
     if (AtLineStart()) {
       paragraphIndent_ = ListIndent();
       paragraphKind_ = RichParagraph::Plain;
@@ -394,39 +395,47 @@ class RichTextBuilder {
     } else {
       rich_.runs[rich_.runs.Size() - 1].length += 2;
     }
-    rich_.text.Append("\r\n", 2);
+    Keep(rich_.text.Append("\r\n", 2));
     trailingBreaks_++;
   }
 
   void Append(const char* text, size_t length, uint8_t effects) {
+    if (!ok_) return;
     const size_t count = rich_.runs.Size();
     if (trailingBreaks_ == 0 && count > 0 && rich_.runs[count - 1].effects == effects) {
       rich_.runs[count - 1].length += static_cast<uint32_t>(length);
     } else {
       AddRun(length, effects);
     }
-    rich_.text.Append(text, length);
+    Keep(rich_.text.Append(text, length));
     trailingBreaks_ = 0;
   }
 
   void AddRun(size_t length, uint8_t effects) {
-    rich_.runs.Push({static_cast<uint32_t>(rich_.text.Size()), static_cast<uint32_t>(length), effects,
-                     paragraphIndent_, paragraphKind_});
+    if (!ok_) return;
+    Keep(rich_.runs.Push({static_cast<uint32_t>(rich_.text.Size()), static_cast<uint32_t>(length), effects,
+                          paragraphIndent_, paragraphKind_}));
   }
 
+  // A piece that found no memory spoils the whole rendering; what follows
+  // it still runs, on what is there.
+  void Keep(bool added) { ok_ = ok_ && added; }
+
   // Line breaks at the very end show nothing a reader needs.
-  void Finish() {
-    while (trailingBreaks_ > 0) {
+  bool Finish() {
+    while (ok_ && trailingBreaks_ > 0) {
       RichRun& last = rich_.runs[rich_.runs.Size() - 1];
       last.length -= 2;
-      if (last.length == 0) rich_.runs.SetSize(rich_.runs.Size() - 1);
-      rich_.text.SetSize(rich_.text.Size() - 2);
+      if (last.length == 0) rich_.runs.Shrink(rich_.runs.Size() - 1);
+      rich_.text.Shrink(rich_.text.Size() - 2);
       trailingBreaks_--;
     }
-    rich_.text.Push(0);
+    Keep(rich_.text.Push(0));
+    return ok_;
   }
 
   RichText& rich_;
+  bool ok_ = true;
   int bold_ = 0, italic_ = 0, underline_ = 0, heading_ = 0, pre_ = 0;
   ListLevel lists_[kMaxListDepth] = {};
   int listDepth_ = 0;
@@ -442,6 +451,6 @@ class RichTextBuilder {
 
 }  // namespace
 
-void HtmlToRichText(const char* html, RichText* rich) { RichTextBuilder(rich).Render(html); }
+bool HtmlToRichText(const char* html, RichText* rich) { return RichTextBuilder(rich).Render(html); }
 
 }  // namespace vnk

@@ -45,7 +45,8 @@ struct RichText {
 };
 
 // Renders `html` (ANSI, NUL-terminated) into `rich`, which must be empty.
-// Running out of memory is terminating, as everywhere in the module.
-void HtmlToRichText(const char* html, RichText* rich);
+// False when the memory for the rendering is not there (`rich` then holds
+// part of it, not to be shown).
+[[nodiscard]] bool HtmlToRichText(const char* html, RichText* rich);
 
 }  // namespace vnk

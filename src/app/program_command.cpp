@@ -4,6 +4,8 @@
 
 #include "extract/file_system.h"
 #include "platform/platform.h"
+#include "support/file.h"
+#include "support/file_access.h"
 #include "support/path_names.h"
 
 namespace vnk {
@@ -87,7 +89,7 @@ uint32_t PauseAfterProgram(const char* program, bool isPresetup, bool tempMode) 
   return tempMode ? kTempModeDocumentPauseMs : kDocumentPauseMs;
 }
 
-void MakeRunnable(const char* program) {
+void MakeRunnable(FileAccess& files, const char* program) {
   // Only the destination's files (the current folder's) came out of the
   // archive; nothing outside it is changed, also where a symbolic link of
   // the archive leads out of it: the program's path is taken with every
@@ -102,16 +104,15 @@ void MakeRunnable(const char* program) {
   if (std::strncmp(fullPath, folder, length) != 0 || !IsPathSeparator(static_cast<unsigned char>(fullPath[length]))) {
     return;
   }
-  platform::FileId file = platform::FileOpen(fullPath, nullptr, false, false);
-  if (file == platform::kNoFile) return;
+  File file(files);
+  if (!file.Open(fullPath)) return;
   unsigned char start[4] = {};
-  uint32_t read = 0;
-  const bool readOk = platform::FileRead(file, start, sizeof start, &read);
-  platform::FileClose(file);
+  const int32_t read = file.Read(start, sizeof start);
+  file.Close();
   static const unsigned char kElf[4] = {0x7F, 'E', 'L', 'F'};
-  const bool isProgram = readOk && ((read >= 2 && start[0] == '#' && start[1] == '!') ||
-                                    (read == 4 && std::memcmp(start, kElf, 4) == 0));
-  if (isProgram) platform::MarkExecutable(fullPath);
+  const bool isProgram =
+      (read >= 2 && start[0] == '#' && start[1] == '!') || (read == 4 && std::memcmp(start, kElf, 4) == 0);
+  if (isProgram) files.MarkExecutable(fullPath);
 }
 
 }  // namespace vnk

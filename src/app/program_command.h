@@ -9,6 +9,8 @@
 
 namespace vnk {
 
+class FileAccess;
+
 struct ProgramCommand {
   // The program; its full path when it names an existing file.
   char program[kNameBufferSize] = {};
@@ -55,6 +57,6 @@ uint32_t PauseAfterProgram(const char* program, bool isPresetup, bool tempMode);
 // has such permissions: the archive keeps none, so a script or program
 // extracted on Linux could not be run otherwise. Documents, files outside
 // the destination and missing files are left as they are.
-void MakeRunnable(const char* program);
+void MakeRunnable(FileAccess& files, const char* program);
 
 }  // namespace vnk

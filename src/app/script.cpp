@@ -9,9 +9,10 @@
 #include "base/strings.h"
 #include "extract/file_system.h"
 #include "platform/platform.h"
+#include "support/error_reporter.h"
 #include "support/format_text.h"
 #include "support/memory.h"
-#include "support/run_state.h"
+#include "support/run.h"
 
 namespace vnk {
 
@@ -21,6 +22,7 @@ constexpr int kFieldCount = 6;
 
 // One script line as the commands see it.
 struct CommandLine {
+  ShellState& shell;
   ScriptHost& host;
   ScriptPass pass;
   char* value;       // kScriptLineSize bytes, environment variables expanded
@@ -29,26 +31,26 @@ struct CommandLine {
   const char* const* fields;
 };
 
-char* CopyToNew(const char* text) {
-  size_t size = std::strlen(text) + 1;
-  char* copy = static_cast<char*>(AllocateOrDie(size));
-  std::memcpy(copy, text, size);
-  return copy;
-}
-
 // Several Text commands form one text, joined by HTML line breaks.
 void ApplyText(CommandLine& line) {
-  char* block = line.hadEquals ? nullptr : ReadTextBlock(line.next);
+  char* block = nullptr;
+  if (!line.hadEquals && !(block = ReadTextBlock(line.next))) {
+    ReportMemoryError(line.shell.run);
+    return;
+  }
   const char* text = block ? block : line.value;
-  char*& startText = gSfxSettings.startText;
-  if (!startText) {
-    startText = CopyToNew(text);
+  char*& startText = line.shell.settings.startText;
+  const size_t oldLength = startText ? std::strlen(startText) : 0;
+  const size_t size = oldLength + std::strlen(text) + 5;
+  char* joined = static_cast<char*>(AllocateMemory(size));
+  if (!joined) {
+    ReportMemoryError(line.shell.run);
   } else {
-    size_t oldLength = std::strlen(startText);
-    size_t size = oldLength + std::strlen(text) + 5;
-    char* joined = static_cast<char*>(AllocateOrDie(size));
-    std::memcpy(joined, startText, oldLength + 1);
-    AppendString(joined, "<br>", size);
+    joined[0] = 0;
+    if (startText) {
+      std::memcpy(joined, startText, oldLength + 1);
+      AppendString(joined, "<br>", size);
+    }
     AppendString(joined, text, size);
     FreeMemory(startText);
     startText = joined;
@@ -61,34 +63,37 @@ void ApplyTitle(CommandLine& line) { line.host.SetTitle(line.value); }
 void ApplyPath(CommandLine& line) {
   char destination[kNameBufferSize];
   ComputeDestination(line.host, line.value, destination);
-  CopyString(gSfxSettings.pathValue, destination, sizeof gSfxSettings.pathValue);
-  LoadSavedPath(line.host, destination);
+  SfxSettings& settings = line.shell.settings;
+  CopyString(settings.pathValue, destination, sizeof settings.pathValue);
+  LoadSavedPath(settings, line.host, destination);
   line.host.SetDestination(destination);
-  line.host.AddDestinationChoice(gSfxSettings.pathValue);
-  if (std::strcmp(destination, gSfxSettings.pathValue) != 0) line.host.AddDestinationChoice(destination);
+  line.host.AddDestinationChoice(settings.pathValue);
+  if (std::strcmp(destination, settings.pathValue) != 0) line.host.AddDestinationChoice(destination);
 }
 
 // Silent mode 1 (from the command line or an earlier line) is never undone.
 void ApplySilent(CommandLine& line) {
-  if (gSfxSettings.silent == 1) return;
+  int32_t& silent = line.shell.settings.silent;
+  if (silent == 1) return;
   char first = line.value[0];
-  gSfxSettings.silent = first >= '0' && first <= '9' ? first - '0' : 2;
+  silent = first >= '0' && first <= '9' ? first - '0' : 2;
 }
 
 void ApplyOverwrite(CommandLine& line) {
+  Run& run = line.shell.run;
   switch (line.value[0]) {
     case '0':
-      gRunState.overwriteAll = false;
-      gRunState.skipAll = false;
+      run.overwriteAll = false;
+      run.skipAll = false;
       break;
     case '1':
     case 0:
-      gRunState.overwriteAll = true;
-      gRunState.skipAll = false;
+      run.overwriteAll = true;
+      run.skipAll = false;
       break;
     case '2':
-      gRunState.overwriteAll = false;
-      gRunState.skipAll = true;
+      run.overwriteAll = false;
+      run.skipAll = true;
       break;
   }
 }
@@ -101,13 +106,15 @@ void ApplyDelete(CommandLine& line) { line.host.DeleteMatching(line.value); }
 
 void ApplyShortcut(CommandLine& line) { line.host.CreateShortcutFromFields(line.fields); }
 
-void ApplySavePath(CommandLine&) { gSfxSettings.savePath = true; }
+void ApplySavePath(CommandLine& line) { line.shell.settings.savePath = true; }
 
 // A later License command replaces the text of an earlier one.
 void ApplyLicense(CommandLine& line) {
   if (line.value[0]) line.host.SetTitle(line.value);
-  FreeMemory(gSfxSettings.licenseText);
-  gSfxSettings.licenseText = ReadTextBlock(line.next);
+  char*& licenseText = line.shell.settings.licenseText;
+  FreeMemory(licenseText);
+  licenseText = ReadTextBlock(line.next);
+  if (!licenseText) ReportMemoryError(line.shell.run);
 }
 
 // "question@title" when the value has no comma, otherwise the fields
@@ -125,21 +132,22 @@ void AskTempModeQuestion(CommandLine& line) {
   }
   UnescapeText(question);
   if (line.host.AskYesNo(question, title)) return;
-  gSfxSettings.tempDeclined = true;
-  gRunState.cancelState = kCancelRequested;
+  line.shell.settings.tempDeclined = true;
+  line.shell.run.cancelState = kCancelRequested;
   line.host.EndDialog(1);
 }
 
 void ApplyTempMode(CommandLine& line) {
+  SfxSettings& settings = line.shell.settings;
   if (line.pass == kPassEarly) {
-    if (gSfxSettings.silent == 0) gSfxSettings.silent = 2;
-    gSfxSettings.tempMode = true;
+    if (settings.silent == 0) settings.silent = 2;
+    settings.tempMode = true;
     return;
   }
   char folder[kNameBufferSize];
   NextTempFolderName(folder);
   line.host.SetDestination(folder);
-  if (line.value[0] && !gSfxSettings.silentFromCommandLine) AskTempModeQuestion(line);
+  if (line.value[0] && !settings.silentFromCommandLine) AskTempModeQuestion(line);
 }
 
 constexpr unsigned PassBit(ScriptPass pass) { return 1u << pass; }
@@ -177,14 +185,15 @@ const Keyword* FindKeyword(const char* word) {
 
 }  // namespace
 
-void RunScript(ScriptHost& host, const char* comment, ScriptPass pass) {
+void RunScript(ShellState& shell, ScriptHost& host, const char* comment, ScriptPass pass) {
   char word[kScriptLineSize];
   char value[kScriptLineSize];
   char fields[kFieldCount][kScriptLineSize];
   const char* fieldTexts[kFieldCount];
   bool hadEquals = false;
   const char* next;
-  for (const char* position = comment; (next = ReadScriptLine(position, word, value, &hadEquals)); position = next) {
+  for (const char* position = comment; !shell.run.Ended() && (next = ReadScriptLine(position, word, value, &hadEquals));
+       position = next) {
     const Keyword* keyword = FindKeyword(word);
     if (!keyword || !(keyword->passes & PassBit(pass))) continue;
     const char* field = value;
@@ -192,7 +201,7 @@ void RunScript(ScriptHost& host, const char* comment, ScriptPass pass) {
       field = SplitField(field, fields[i]);
       fieldTexts[i] = fields[i];
     }
-    CommandLine line{host, pass, value, hadEquals, next, fieldTexts};
+    CommandLine line{shell, host, pass, value, hadEquals, next, fieldTexts};
     keyword->apply(line);
   }
 }
@@ -226,18 +235,18 @@ void SavedPathValueName(const char* destination, char* valueName, size_t size) {
   }
 }
 
-void LoadSavedPath(ScriptHost& host, char* path) {
-  if (!gSfxSettings.savePath) return;
+void LoadSavedPath(const SfxSettings& settings, ScriptHost& host, char* path) {
+  if (!settings.savePath) return;
   char valueName[kNameBufferSize];
   char saved[kNameBufferSize];
   SavedPathValueName(path, valueName, sizeof valueName);
   if (host.ReadSavedDestination(valueName, saved, sizeof saved)) CopyString(path, saved, kNameBufferSize);
 }
 
-void SaveDestinationPath(ScriptHost& host, const char* destination) {
-  if (!gSfxSettings.savePath || !gSfxSettings.pathValue[0]) return;
+void SaveDestinationPath(const SfxSettings& settings, ScriptHost& host, const char* destination) {
+  if (!settings.savePath || !settings.pathValue[0]) return;
   char valueName[kNameBufferSize];
-  SavedPathValueName(gSfxSettings.pathValue, valueName, sizeof valueName);
+  SavedPathValueName(settings.pathValue, valueName, sizeof valueName);
   host.WriteSavedDestination(valueName, destination);
 }
 

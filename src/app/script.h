@@ -17,6 +17,9 @@
 
 namespace vnk {
 
+struct ShellState;
+struct SfxSettings;
+
 enum ScriptPass : int {
   kPassDialog = 0,
   kPassTempFolder = 1,
@@ -28,11 +31,13 @@ enum ScriptPass : int {
   kPassEarly = 7,
 };
 
-// Interprets the whole comment once for `pass`. Its effects are on
-// gSfxSettings, on gShellState (a declined TempMode question cancels) and on
-// the host. Does nothing without a comment. Unknown keywords and malformed
-// values are ignored: the script reports nothing.
-void RunScript(ScriptHost& host, const char* comment, ScriptPass pass);
+// Interprets the whole comment once for `pass`. Its effects are on the
+// shell's settings, on its run (a declined TempMode question cancels, the
+// Overwrite setting answers the replace question) and on the host. Does
+// nothing without a comment. Unknown keywords and malformed values are
+// ignored: the script reports nothing. Without the memory for a text the run
+// ends (Not enough memory), and the caller finds it ended.
+void RunScript(ShellState& shell, ScriptHost& host, const char* comment, ScriptPass pass);
 
 // The destination a Path value names (`destination` is kNameBufferSize bytes):
 // ".\x" is x relative to the current folder, "\x" and "d:x" are taken as they
@@ -46,11 +51,11 @@ void SavedPathValueName(const char* destination, char* valueName, size_t size);
 
 // With SavePath: replaces `path` (kNameBufferSize bytes) by the destination
 // remembered for it, when there is one.
-void LoadSavedPath(ScriptHost& host, char* path);
+void LoadSavedPath(const SfxSettings& settings, ScriptHost& host, char* path);
 
 // With SavePath and a Path command: remembers `destination`, as the user
 // left it, for the Path destination.
-void SaveDestinationPath(ScriptHost& host, const char* destination);
+void SaveDestinationPath(const SfxSettings& settings, ScriptHost& host, const char* destination);
 
 // The first "VnkSFX<n>" in the system's temporary folder that does not exist
 // yet (kNameBufferSize bytes). The folder is not created here.

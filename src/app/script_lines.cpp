@@ -55,7 +55,8 @@ const char* ReadScriptLine(const char* position, char* line, char* value, bool* 
 }
 
 char* ReadTextBlock(const char* position) {
-  char* block = static_cast<char*>(AllocateOrDie(kTextBlockSize));
+  char* block = static_cast<char*>(AllocateMemory(kTextBlockSize));
+  if (!block) return nullptr;
   block[0] = 0;
   size_t length = 0;
   char line[kScriptLineSize];

@@ -27,7 +27,7 @@ const char* ReadScriptLine(const char* position, char* line, char* value, bool* 
 // "{" line (while nothing is collected yet) is dropped, a "}" line ends the
 // block, every other line is kept without its trailing spaces and followed by
 // CR LF. Without a "}" the block runs to the end of the text. Returns a new
-// buffer the caller frees.
+// buffer the caller frees; null when the memory for it is not there.
 char* ReadTextBlock(const char* position);
 
 // Copies one comma-separated field of a value into `field` (kScriptLineSize

@@ -8,6 +8,12 @@
 namespace vnk {
 
 struct SfxSettings {
+  SfxSettings() = default;
+  // The texts are owned.
+  ~SfxSettings();
+  SfxSettings(const SfxSettings&) = delete;
+  SfxSettings& operator=(const SfxSettings&) = delete;
+
   // 0: dialogs shown; 1: nothing shown unless errors must be read;
   // 2: the dialog is shown but runs by itself.
   int32_t silent = 0;
@@ -24,7 +30,5 @@ struct SfxSettings {
   // replaced it; empty without a Path command.
   char pathValue[kNameBufferSize] = {};
 };
-
-extern SfxSettings gSfxSettings;
 
 }  // namespace vnk

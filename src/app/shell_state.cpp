@@ -1,10 +1,14 @@
 #include "app/shell_state.h"
 
-#include "app/sfx_settings.h"
+#include "support/memory.h"
 
 namespace vnk {
 
-ShellState gShellState;
-SfxSettings gSfxSettings;
+SfxSettings::~SfxSettings() {
+  FreeMemory(startText);
+  FreeMemory(licenseText);
+}
+
+ShellState::~ShellState() { FreeMemory(comment); }
 
 }  // namespace vnk

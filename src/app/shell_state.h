@@ -1,16 +1,32 @@
-// The shell's own state, one process-wide instance (the run's cancel state,
-// error count and password are the engine's: support/run_state.h). Every field starts
-// zeroed or empty. Window and module handles are kept as opaque pointers so
-// that the window-free code (and the Linux front end) can share this record.
+// The shell's own state for one run of the module (or of a Linux
+// self-extractor): the script and what it set, the replacement texts, and
+// the start dialog's state. The program makes one beside its Run and hands
+// it to the script, the dialogs and the passes over the archive; the run's
+// cancel state, error count and password are the Run's. Window and module
+// handles are kept as opaque pointers so that the window-free code (and the
+// Linux front end) can share this record.
 #pragma once
 #include <cstdint>
 
+#include "app/sfx_settings.h"
+#include "app/text_overrides.h"
 #include "base/strings.h"
-#include "support/run_state.h"
 
 namespace vnk {
 
+class Run;
+
 struct ShellState {
+  explicit ShellState(Run& shellRun) : run(shellRun) {}
+  // The script is owned.
+  ~ShellState();
+  ShellState(const ShellState&) = delete;
+  ShellState& operator=(const ShellState&) = delete;
+
+  Run& run;
+  SfxSettings settings;
+  TextOverrides overrides;
+
   void* instance = nullptr;
   void* mainWindow = nullptr;   // the start dialog while it exists
   void* promptOwner = nullptr;  // the start dialog, never cleared: owns the write-retry prompt
@@ -26,7 +42,5 @@ struct ShellState {
   void* bitmap = nullptr;
   void* richEditModules[2] = {};
 };
-
-extern ShellState gShellState;
 
 }  // namespace vnk

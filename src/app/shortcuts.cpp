@@ -6,11 +6,11 @@
 #include "base/strings.h"
 #include "extract/file_system.h"
 #include "platform/platform.h"
-#include "support/error_reporter.h"
-#include "support/file_handle.h"
+#include "support/output_file.h"
 #include "support/message_log.h"
 #include "support/message_text.h"
 #include "support/path_names.h"
+#include "support/run.h"
 #include "support/text_encoding.h"
 
 namespace vnk {
@@ -49,11 +49,10 @@ bool EndsWithSeparator(const char* path) {
 // has the name: it is given the temporary name of a staged file, which then
 // takes the link's place as a whole, as an extracted file does. A hard link
 // at the place would otherwise hand another file the shortcut's bytes.
-bool WriteShellLink(platform::ShellLink link) {
-  FileHandle staged;
-  staged.reportErrors = false;
-  if (!staged.CreateStaged(link.linkPath)) return false;
-  staged.Close();
+bool WriteShellLink(Run& run, platform::ShellLink link) {
+  OutputFile staged(run);
+  staged.reportFailures = false;
+  if (!staged.CreateStaged(link.linkPath) || !staged.CloseStaged()) return false;
   link.linkPath = staged.StagedName();
   return platform::CreateShellLink(link) && staged.Commit();
 }
@@ -118,13 +117,13 @@ bool ShortcutPath(const char* placeFolder, const char* subfolder, const char* na
   return true;
 }
 
-void CreateShortcutFromFields(const char* const fields[6], ShortcutKind kind) {
+void CreateShortcutFromFields(Run& run, const char* const fields[6], ShortcutKind kind) {
   // The subfolder stays below the place: an absolute one, or one that climbs
   // out ("..\..\.config\autostart"), could put a shortcut anywhere the user
   // may write, and make it start with every session.
   if (!IsPathInsideFolder(fields[2])) {
-    LogError(LoadMessageText(kTextShortcutOutsidePlace), fields[2]);
-    SetExitCode(ExitCode::Warning);
+    LogError(run, run.Text(kTextShortcutOutsidePlace), fields[2]);
+    run.SetExitCode(ExitCode::Warning);
     return;
   }
   char target[kNameBufferSize];
@@ -144,7 +143,7 @@ void CreateShortcutFromFields(const char* const fields[6], ShortcutKind kind) {
   // the file system refuses.)
   const char* name = fields[4][0] ? fields[4] : target;
   if (!ShortcutPath(placeFolder, fields[2], name, kind, linkFolder, linkPath)) return;
-  FileSystem::CreatePath(linkPath, nullptr, true);
+  FileSystem::CreatePath(run.files, linkPath, nullptr, true);
 
   // The target's folder, a root with its separator.
   char workingFolder[kNameBufferSize];
@@ -155,7 +154,7 @@ void CreateShortcutFromFields(const char* const fields[6], ShortcutKind kind) {
   if (kind == ShortcutKind::ShellLink) {
     platform::ShellLink link{absoluteTarget, linkPath,   description, arguments[0] ? arguments : nullptr,
                              iconFile,       workingFolder};
-    WriteShellLink(link);
+    WriteShellLink(run, link);
   } else {
     // A launcher's icon is an absolute path or the name of a themed icon.
     char iconPath[kNameBufferSize];
@@ -164,7 +163,7 @@ void CreateShortcutFromFields(const char* const fields[6], ShortcutKind kind) {
       iconFile = iconPath;
     }
     DesktopLauncher launcher{linkPath, absoluteTarget, arguments, description, iconFile, workingFolder};
-    WriteDesktopLauncher(launcher);
+    WriteDesktopLauncher(run, launcher);
   }
   platform::NotifyFolderChanged(linkFolder);
 }

@@ -16,6 +16,8 @@
 
 namespace vnk {
 
+class Run;
+
 enum class ShortcutKind { ShellLink, DesktopLauncher };
 
 platform::SpecialFolder ShortcutPlace(const char* placeField);
@@ -41,6 +43,6 @@ bool ShortcutPath(const char* placeFolder, const char* subfolder, const char* na
                   char* linkFolder, char* linkPath);
 
 // Builds and writes one shortcut from the script's fields.
-void CreateShortcutFromFields(const char* const fields[6], ShortcutKind kind);
+void CreateShortcutFromFields(Run& run, const char* const fields[6], ShortcutKind kind);
 
 }  // namespace vnk

@@ -3,7 +3,7 @@
 #include "app/shell_state.h"
 #include "base/strings.h"
 #include "support/message_text.h"
-#include "support/run_state.h"
+#include "support/run.h"
 
 namespace vnk {
 
@@ -18,6 +18,13 @@ uint32_t PercentOf(uint32_t done, uint32_t total) {
   return done * 100 / total;
 }
 
+ExitCode ExitCodeAfterExtraction(ExitCode beforeExtraction, ExitCode extraction) {
+  // Ok is one of the codes of which the last one wins, so a clean side never
+  // goes through the precedence rule: it would wipe out the other.
+  if (extraction == ExitCode::Ok) return beforeExtraction;
+  return CombineExitCode(beforeExtraction, extraction);
+}
+
 unsigned SummaryTextId(ExitCode code) {
   switch (code) {
     case ExitCode::CreateFailed:
@@ -29,21 +36,22 @@ unsigned SummaryTextId(ExitCode code) {
   }
 }
 
-void BuildDefaultStartText(char* text, size_t size) {
+void BuildDefaultStartText(const Run& run, char* text, size_t size) {
   text[0] = 0;
   for (unsigned id = kTextDefaultText1; id <= kTextDefaultText6; id++) {
     AppendString(text, " ", size);
-    AppendString(text, LoadMessageText(id), size);
+    AppendString(text, run.Text(id), size);
   }
 }
 
-bool PressCancel() {
-  if (gShellState.extracting) {
-    gRunState.cancelState = kCancelRequested;
+bool PressCancel(ShellState& shell) {
+  Run& run = shell.run;
+  if (shell.extracting) {
+    run.cancelState = kCancelRequested;
     // The run stops at its next check; its log of errors stays readable.
-    if (gRunState.errorCount > 0) return false;
+    if (run.errorCount > 0) return false;
   }
-  gRunState.cancelState = kClosing;
+  run.cancelState = kClosing;
   return true;
 }
 

@@ -1,11 +1,13 @@
 #include "app/temp_folder.h"
 
 #include "app/script.h"
-#include "app/sfx_settings.h"
+#include "app/shell_state.h"
 #include "base/strings.h"
 #include "extract/file_system.h"
 #include "platform/platform.h"
+#include "support/file_access.h"
 #include "support/path_names.h"
+#include "support/run.h"
 
 namespace vnk {
 
@@ -16,10 +18,10 @@ namespace {
 constexpr int kTempFolderTries = 100;
 
 // Makes the folder, new, for this run alone; it is not entered yet.
-bool MakeNewTempFolder(char* folder) {
-  FileSystem::CreatePath(folder, nullptr, true);
+bool MakeNewTempFolder(FileAccess& files, char* folder) {
+  FileSystem::CreatePath(files, folder, nullptr, true);
   for (int i = 0; i < kTempFolderTries; i++) {
-    if (platform::NameCreatePrivateFolder(folder) == 0) return true;
+    if (files.CreatePrivateFolder(folder) == 0) return true;
     if (!FileSystem::Exists(folder)) return false;
     NextTempFolderName(folder);
   }
@@ -28,30 +30,33 @@ bool MakeNewTempFolder(char* folder) {
 
 }  // namespace
 
-bool MakeAndEnterDestination(char* destination) {
-  if (!gSfxSettings.tempMode || gSfxSettings.tempFolder[0]) {
-    FileSystem::CreatePath(destination, nullptr, false);
+bool MakeAndEnterDestination(ShellState& shell, char* destination) {
+  SfxSettings& settings = shell.settings;
+  FileAccess& files = shell.run.files;
+  if (!settings.tempMode || settings.tempFolder[0]) {
+    FileSystem::CreatePath(files, destination, nullptr, false);
     return platform::SetCurrentFolder(destination);
   }
-  if (!MakeNewTempFolder(destination)) return false;
+  if (!MakeNewTempFolder(files, destination)) return false;
   if (!platform::SetCurrentFolder(destination) ||
-      !platform::GetCurrentFolder(gSfxSettings.tempFolder, sizeof gSfxSettings.tempFolder)) {
-    platform::DeleteFolderTree(destination);
-    gSfxSettings.tempFolder[0] = 0;
+      !platform::GetCurrentFolder(settings.tempFolder, sizeof settings.tempFolder)) {
+    files.DeleteFolderTree(destination);
+    settings.tempFolder[0] = 0;
     return false;
   }
   return true;
 }
 
-void RemoveTempFolder() {
-  if (!gSfxSettings.tempFolder[0]) return;
+void RemoveTempFolder(ShellState& shell) {
+  char* folder = shell.settings.tempFolder;
+  if (!folder[0]) return;
   // A folder cannot be removed while it is the current one.
   char parent[kNameBufferSize];
-  CopyString(parent, gSfxSettings.tempFolder, sizeof parent);
+  CopyString(parent, folder, sizeof parent);
   RemoveNamePart(parent);
   platform::SetCurrentFolder(parent);
-  platform::DeleteFolderTree(gSfxSettings.tempFolder);
-  gSfxSettings.tempFolder[0] = 0;
+  shell.run.files.DeleteFolderTree(folder);
+  folder[0] = 0;
 }
 
 }  // namespace vnk

@@ -11,6 +11,8 @@
 
 namespace vnk {
 
+struct ShellState;
+
 // The prefix of every temporary extraction folder's name ("VnkSFX" and a number).
 constexpr char kTempFolderPrefix[] = "VnkSFX";
 
@@ -20,11 +22,11 @@ constexpr char kTempFolderPrefix[] = "VnkSFX";
 // it was chosen, the next free name is used (and written back), and the
 // folder made is remembered for RemoveTempFolder. False when the destination
 // cannot be made or entered.
-bool MakeAndEnterDestination(char* destination);
+bool MakeAndEnterDestination(ShellState& shell, char* destination);
 
 // Deletes the temporary folder this run made, with all it contains, after
 // leaving it. Does nothing when the run made none. Reports nothing; a folder
 // that cannot be deleted stays.
-void RemoveTempFolder();
+void RemoveTempFolder(ShellState& shell);
 
 }  // namespace vnk

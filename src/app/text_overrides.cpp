@@ -4,49 +4,35 @@
 
 #include "base/strings.h"
 #include "crypt/crc32.h"
+#include "format/self_extractor_layout.h"
 #include "platform/platform.h"
-#include "support/file_handle.h"
+#include "support/file.h"
+#include "support/file_access.h"
 #include "support/format_text.h"
+#include "support/memory.h"
 
 namespace vnk {
 
-TextOverrides gTextOverrides;
+TextOverrides::~TextOverrides() { FreeMemory(text); }
 
 namespace {
 
 constexpr char kSeparator = 0x0C;
-constexpr int32_t kChunkSize = 8192;
-constexpr int kChunkCount = 64;
-// Consecutive chunks overlap by this much, so a marker across a chunk border
-// is found in the next chunk.
-constexpr int32_t kChunkOverlap = 16;
 // A replacement without a separator after it is taken this far at most.
 constexpr size_t kUnendedReplacementSize = 255;
 
-// "***messages**". Compared byte by byte, never kept as one string, so that
-// the module's own bytes never hold the marker it looks for.
-bool IsBlockMarker(const uint8_t* b) {
-  return b[0] == '*' && b[1] == '*' && b[2] == '*' && std::memcmp(b + 3, "messages", 8) == 0 && b[11] == '*' &&
-         b[12] == '*';
-}
-
-// The first six bytes of the archive marker: the texts always precede it.
-bool IsArchiveStart(const uint8_t* b) {
-  return b[0] == 'V' && b[1] == 'n' && b[2] == 'k' && b[3] == '!' && b[4] == 0x1A && b[5] == 0x07;
-}
-
 // The position of the block in the file, or -1.
-int64_t FindBlock(FileHandle& file) {
-  uint8_t chunk[kChunkSize];
-  for (int i = 0; i < kChunkCount; i++) {
+int64_t FindBlock(File& file) {
+  uint8_t chunk[kTextsChunkSize];
+  for (int i = 0; i < kTextsChunkCount; i++) {
     int64_t chunkStart = file.Tell();
-    int32_t read = file.Read(chunk, kChunkSize);
-    if (chunkStart < 0 || read < kChunkOverlap) return -1;
-    for (int32_t at = 0; at <= read - kChunkOverlap; at++) {
-      if (IsBlockMarker(chunk + at)) return chunkStart + at;
-      if (IsArchiveStart(chunk + at)) return -1;
+    int32_t read = file.Read(chunk, kTextsChunkSize);
+    if (chunkStart < 0 || read < kTextsChunkOverlap) return -1;
+    for (int32_t at = 0; at <= read - kTextsChunkOverlap; at++) {
+      if (IsTextsBlockMarker(chunk + at)) return chunkStart + at;
+      if (IsArchiveMarkerStart(chunk + at)) return -1;
     }
-    if (!file.TrySeek(chunkStart + read - kChunkOverlap, FileHandle::kBegin)) return -1;
+    if (!file.Seek(chunkStart + read - kTextsChunkOverlap, File::kBegin)) return -1;
   }
   return -1;
 }
@@ -67,18 +53,20 @@ void ResolveModuleFolder(const char* path, char* resolved) {
   FormatText(resolved, kNameBufferSize, "%s%s", module, path);
 }
 
-void ReadBlock(const char* path) {
-  FileHandle file;
-  file.reportErrors = false;
+void ReadBlock(TextOverrides& overrides, const char* path) {
+  // Only read: the module's own file, through no run's confinement.
+  FileAccess access;
+  File file(access);
   if (!path[0] || !file.Open(path)) return;
   int64_t start = FindBlock(file);
-  if (start < 0 || !file.TrySeek(start, FileHandle::kBegin)) return;
-  char* text = static_cast<char*>(platform::HeapAllocate(kOverridesBlockSize + 1024));
+  if (start < 0 || !file.Seek(start, File::kBegin)) return;
+  char* text = static_cast<char*>(AllocateMemory(kOverridesBlockSize + 1024));
   if (!text) return;
   int32_t read = file.Read(text, kOverridesBlockSize);
   text[read > 0 ? read : 0] = 0;
-  gTextOverrides.length = static_cast<int32_t>(DecodeOverridesBlock(text));
-  gTextOverrides.text = text;
+  FreeMemory(overrides.text);
+  overrides.length = static_cast<int32_t>(DecodeOverridesBlock(text));
+  overrides.text = text;
 }
 
 char EscapedByte(char letter) {
@@ -98,8 +86,8 @@ char EscapedByte(char letter) {
 }
 
 // The entry for `key`: the position after its opening quote, or null.
-const char* FindEntry(const char* key) {
-  for (const char* entry = gTextOverrides.text; *entry;) {
+const char* FindEntry(const TextOverrides& overrides, const char* key) {
+  for (const char* entry = overrides.text; *entry;) {
     if (std::strncmp(entry, key, 8) == 0 && entry[8] == '=' && entry[9] == '"') return entry + 10;
     while (*entry && *entry != kSeparator) entry++;
     while (*entry == kSeparator) entry++;
@@ -124,25 +112,26 @@ size_t DecodeOverridesBlock(char* block) {
   return static_cast<size_t>(out - block);
 }
 
-void LoadTextOverrides(const char* modulePath) {
+void LoadTextOverrides(TextOverrides& overrides, const char* modulePath) {
   char path[kNameBufferSize];
   ResolveModuleFolder(modulePath, path);
-  ReadBlock(path);
+  ReadBlock(overrides, path);
   char direction[8];
-  TranslateText('$', "LTR", "LTR", direction, sizeof direction);
-  gTextOverrides.rightToLeft = std::strcmp(direction, "RTL") == 0;
+  TranslateText(overrides, '$', "LTR", "LTR", direction, sizeof direction);
+  overrides.rightToLeft = std::strcmp(direction, "RTL") == 0;
 }
 
-void TranslateText(char kind, const char* context, const char* source, char* destination, size_t size) {
+void TranslateText(const TextOverrides& overrides, char kind, const char* context, const char* source,
+                   char* destination, size_t size) {
   const char* replacement = nullptr;
-  if (gTextOverrides.text) {
+  if (overrides.text) {
     PrepareCrc32Table();
     uint32_t crc = Crc32Update(0xFFFFFFFFu, &kind, 1);
     if (context) crc = Crc32Update(crc, context, std::strlen(context));
     crc = Crc32Update(crc, source, std::strlen(source));
     char key[16];
     FormatText(key, sizeof key, "%08x", ~crc);
-    replacement = FindEntry(key);
+    replacement = FindEntry(overrides, key);
   }
   if (!replacement) {
     if (destination != source) CopyString(destination, source, size);

@@ -15,12 +15,16 @@
 namespace vnk {
 
 struct TextOverrides {
+  TextOverrides() = default;
+  // The block is owned.
+  ~TextOverrides();
+  TextOverrides(const TextOverrides&) = delete;
+  TextOverrides& operator=(const TextOverrides&) = delete;
+
   char* text = nullptr;  // the decoded block, NUL-terminated; null without one
   int32_t length = 0;
   bool rightToLeft = false;  // dialogs are laid out right to left
 };
-
-extern TextOverrides gTextOverrides;
 
 // The block is read at most this far; the buffer has 1,024 bytes more.
 constexpr size_t kOverridesBlockSize = 65536;
@@ -30,7 +34,7 @@ constexpr size_t kOverridesBlockSize = 65536;
 // direction from the "LTR" entry. The block must start in the first 64
 // chunks of 8,192 bytes and before the archive's marker. Never fails
 // visibly: without a block the built-in texts stay.
-void LoadTextOverrides(const char* modulePath);
+void LoadTextOverrides(TextOverrides& overrides, const char* modulePath);
 
 // Decodes a stored block in place (escapes, raw line breaks to separators);
 // returns its new length.
@@ -40,6 +44,7 @@ size_t DecodeOverridesBlock(char* block);
 // '$' for dialog texts with the dialog's name, or "LTR", as `context`) into
 // `destination` of `size` bytes, or a copy of `source` when there is none.
 // The two may be the same buffer. A replacement that does not fit is cut.
-void TranslateText(char kind, const char* context, const char* source, char* destination, size_t size);
+void TranslateText(const TextOverrides& overrides, char kind, const char* context, const char* source,
+                   char* destination, size_t size);
 
 }  // namespace vnk

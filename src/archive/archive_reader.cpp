@@ -1,40 +1,96 @@
 // Opening an archive (also inside a self-extracting module), checking its main
-// block, walking its blocks and reading service-block data.
+// block, walking its blocks and reading its file.
 #include "archive/archive_reader.h"
 
 #include <cstring>
-#include <new>
 
 #include "support/error_reporter.h"
+#include "support/file_access.h"
 #include "support/memory.h"
 #include "support/message_log.h"
 #include "support/message_text.h"
-#include "support/run_state.h"
-#include "unpack/lz_decoder.h"
-#include "unpack/unpack_io.h"
+#include "support/run.h"
 
 namespace vnk {
 
-// Block headers and the data of small entries are read through a buffer:
-// an archive of many small entries then costs a read call per 64 KiB, not
-// several per entry.
-ArchiveReader::ArchiveReader() { EnableReadAhead(); }
+ArchiveReader::ArchiveReader(Run& run) : run_(run), file_(run.files) {}
 
-ArchiveReader::~ArchiveReader() { delete subDataIO_; }
+bool ArchiveReader::OpenVolume(const char* name, const WideChar* wideName) {
+  reader_.Forget();
+  if (!file_.Open(name, wideName)) return false;
+  const int64_t length = file_.Length();
+  volumeSize_ = length > 0 ? static_cast<uint64_t>(length) : 0;
+  return true;
+}
+
+bool ArchiveReader::Open(const char* name, const WideChar* wideName) {
+  missedVolume_ = false;
+  fileContinues_ = false;
+  return OpenVolume(name, wideName);
+}
+
+bool ArchiveReader::OpenReporting(const char* name, const WideChar* wideName) {
+  if (Open(name, wideName)) return true;
+  ReportOpenError(run_, file_.Name());
+  return false;
+}
+
+bool ArchiveReader::OpenChecked(const char* name, const WideChar* wideName) {
+  if (!OpenReporting(name, wideName)) return false;
+  if (ProbeArchive(false)) return true;
+  LogError(run_, run_.Text(kTextUnknownFormat));
+  Close();
+  return false;
+}
+
+void ArchiveReader::Close() {
+  reader_.Forget();
+  file_.Close();
+}
+
+int32_t ArchiveReader::Read(void* buffer, int32_t count) {
+  if (run_.Ended()) return -1;
+  const int32_t read = reader_.Read(buffer, count);
+  if (read < 0) ReportReadError(run_, file_.Name());
+  return read;
+}
+
+uint8_t ArchiveReader::ReadByte() {
+  uint8_t byte = 0;
+  Read(&byte, 1);
+  return byte;
+}
+
+bool ArchiveReader::Seek(int64_t offset, File::SeekOrigin origin) {
+  if (run_.Ended()) return false;
+  return reader_.Seek(offset, origin) || ReportSeekError(run_, file_.Name());
+}
+
+int64_t ArchiveReader::Tell() {
+  const int64_t position = reader_.Tell();
+  if (position < 0 && !run_.Ended()) ReportSeekError(run_, file_.Name());
+  return position;
+}
+
+int64_t ArchiveReader::Length() {
+  const int64_t length = reader_.Length();
+  if (length < 0 && !run_.Ended()) ReportSeekError(run_, file_.Name());
+  return length;
+}
 
 // Searches the first 512 KiB after the first 7 bytes for the marker: a
 // self-extractor is a module followed by the archive. The first occurrence
 // wins, so a second archive appended after the first is never read.
 bool ArchiveReader::FindMarker() {
-  uint8_t* buffer = static_cast<uint8_t*>(AllocateOrDie(kSfxSearchBufferSize));
+  uint8_t* buffer = static_cast<uint8_t*>(AllocateMemory(kSfxSearchBufferSize));
+  if (!buffer) return ReportMemoryError(run_);
   const int64_t start = Tell();
   const int32_t read = Read(buffer, kSfxSearchReadSize);
   bool found = false;
   for (int32_t i = 0; i + kMarkerSize <= read; i++) {
     if (buffer[i] == 'V' && IsArchiveMarker(buffer + i)) {
       sfxOffset = static_cast<uint32_t>(start + i);
-      Seek(sfxOffset + kMarkerSize, kBegin);
-      found = true;
+      found = Seek(sfxOffset + kMarkerSize, File::kBegin);
       break;
     }
   }
@@ -45,7 +101,7 @@ bool ArchiveReader::FindMarker() {
 bool ArchiveReader::ProbeArchive(bool acceptBrokenMain) {
   if (!ProbeMainBlock(acceptBrokenMain)) return false;
   PreScanServiceBlocks();
-  return true;
+  return !run_.Ended();
 }
 
 bool ArchiveReader::ProbeMainBlock(bool acceptBrokenMain) {
@@ -59,18 +115,18 @@ bool ArchiveReader::ProbeMainBlock(bool acceptBrokenMain) {
   if (ReadHeader() == 0 || lastBlockType != kMainBlock) return false;
   SkipToNextBlock();
   if (computedHeaderCrc != mainHeader.prefix.headerCrc) {
-    LogError(LoadMessageText(kTextArchiveHeaderCorrupt));
+    LogError(run_, run_.Text(kTextArchiveHeaderCorrupt));
     if (!acceptBrokenMain) return false;
   }
   const uint16_t flags = mainHeader.prefix.blockFlags;
   solid = flags & kMainSolid;
   hasComment = flags & kMainOldComment;
   encryptedHeaders = flags & kMainEncryptedHeaders;
-  if (mainHeader.encryptionVersion > 36) {
-    SetExitCode(ExitCode::Warning);
+  if (mainHeader.encryptionVersion > kVersionPlainSha1) {
+    run_.SetExitCode(ExitCode::Warning);
     return false;
   }
-  return true;
+  return !run_.Ended();
 }
 
 // Service blocks before the first file block: a comment there counts even
@@ -88,18 +144,11 @@ void ArchiveReader::PreScanServiceBlocks() {
   nextBlockPos = keptNext;
 }
 
-bool ArchiveReader::OpenChecked(const char* fileName, const WideChar* wideFileName) {
-  if (!OpenReporting(fileName, wideFileName)) return false;
-  if (ProbeArchive(false)) return true;
-  LogError(LoadMessageText(kTextUnknownFormat));
-  Close();
-  return false;
-}
-
 bool ArchiveReader::RequireArchive(bool acceptBrokenMain) {
   if (ProbeArchive(acceptBrokenMain)) return true;
-  LogError(LoadMessageText(kTextUnknownFormat));
-  Terminate(ExitCode::Fatal);
+  if (run_.Ended()) return false;
+  LogError(run_, run_.Text(kTextUnknownFormat));
+  return run_.End(ExitCode::Fatal);
 }
 
 int32_t ArchiveReader::FindBlock(uint8_t type) {
@@ -108,7 +157,7 @@ int32_t ArchiveReader::FindBlock(uint8_t type) {
     if (size == 0) return 0;
     if (type != kEndBlock && blockPrefix.blockType == kEndBlock) return 0;
     // Long walks over many blocks stay cancellable.
-    if (count % 128 == 0) CheckUserBreak();
+    if (count % 128 == 0 && !run_.CheckUserBreak()) return 0;
     if (blockPrefix.blockType == type) return size;
     SkipToNextBlock();
   }
@@ -124,12 +173,34 @@ int32_t ArchiveReader::FindServiceBlock(const char* serviceName) {
 }
 
 void ArchiveReader::SkipToNextBlock() {
-  if (TrySeek(nextBlockPos, kBegin)) return;
-  if (nextBlockPos > Length()) {
-    Seek(0, kEnd);
-  } else if (reportErrors) {
-    ReportSeekError(name);
+  if (run_.Ended() || TrySeek(nextBlockPos, File::kBegin)) return;
+  const int64_t length = Length();
+  if (length >= 0 && nextBlockPos > length) {
+    Seek(0, File::kEnd);
+  } else {
+    ReportSeekError(run_, file_.Name());
   }
+}
+
+int32_t ArchiveReader::ReadNextBlock() {
+  missedVolume_ = false;
+  const int32_t size = ReadHeader();
+  const bool volumeEndsInFile = size <= 0 && fileContinues_;
+  const bool endAnnouncesNext =
+      size > 0 && lastBlockType == kEndBlock && (endHeader.prefix.blockFlags & kEndNextVolume);
+  if (run_.Ended() || !(volumeEndsInFile || endAnnouncesNext)) return size;
+  if (!SwitchVolume(nullptr).opened) {
+    missedVolume_ = !run_.Ended();
+    return 0;
+  }
+  if (volumeEndsInFile) {
+    // The last file goes on here: the walk takes the block the switch found
+    // (its continuation, or the end block it met first).
+    return lastBlockType != 0 ? blockPrefix.headerSize : 0;
+  }
+  // The next volume's first block, read afresh.
+  if (!Seek(currentBlockPos, File::kBegin)) return 0;
+  return ReadHeader();
 }
 
 void ArchiveReader::MapHostAttributes() {
@@ -137,71 +208,6 @@ void ArchiveReader::MapHostAttributes() {
   // taken only from attributes that have not been replaced yet.
   if (fileHeader.hostSystem == kHostUnix && !fileHeader.unixMode) fileHeader.unixMode = fileHeader.attributes;
   if (fileHeader.hostSystem >= kHostFirstForeign) fileHeader.attributes = fileHeader.IsDirectory() ? 0x10 : 0x20;
-}
-
-ServiceDataStatus ArchiveReader::ReadServiceData(GrowBuffer<uint8_t>* data, FileHandle* file) {
-  const FileHeader& header = serviceHeader;
-  // These texts have no built-in wording: nothing shows unless a replacement
-  // text supplies one.
-  constexpr unsigned kTextServiceHeaderCorrupt = 1135;
-  constexpr unsigned kTextServiceMethodUnknown = 1136;
-  constexpr unsigned kTextServiceDataCorrupt = 1137;
-  if (computedHeaderCrc != header.prefix.headerCrc) {
-    LogError(LoadMessageText(kTextServiceHeaderCorrupt));
-    SetExitCode(ExitCode::BadCrc);
-    return ServiceDataStatus::HeaderCorrupt;
-  }
-  if (header.method < kMethodStored || header.method > kMethodBest || header.unpackVersion > 36) {
-    LogError(LoadMessageText(kTextServiceMethodUnknown));
-    return ServiceDataStatus::UnknownMethod;
-  }
-  if (header.packedSize == 0 && !(header.Flags() & kFileContinuesInNext)) return ServiceDataStatus::Loaded;
-
-  if (!subDataIO_) {
-    subDataIO_ = new (std::nothrow) UnpackIO;
-    if (!subDataIO_) ReportMemoryError();
-  }
-  UnpackIO& io = *subDataIO_;
-  io.Reset();
-  if (data && !file) {
-    // The array holds what the data really unpacks to, at most the size the
-    // header claims: a header claiming more than its data holds leaves no
-    // uninitialised tail, and a claim of gigabytes costs nothing until that
-    // much data is there. Lengths stay below 2 GiB, so no caller's 32-bit
-    // count turns negative.
-    constexpr uint32_t kMostServiceData = 0x7FFFFFFE;
-    io.SetMemoryOutput(data, header.unpackedSize < kMostServiceData ? header.unpackedSize : kMostServiceData);
-  }
-  io.discardOutput = !data && !file;
-  if (header.Flags() & kFileEncrypted) {
-    if (!gRunState.password[0]) return ServiceDataStatus::NoPassword;
-    io.SetDecryption(header.unpackVersion, gRunState.password, (header.Flags() & kFileSalt) ? header.salt : nullptr,
-                     header.unpackVersion >= 36);
-  }
-  io.packedLeft = header.packedSize;
-  io.progressOn = false;
-  io.AttachFiles(this, file);
-  io.continuesInNextVolume = header.Flags() & kFileContinuesInNext;
-  io.subHeader = &header;
-  if (header.method == kMethodStored) {
-    io.CopyStored(header.unpackedSize);
-  } else {
-    // The decoder object is over 100 KiB with its tables: on the heap, not
-    // on the stack of whatever thread reads the archive.
-    LzDecoder* decoder = new (AllocateOrDie(sizeof(LzDecoder))) LzDecoder(io);
-    decoder->StartUp();
-    decoder->targetSize = header.unpackedSize;
-    decoder->Decode(header.unpackVersion, false);
-    decoder->~LzDecoder();
-    FreeMemory(decoder);
-  }
-  if (header.dataCrc != ~io.outputCrc) {
-    LogError(LoadMessageText(kTextServiceDataCorrupt), header.name);
-    SetExitCode(ExitCode::BadCrc);
-    if (data) data->SetSize(0);
-    return ServiceDataStatus::DataCorrupt;
-  }
-  return ServiceDataStatus::Loaded;
 }
 
 }  // namespace vnk

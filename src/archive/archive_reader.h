@@ -1,36 +1,68 @@
-// The open archive: a file (one volume at a time) plus the header records of
-// the blocks read so far. It finds the archive inside a self-extractor, walks
-// its blocks, follows it across volumes and reads service-block data.
+// The open archive: one volume's file at a time, read through a read-ahead
+// buffer, plus the header records of the blocks read so far. It finds the
+// archive inside a self-extractor, walks its blocks and follows it across
+// volumes: every move to the next volume, between blocks or in the middle of
+// an item's data, happens here (SwitchVolume).
+//
+// Reading errors are terminating: a failed read or seek is reported with the
+// file's name and ends the run, after which every call returns at once with
+// nothing read.
 #pragma once
 #include <cstdint>
 
 #include "crypt/aes_decryptor.h"
 #include "format/block_format.h"
-#include "support/file_handle.h"
-#include "support/grow_buffer.h"
-#include "unpack/unpack_io.h"
+#include "format/self_extractor_layout.h"
+#include "support/file.h"
+#include "support/read_ahead_reader.h"
 
 namespace vnk {
 
-// What LoadServiceData found: the data read, or why not. A damaged header
-// or damaged data has stored BadCrc.
-enum class ServiceDataStatus { Loaded, HeaderCorrupt, UnknownMethod, NoPassword, DataCorrupt };
+class Run;
 
-// The marker must lie wholly within the first 524,279 bytes of the file: the
-// search reads one block of 512 KiB less 16 bytes after the first 7 bytes.
-constexpr int32_t kSfxSearchBufferSize = 0x80000;
-constexpr int32_t kSfxSearchReadSize = kSfxSearchBufferSize - 16;
+// What a move to the next volume found: whether the next volume opened, and
+// then what of the item being read it holds.
+struct VolumeSwitch {
+  bool opened = false;
+  bool continuesInNextVolume = false;  // the item goes on in yet another volume
+  int64_t packedSize = 0;              // the item's packed bytes in this volume
+};
 
-class ArchiveReader : public FileHandle, public PackedSource {
+class ArchiveReader {
  public:
-  // Encrypted headers and service data are read with the run's password
-  // (gRunState.password), asked for when it is still empty.
-  ArchiveReader();
-  ~ArchiveReader() override;
+  // Encrypted headers are read with the run's password (Run::password),
+  // asked for when it is still empty.
+  explicit ArchiveReader(Run& run);
+  ArchiveReader(const ArchiveReader&) = delete;
+  ArchiveReader& operator=(const ArchiveReader&) = delete;
+
+  // Opens the first (or only) volume; nothing is reported when it fails.
+  bool Open(const char* name, const WideChar* wideName = nullptr);
+  // The same, with "Cannot open %s" when it fails.
+  bool OpenReporting(const char* name, const WideChar* wideName = nullptr);
+  // OpenReporting, then ProbeArchive; "The archive is either in unknown
+  // format or damaged" when the file holds none, and the file is closed.
+  bool OpenChecked(const char* name, const WideChar* wideName);
+  void Close();
+  bool IsOpen() const { return file_.IsOpen(); }
+  // The volume open now.
+  const char* Name() const { return file_.Name(); }
+  const WideChar* WideName() const { return file_.WideName(); }
+  Run& GetRun() const { return run_; }
 
   // Reads the block header at the current position. Returns the number of
   // header bytes taken, or 0 when no block could be read.
   int32_t ReadHeader();
+  // The next block of the archive, across volumes: at an end block that
+  // announces a next volume, and where a volume ends while its last file
+  // goes on, the next volume is opened and its first block read. Returns the
+  // header size, or 0 at the end of the archive; MissedVolume() then tells
+  // whether a next volume could not be opened.
+  int32_t ReadNextBlock();
+  bool MissedVolume() const { return missedVolume_; }
+  // Counts the volumes opened after the first, so that a walk can tell that
+  // the volume changed under it.
+  uint32_t VolumesSwitched() const { return volumesSwitched_; }
 
   // Checks that the open file holds an archive (at its start, or appended to a
   // self-extracting module) and positions it at the first block after the
@@ -40,9 +72,6 @@ class ArchiveReader : public FileHandle, public PackedSource {
   // further block read (so no password asked for). The reader is positioned
   // at the first block after the main block.
   bool ProbeMainBlock(bool acceptBrokenMain);
-  bool OpenChecked(const char* name, const WideChar* wideName);
-  // Terminates with Fatal when the file is not an archive.
-  bool RequireArchive(bool acceptBrokenMain);
 
   // A block may claim more data than any file can hold, so that even the
   // seek past it fails: that is the end of the archive, and the reader goes
@@ -51,16 +80,12 @@ class ArchiveReader : public FileHandle, public PackedSource {
   int32_t FindBlock(uint8_t type);
   int32_t FindServiceBlock(const char* serviceName);
 
-  // Closes this volume and opens the next one, positioned at the next block
-  // or at the continuation of the item being read; says what it found.
-  VolumeSwitch NextVolume() { return SwitchVolume(nullptr); }
+  // In the middle of the item being read: closes this volume and opens the
+  // next one, positioned at the continuation of the item. `partCrc` is the
+  // CRC of the packed bytes of this volume's part, checked against the
+  // part's record.
+  VolumeSwitch SwitchToNextVolume(uint32_t partCrc) { return SwitchVolume(&partCrc); }
 
-  // The packed bytes of the item being read, for its data path.
-  bool IsSourceOpen() const override { return IsOpen(); }
-  int32_t ReadSource(uint8_t* buffer, int32_t count) override { return Read(buffer, count); }
-  const FileHeader& CurrentFileHeader() const override { return fileHeader; }
-  int64_t CurrentBlockPosition() const override { return currentBlockPos; }
-  VolumeSwitch SwitchToNextVolume(uint32_t partCrc) override { return SwitchVolume(&partCrc); }
   // Whether `fileName` is a file of this archive: the volume open now, the
   // archive's first volume `firstVolume`, or a volume that follows it (by
   // either naming scheme, as far as they exist). Compared as files, not as
@@ -68,15 +93,19 @@ class ArchiveReader : public FileHandle, public PackedSource {
   bool IsArchiveFile(const char* firstVolume, const char* fileName, const WideChar* wideFileName);
   void MapHostAttributes();
 
-  // Reads the data of the service block just read into `data`, or into
-  // `file` when one is given; with neither, the data is decoded and checked
-  // but kept nowhere. True when read and its CRC matched.
-  bool LoadServiceData(GrowBuffer<uint8_t>* data, FileHandle* file) {
-    return ReadServiceData(data, file) == ServiceDataStatus::Loaded;
-  }
-  // The same, telling why the data was not read.
-  ServiceDataStatus ReadServiceData(GrowBuffer<uint8_t>* data, FileHandle* file);
-
+  // The archive file, positioned and read through the read-ahead buffer. A
+  // failed read or seek is reported and ends the run (Read returns -1,
+  // Seek false).
+  int32_t Read(void* buffer, int32_t count);
+  uint8_t ReadByte();
+  bool Seek(int64_t offset, File::SeekOrigin origin);
+  // The same without a report: false when the position cannot be had.
+  bool TrySeek(int64_t offset, File::SeekOrigin origin) { return reader_.Seek(offset, origin); }
+  int64_t Tell();
+  int64_t Length();
+  // The size of the volume open now, taken when it was opened.
+  uint64_t VolumeSize() const { return volumeSize_; }
+  uint32_t CloseCount() const { return file_.CloseCount(); }
 
   BlockHeader blockPrefix;
   MainHeader mainHeader;
@@ -94,38 +123,58 @@ class ArchiveReader : public FileHandle, public PackedSource {
   uint32_t sfxOffset = 0;
 
  private:
+  bool OpenVolume(const char* name, const WideChar* wideName);
   bool FindMarker();
-  bool OpenNextVolumeFile();
-  // `partCrc`: the CRC of the packed bytes of the split item's part in this
-  // volume, checked against its record; null between blocks.
+  bool OpenNextVolumeFile(const char* current);
+  // Closes this volume and opens the next one, positioned at the next block
+  // or, with `partCrc` (the CRC of the packed bytes of the split item's part
+  // in this volume, checked against its record), at the continuation of the
+  // item being read.
   VolumeSwitch SwitchVolume(const uint32_t* partCrc);
+  // Ends the run with Fatal when the file is not an archive.
+  bool RequireArchive(bool acceptBrokenMain);
   void PreScanServiceBlocks();
   bool ReadEncryptionSalt();
-  void ParseFileHeader(class HeaderBuffer& header, FileHeader& record, bool isFileBlock);
+  bool ParseFileHeader(class HeaderBuffer& header, FileHeader& record, bool isFileBlock);
   void ReportCorruptHeader(const char* entryName);
   int32_t RejectHeader(bool decrypted);
   bool IsExcusedEndBlockMismatch();
 
+  Run& run_;
+  File file_;
+  ReadAheadReader reader_{file_};
+  uint64_t volumeSize_ = 0;
+  // Whether the last file read goes on in the next volume.
+  bool fileContinues_ = false;
+  bool missedVolume_ = false;
+  uint32_t volumesSwitched_ = 0;
   uint8_t headerSalt_[8] = {};
   AesDecryptor headerDecryptor_;
-  UnpackIO* subDataIO_ = nullptr;
 };
 
 // Remembers a reader's position and goes back to it when it goes away, unless
 // the reader's file was closed or switched in between.
 class SavedPosition {
  public:
-  explicit SavedPosition(FileHandle& file) : file_(file), position_(file.Tell()), closeCount_(file.closeCount) {}
+  explicit SavedPosition(ArchiveReader& reader)
+      : reader_(reader), position_(reader.Tell()), closeCount_(reader.CloseCount()) {}
   ~SavedPosition() {
-    if (file_.closeCount == closeCount_) file_.Seek(position_, FileHandle::FileHandle::kBegin);
+    if (reader_.CloseCount() == closeCount_ && position_ >= 0) reader_.Seek(position_, File::kBegin);
   }
   SavedPosition(const SavedPosition&) = delete;
   SavedPosition& operator=(const SavedPosition&) = delete;
 
  private:
-  FileHandle& file_;
+  ArchiveReader& reader_;
   int64_t position_;
   uint32_t closeCount_;
 };
+
+// When the file `name` is a later volume of a multi-volume archive whose
+// first volume is there, that first volume's name (1,024 bytes) goes to
+// `first`: a candidate counts only when following its volume names by
+// either scheme leads to this very file. False when `name` is a first
+// volume itself, or no first volume was found.
+bool FindFirstVolume(const char* name, char* first);
 
 }  // namespace vnk

@@ -2,19 +2,23 @@
 
 #include <cstring>
 
+#include "archive/archive_reader.h"
 #include "crypt/aes_decryptor.h"
 #include "crypt/crc32.h"
-#include "support/file_handle.h"
+#include "support/error_reporter.h"
 
 namespace vnk {
 
 void HeaderBuffer::Fill(int32_t count) {
   if (count <= 0) return;
   if (!decryptor_) {
-    bytes_.SetSize(filled_ + count);
+    if (!bytes_.SetSize(filled_ + count)) {
+      ReportMemoryError(archive_.GetRun());
+      return;
+    }
     int32_t read = archive_.Read(bytes_.Data() + filled_, count);
     if (read > 0) filled_ += read;
-    bytes_.SetSize(filled_);
+    bytes_.Shrink(filled_);
     return;
   }
   int32_t need = count - Spare();
@@ -25,10 +29,13 @@ void HeaderBuffer::Fill(int32_t count) {
   // Encrypted headers are padded to whole 16-byte blocks.
   need = (need + 15) & ~15;
   size_t start = bytes_.Size();
-  bytes_.SetSize(start + need);
+  if (!bytes_.SetSize(start + need)) {
+    ReportMemoryError(archive_.GetRun());
+    return;
+  }
   int32_t read = archive_.Read(bytes_.Data() + start, need);
   if (read <= 0) {
-    bytes_.SetSize(start);
+    bytes_.Shrink(start);
     return;
   }
   // A short read leaves the rest of the block as zeros: decrypting them does
@@ -71,10 +78,10 @@ void HeaderBuffer::GetBytes(uint8_t* destination, int32_t count) {
 }
 
 uint32_t HeaderBuffer::HeaderCrc(bool partial) const {
-  if (filled_ <= 2) return 0xFFFFFFFFu;
+  if (filled_ <= kHeaderCheckStart) return 0xFFFFFFFFu;
   int32_t end = partial ? readPos_ : filled_;
-  if (end <= 2) return 0xFFFFFFFFu;
-  return Crc32Update(0xFFFFFFFFu, bytes_.Data() + 2, end - 2);
+  if (end <= kHeaderCheckStart) return 0xFFFFFFFFu;
+  return Crc32Update(0xFFFFFFFFu, bytes_.Data() + kHeaderCheckStart, end - kHeaderCheckStart);
 }
 
 }  // namespace vnk

@@ -13,18 +13,19 @@
 namespace vnk {
 
 class AesDecryptor;
-class FileHandle;
+class ArchiveReader;
 
 class HeaderBuffer {
  public:
-  explicit HeaderBuffer(FileHandle& archive) : archive_(archive) {}
+  explicit HeaderBuffer(ArchiveReader& archive) : archive_(archive) {}
 
   // With a decryptor, bytes are read in whole 16-byte blocks and decrypted in
   // place, continuing the CBC chain; the padding read ahead is kept for later
   // Fill calls.
   void SetDecryptor(AesDecryptor* decryptor) { decryptor_ = decryptor; }
 
-  // Takes `count` more header bytes from the file.
+  // Takes `count` more header bytes from the file. Without the memory for
+  // them nothing is taken, and the run ends.
   void Fill(int32_t count);
 
   uint8_t GetByte();
@@ -47,7 +48,7 @@ class HeaderBuffer {
  private:
   bool Take(int32_t count);
 
-  FileHandle& archive_;
+  ArchiveReader& archive_;
   AesDecryptor* decryptor_ = nullptr;
   GrowBuffer<uint8_t> bytes_;
   int32_t filled_ = 0;

@@ -3,33 +3,34 @@
 #include <cstring>
 
 #include "archive/archive_reader.h"
-#include "archive/volume_names.h"
+#include "format/volume_names.h"
 #include "support/message_log.h"
 #include "support/message_text.h"
 #include "support/path_names.h"
 #include "support/text_encoding.h"
-#include "support/user_interface.h"
+#include "vnk/front_end.h"
+#include "support/run.h"
 
 namespace vnk {
 
 // Opens the next volume by the archive's naming scheme; when it is missing,
 // the other scheme's name is tried once without asking, then the user is
 // asked (and may type or browse to another name) until a file opens or the
-// user cancels.
-bool ArchiveReader::OpenNextVolumeFile() {
+// user cancels. `current` is the volume just closed.
+bool ArchiveReader::OpenNextVolumeFile(const char* current) {
   char next[kNameBufferSize];
-  CopyString(next, name, sizeof next);
+  CopyString(next, current, sizeof next);
   MakeNextVolumeName(next, !(mainHeader.prefix.blockFlags & kMainNewVolumeNames));
   bool triedOtherScheme = false;
-  while (!Open(next)) {
+  while (!OpenVolume(next, nullptr)) {
     if (!triedOtherScheme) {
       triedOtherScheme = true;
       char other[kNameBufferSize];
-      CopyString(other, name, sizeof other);
+      CopyString(other, current, sizeof other);
       MakeNextVolumeName(other, true);
-      if (Open(other)) return true;
+      if (OpenVolume(other, nullptr)) return true;
     }
-    if (!AskNextVolume(next)) return false;
+    if (!run_.frontEnd.AskNextVolume(next)) return false;
   }
   return true;
 }
@@ -39,25 +40,33 @@ VolumeSwitch ArchiveReader::SwitchVolume(const uint32_t* partCrc) {
   const bool itemBefore = typeBefore == kFileBlock || typeBefore == kServiceBlock;
   FileHeader& header = typeBefore == kServiceBlock ? serviceHeader : fileHeader;
   const bool split = itemBefore && (header.Flags() & kFileContinuesInNext);
-  if (partCrc && split && header.unpackVersion >= 20 && header.dataCrc != 0xFFFFFFFFu &&
+  if (partCrc && split && header.unpackVersion >= kVersionFolderFlags && header.dataCrc != 0xFFFFFFFFu &&
       header.dataCrc != ~*partCrc) {
-    LogError(LoadMessageText(kTextPackedCrcFailed), OemToAnsiStatic(header.name));
+    char shown[kNameBufferSize * 3];  // an OEM byte may take three UTF-8 bytes
+    OemToAnsi(header.name, shown, sizeof shown);
+    LogError(run_, run_.Text(kTextPackedCrcFailed), shown);
   }
 
   VolumeSwitch found;
+  char current[kNameBufferSize];
+  WideChar currentWide[kNameBufferSize];
+  CopyString(current, file_.Name(), sizeof current);
+  CopyString(currentWide, file_.WideName() ? file_.WideName() : u"", kNameBufferSize);
   const int64_t position = Tell();
   Close();
-  if (!OpenNextVolumeFile()) {
-    LogError(LoadMessageText(kTextVolumeAbsent));
+  if (!OpenNextVolumeFile(current)) {
+    LogError(run_, run_.Text(kTextVolumeAbsent));
     // Back to where reading stopped, so the caller can go on with this volume.
-    Open(name, wideName[0] ? wideName : nullptr);
-    Seek(position, kBegin);
+    OpenVolume(current, currentWide[0] ? currentWide : nullptr);
+    Seek(position, File::kBegin);
     return found;
   }
-  found.opened = true;
-  RequireArchive(true);
-  LogInfo(LoadMessageText(kTextExtractingFrom), NamePart(name));
+  volumesSwitched_++;
+  if (!RequireArchive(true)) return found;
+  LogInfo(run_, run_.Text(kTextExtractingFrom), NamePart(file_.Name()));
 
+  // Only blocks read from the new volume count from here on.
+  lastBlockType = 0;
   if (split) {
     FindBlock(typeBefore);
   } else {
@@ -65,13 +74,15 @@ VolumeSwitch ArchiveReader::SwitchVolume(const uint32_t* partCrc) {
   }
   if (blockPrefix.blockType == kFileBlock) {
     MapHostAttributes();
-    Seek(nextBlockPos - static_cast<int64_t>(fileHeader.packedSize64), kBegin);
+    Seek(nextBlockPos - static_cast<int64_t>(fileHeader.packedSize64), File::kBegin);
   }
+  if (run_.Ended()) return found;
+  found.opened = true;
   if (typeBefore != kEndBlock) {
     found.continuesInNextVolume = header.Flags() & kFileContinuesInNext;
     found.packedSize = static_cast<int64_t>(header.packedSize64);
   }
-  found.volumeSize = static_cast<uint64_t>(Length());
+  if (typeBefore == kFileBlock) fileContinues_ = found.continuesInNextVolume;
   return found;
 }
 
@@ -102,7 +113,7 @@ bool ArchiveReader::IsArchiveFile(const char* firstVolume, const char* fileName,
   platform::FileIdentity target;
   if (!platform::NameIdentityOf(fileName, wideFileName, &target)) return false;  // nothing there to lose
   platform::FileIdentity identity;
-  if (IsOpen() && platform::FileIdentityOf(handle, &identity) && identity == target) return true;
+  if (IsOpen() && platform::FileIdentityOf(file_.Handle(), &identity) && identity == target) return true;
   if (platform::NameIdentityOf(firstVolume, nullptr, &identity) && identity == target) return true;
   // Later volumes, by the archive's scheme and by the old one that the
   // volume change tries too; a single-volume archive has none.

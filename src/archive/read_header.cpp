@@ -12,23 +12,12 @@
 #include "support/message_text.h"
 #include "support/path_names.h"
 #include "support/prompts.h"
-#include "support/run_state.h"
+#include "support/run.h"
 #include "support/text_encoding.h"
 
 namespace vnk {
 
 namespace {
-
-// Of a name field, at most this many bytes are taken.
-constexpr int32_t kMaxNameField = 4095;
-
-// The archive whose headers a password failed to decrypt, and the CRC of
-// that password (the password itself stays where it is kept). The run's
-// password is asked for once, so every later reader of that archive (the
-// extraction after the comment's reader, vnkx's extraction after its check)
-// fails the same way: the line is logged once, the code stored each time.
-char gRejectedArchive[kNameBufferSize];
-uint32_t gRejectedPasswordCrc = 0;
 
 // The low 16 bits of the finished CRC-32, as headers store it.
 uint16_t HeaderCheckValue(const HeaderBuffer& header, bool partial) {
@@ -82,7 +71,8 @@ void ReadUnicodeName(const uint8_t* field, size_t fieldSize, FileHeader& record)
 
 }  // namespace
 
-void ArchiveReader::ParseFileHeader(HeaderBuffer& header, FileHeader& record, bool isFileBlock) {
+// False when the memory for the record's sub-data is not there.
+bool ArchiveReader::ParseFileHeader(HeaderBuffer& header, FileHeader& record, bool isFileBlock) {
   record.prefix = blockPrefix;
   record.packedSize = header.GetUInt32();
   record.unpackedSize = header.GetUInt32();
@@ -107,8 +97,8 @@ void ArchiveReader::ParseFileHeader(HeaderBuffer& header, FileHeader& record, bo
   record.packedSize64 = (static_cast<uint64_t>(record.packedSizeHigh) << 32) | record.packedSize;
   record.unpackedSize64 = (static_cast<uint64_t>(record.unpackedSizeHigh) << 32) | record.unpackedSize;
 
-  uint8_t field[kMaxNameField + 1];
-  const int32_t fieldSize = record.nameSize < kMaxNameField ? record.nameSize : kMaxNameField;
+  uint8_t field[kMaxNameFieldSize + 1];
+  const int32_t fieldSize = record.nameSize < kMaxNameFieldSize ? record.nameSize : kMaxNameFieldSize;
   header.GetBytes(field, fieldSize);
   field[fieldSize] = 0;
   CopyString(record.name, reinterpret_cast<const char*>(field), sizeof record.name);
@@ -117,14 +107,16 @@ void ArchiveReader::ParseFileHeader(HeaderBuffer& header, FileHeader& record, bo
   if (!isFileBlock) {
     // The sub-data (a stream's name, for example) fills the header up to the
     // salt; it is cut to the bytes the header really has.
-    int32_t subDataSize = blockPrefix.headerSize - record.nameSize - 32;
+    int32_t subDataSize = blockPrefix.headerSize - record.nameSize - kFileFixedFieldsSize;
     if (record.Flags() & kFileSalt) subDataSize -= 8;
     if (subDataSize > header.Left()) subDataSize = header.Left();
-    record.subData.SetSize(subDataSize > 0 ? subDataSize : 0);
+    if (!record.subData.SetSize(subDataSize > 0 ? subDataSize : 0)) return false;
     if (subDataSize > 0) header.GetBytes(record.subData.Data(), subDataSize);
   } else {
     if (record.Flags() & kFileUnicodeName) ReadUnicodeName(field, fieldSize, record);
-    if (record.unpackVersion < 20 && (record.attributes & 0x10)) record.prefix.blockFlags |= kFileDirectoryMask;
+    if (record.unpackVersion < kVersionFolderFlags && (record.attributes & 0x10)) {
+      record.prefix.blockFlags |= kFileDirectoryMask;
+    }
     if (record.hostSystem >= kHostFirstUnknown) record.attributes = record.IsDirectory() ? 0x10 : 0x20;
     SlashesToBackslashes(record.name);
     for (WideChar* c = record.wideName; *c; c++) {
@@ -134,12 +126,13 @@ void ArchiveReader::ParseFileHeader(HeaderBuffer& header, FileHeader& record, bo
 
   if (record.Flags() & kFileSalt) header.GetBytes(record.salt, sizeof record.salt);
   ReadTimes(header, record);
+  return true;
 }
 
 void ArchiveReader::ReportCorruptHeader(const char* entryName) {
-  LogError(LoadMessageText(kTextFileHeaderCorrupt), entryName);
+  LogError(run_, run_.Text(kTextFileHeaderCorrupt), entryName);
   brokenHeader = true;
-  SetExitCode(ExitCode::BadCrc);
+  run_.SetExitCode(ExitCode::BadCrc);
 }
 
 // A header that cannot be used. A decrypted one is not known to be right
@@ -151,29 +144,34 @@ int32_t ArchiveReader::RejectHeader(bool decrypted) {
     ReportCorruptHeader("???");
     return 0;
   }
-  const uint32_t passwordCrc = Crc32(gRunState.password, std::strlen(gRunState.password));
-  if (std::strcmp(gRejectedArchive, name) != 0 || gRejectedPasswordCrc != passwordCrc) {
-    LogError(LoadMessageText(kTextEncryptedCrcFailed), name);
-    CopyString(gRejectedArchive, name, sizeof gRejectedArchive);
-    gRejectedPasswordCrc = passwordCrc;
+  // The run's password is asked for once, so every later reader of this
+  // archive (the extraction after the comment's reader, vnkx's extraction
+  // after its check) fails the same way: the line is logged once, the code
+  // stored each time.
+  const uint32_t passwordCrc = Crc32(run_.password, std::strlen(run_.password));
+  if (std::strcmp(run_.rejectedArchive, Name()) != 0 || run_.rejectedPasswordCrc != passwordCrc) {
+    LogError(run_, run_.Text(kTextEncryptedCrcFailed), Name());
+    CopyString(run_.rejectedArchive, Name(), sizeof run_.rejectedArchive);
+    run_.rejectedPasswordCrc = passwordCrc;
   }
   Close();
   brokenHeader = true;
-  SetExitCode(ExitCode::BadCrc);
+  run_.SetExitCode(ExitCode::BadCrc);
   return 0;
 }
 
 bool ArchiveReader::ReadEncryptionSalt() {
   if (Read(headerSalt_, sizeof headerSalt_) < static_cast<int32_t>(sizeof headerSalt_)) return false;
-  if (!gRunState.password[0] && !AskPassword(name)) {
+  if (!run_.password[0] && !AskPassword(run_, Name())) {
     Close();
-    Terminate(ExitCode::Cancelled);
+    return run_.End(ExitCode::Cancelled);
   }
-  headerDecryptor_.SetKey(gRunState.password, headerSalt_, mainHeader.encryptionVersion >= 36);
+  headerDecryptor_.SetKey(run_.Keys(), run_.password, headerSalt_, DerivesKeysPlainly(mainHeader.encryptionVersion));
   return true;
 }
 
 int32_t ArchiveReader::ReadHeader() {
+  if (run_.Ended() || !IsOpen()) return 0;
   currentBlockPos = Tell();
   HeaderBuffer header(*this);
   const bool decrypt = encryptedHeaders && currentBlockPos >= static_cast<int64_t>(sfxOffset) + kFirstEncryptedBlockOffset;
@@ -186,10 +184,11 @@ int32_t ArchiveReader::ReadHeader() {
   if (header.Filled() < kBlockPrefixSize) {
     // No further block. A block that claimed data beyond the end of the file,
     // or a header cut off by it, means the archive was truncated.
+    if (run_.Ended()) return 0;
     const int64_t length = Length();
     if (header.Filled() > 0 || currentBlockPos > length || nextBlockPos > length) {
-      LogError(LoadMessageText(kTextUnexpectedEndOfArchive));
-      SetExitCode(ExitCode::Warning);
+      LogError(run_, run_.Text(kTextUnexpectedEndOfArchive));
+      run_.SetExitCode(ExitCode::Warning);
     }
     return 0;
   }
@@ -207,9 +206,10 @@ int32_t ArchiveReader::ReadHeader() {
   const int32_t rest = shortBlock ? 6 : blockPrefix.headerSize - kBlockPrefixSize;
   header.Fill(rest);
   if (header.Filled() < kBlockPrefixSize + rest) {
+    if (run_.Ended()) return 0;
     if (decrypt) return RejectHeader(true);  // a random size, past the end
-    LogError(LoadMessageText(kTextUnexpectedEndOfArchive));
-    SetExitCode(ExitCode::Warning);
+    LogError(run_, run_.Text(kTextUnexpectedEndOfArchive));
+    run_.SetExitCode(ExitCode::Warning);
     return 0;
   }
   nextBlockPos = currentBlockPos + blockPrefix.headerSize;
@@ -225,7 +225,10 @@ int32_t ArchiveReader::ReadHeader() {
     case kFileBlock:
     case kServiceBlock: {
       FileHeader& record = type == kFileBlock ? fileHeader : serviceHeader;
-      ParseFileHeader(header, record, type == kFileBlock);
+      if (!ParseFileHeader(header, record, type == kFileBlock)) {
+        ReportMemoryError(run_);
+        return 0;
+      }
       // A header shorter than the fields its flags announce: not even the
       // name can be trusted.
       if (header.Overrun()) return RejectHeader(decrypt);
@@ -241,8 +244,10 @@ int32_t ArchiveReader::ReadHeader() {
       if (computedHeaderCrc != blockPrefix.headerCrc && !decrypt) {
         if (type == kServiceBlock) AppendString(record.name, "- ???", sizeof record.name);
         brokenHeader = true;
-        SetExitCode(ExitCode::Warning);
-        LogError(LoadMessageText(kTextFileHeaderCorrupt), OemToAnsiStatic(record.name));
+        run_.SetExitCode(ExitCode::Warning);
+        char shown[kNameBufferSize * 3];  // an OEM byte may take three UTF-8 bytes
+        OemToAnsi(record.name, shown, sizeof shown);
+        LogError(run_, run_.Text(kTextFileHeaderCorrupt), shown);
       }
       break;
     }
@@ -255,9 +260,11 @@ int32_t ArchiveReader::ReadHeader() {
       if (blockPrefix.blockFlags & kBlockHasData) nextBlockPos += header.GetUInt32();
       break;
   }
+  if (run_.Ended()) return 0;
   if (header.Overrun()) return RejectHeader(decrypt);
   if (!checkedByFields) computedHeaderCrc = HeaderCheckValue(header, false);
   lastBlockType = type;
+  if (type == kFileBlock) fileContinues_ = fileHeader.Flags() & kFileContinuesInNext;
 
   if (decrypt) {
     nextBlockPos += header.Spare() + static_cast<int64_t>(sizeof headerSalt_);
@@ -276,7 +283,7 @@ int32_t ArchiveReader::ReadHeader() {
 bool ArchiveReader::IsExcusedEndBlockMismatch() {
   if (blockPrefix.blockType != kEndBlock || !(blockPrefix.blockFlags & kEndZeroPaddedCrc)) return false;
   SavedPosition saved(*this);
-  Seek(-7, FileHandle::kCurrent);
+  Seek(-7, File::kCurrent);
   for (int i = 0; i < 7; i++) {
     if (ReadByte() != 0) return false;
   }

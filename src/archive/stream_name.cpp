@@ -22,14 +22,14 @@ bool IsRefusedUnit(WideChar c) { return c < 0x20 || c == 0x7F || c == ':' || c =
 
 }  // namespace
 
-size_t ReadStoredStreamName(const GrowBuffer<uint8_t>& subData, GrowBuffer<WideChar>& name) {
-  const size_t length = subData.Size() / 2;
-  name.SetSize(length + 1);
-  for (size_t i = 0; i < length; i++) {
+bool ReadStoredStreamName(const GrowBuffer<uint8_t>& subData, GrowBuffer<WideChar>& name, size_t* length) {
+  *length = subData.Size() / 2;
+  if (!name.SetSize(*length + 1)) return false;
+  for (size_t i = 0; i < *length; i++) {
     name[i] = static_cast<WideChar>(subData[2 * i] | subData[2 * i + 1] << 8);
   }
-  name[length] = 0;
-  return length;
+  name[*length] = 0;
+  return true;
 }
 
 size_t PlainStreamNameLength(const WideChar* name, size_t length) {

@@ -17,9 +17,10 @@
 namespace vnk {
 
 // The stored name of `subData`: (size / 2) units, an odd last byte ignored,
-// into `name`, followed by a terminator that is not counted. Returns the
-// count of units.
-size_t ReadStoredStreamName(const GrowBuffer<uint8_t>& subData, GrowBuffer<WideChar>& name);
+// into `name`, followed by a terminator that is not counted; `length` gets
+// the count of units. False when the memory for the name is not there.
+[[nodiscard]] bool ReadStoredStreamName(const GrowBuffer<uint8_t>& subData, GrowBuffer<WideChar>& name,
+                                        size_t* length);
 
 // The length of ":NAME" in a plain stream name: one that starts with ":",
 // has a NAME of at least one unit with no "\", "/", ":", NUL or other

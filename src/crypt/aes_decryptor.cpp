@@ -13,10 +13,10 @@ AesDecryptor::~AesDecryptor() {
   WipeMemory(roundKeys_, sizeof roundKeys_);
 }
 
-void AesDecryptor::SetKey(const char* password, const uint8_t* salt, bool preserveInput) {
+void AesDecryptor::SetKey(KeyCache& keys, const char* password, const uint8_t* salt, bool preserveInput) {
   if (!password || !password[0]) return;
   DerivedKey derived;
-  GetDerivedKey(password, salt, preserveInput, derived);
+  GetDerivedKey(keys, password, salt, preserveInput, derived);
   SetKeyAndIv(derived.key, derived.iv);
   WipeMemory(&derived, sizeof derived);
 }

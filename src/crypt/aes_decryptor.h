@@ -9,6 +9,8 @@
 
 namespace vnk {
 
+class KeyCache;
+
 class AesDecryptor {
  public:
   AesDecryptor() = default;
@@ -18,10 +20,10 @@ class AesDecryptor {
   AesDecryptor& operator=(const AesDecryptor&) = delete;
 
   // Derives key and initial vector from `password` (NUL-terminated narrow
-  // text) and `salt` (8 bytes, or null), through the key cache.
+  // text) and `salt` (8 bytes, or null), through the run's key cache.
   // `preserveInput` selects the derivation of version 36 and later. An empty
   // password does nothing: the decryptor keeps its previous state.
-  void SetKey(const char* password, const uint8_t* salt, bool preserveInput);
+  void SetKey(KeyCache& keys, const char* password, const uint8_t* salt, bool preserveInput);
   // Keys the decryptor directly: the decryption key schedule of `key`, and
   // `iv` as the chaining value.
   void SetKeyAndIv(const uint8_t key[16], const uint8_t iv[16]);

@@ -6,6 +6,8 @@ namespace vnk {
 
 namespace {
 
+// Process-wide and read-only once built, on first use: constant tables
+// computed rather than written out.
 AesTables gTables;
 bool gTablesBuilt = false;
 

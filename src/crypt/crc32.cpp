@@ -16,6 +16,8 @@ namespace vnk {
 
 namespace {
 
+// Process-wide and read-only once built (PrepareCrc32Table, at the start of
+// a pass): constant tables computed rather than written out.
 uint32_t gTables[8][256];
 
 void BuildTables() {

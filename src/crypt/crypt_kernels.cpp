@@ -37,6 +37,8 @@ CpuFeatures DetectCpuFeatures() {
   return features;
 }
 
+// Process-wide and read-only once set, on first use: the processor is the
+// process's. The one selection point of the kernels (see CryptKernels).
 CpuFeatures gFeatures;
 bool gFeaturesDetected = false;
 
@@ -59,6 +61,7 @@ CryptKernelSet SelectKernels(CryptPath path) {
   return set;
 }
 
+// Chosen once, on first use (or by UseCryptPath), read-only after.
 CryptKernelSet gKernels;
 bool gKernelsChosen = false;
 

@@ -4,7 +4,6 @@
 
 #include "base/strings.h"
 #include "crypt/sha1.h"
-#include "support/grow_buffer.h"
 #include "support/memory.h"
 #include "support/text_encoding.h"
 
@@ -21,14 +20,29 @@ constexpr size_t kSaltSize = 8;
 // The password as UTF-16 units, low byte first, cut to 127 units, then the
 // salt. Returns the length: at most 262 bytes.
 size_t BuildDerivationInput(const char* password, const uint8_t* salt, uint8_t* input) {
-  // One narrow byte never yields more than one UTF-16 unit, so this always has
-  // room; the cut to 127 units comes after the conversion.
-  GrowBuffer<WideChar> wide(std::strlen(password) + 1);
-  if (!AnsiToWide(password, wide.Data(), wide.Size())) wide[0] = 0;
-  size_t units = WideLength(wide.Data());
+  // Only the first 127 units count. A character takes at most four narrow
+  // bytes and gives at least one unit, so the password up to the last whole
+  // character within 508 bytes gives those units exactly as the whole one
+  // would; one narrow byte never yields more than one unit, so the
+  // conversion always has room.
+  constexpr size_t kMostBytes = 4 * kMaxPasswordUnits;
+  char narrow[kMostBytes + 1];
+  size_t taken = 0;
+  for (const char* p = password; *p;) {
+    const char* next = NextChar(p);
+    if (static_cast<size_t>(next - password) > kMostBytes) break;
+    p = next;
+    taken = static_cast<size_t>(p - password);
+  }
+  std::memcpy(narrow, password, taken);
+  narrow[taken] = 0;
+  WideChar wide[kMostBytes + 1];
+  if (!AnsiToWide(narrow, wide, kMostBytes + 1)) wide[0] = 0;
+  size_t units = WideLength(wide);
   if (units > kMaxPasswordUnits) units = kMaxPasswordUnits;
-  WideToStored(wide.Data(), input, units);
-  WipeMemory(wide.Data(), wide.Size() * sizeof(WideChar));
+  WideToStored(wide, input, units);
+  WipeMemory(narrow, sizeof narrow);
+  WipeMemory(wide, sizeof wide);
   size_t length = units * 2;
   if (salt) {
     std::memcpy(input + length, salt, kSaltSize);
@@ -75,19 +89,21 @@ void HashRoundByRound(Sha1Context& context, uint8_t* input, size_t length, bool 
 void HashInBatches(Sha1Context& context, const uint8_t* input, size_t length, uint8_t* iv) {
   constexpr uint32_t kBatch = 64;
   const size_t stride = length + 3;
-  GrowBuffer<uint8_t> batch(stride * kBatch);
-  for (uint32_t r = 0; r < kBatch; r++) std::memcpy(batch.Data() + r * stride, input, length);
+  // 64 rounds of at most 265 bytes: on the stack.
+  uint8_t batch[kBatch * (kMaxPasswordUnits * 2 + kSaltSize + 3)];
+  const size_t batchSize = stride * kBatch;
+  for (uint32_t r = 0; r < kBatch; r++) std::memcpy(batch + r * stride, input, length);
   for (uint32_t first = 0; first < kRounds; first += kBatch) {
-    for (uint32_t r = 0; r < kBatch; r++) PutCounter(first + r, batch.Data() + r * stride + length);
+    for (uint32_t r = 0; r < kBatch; r++) PutCounter(first + r, batch + r * stride + length);
     if (first % kRoundsPerIvByte == 0) {
       Sha1Context afterFirstRound = context;
-      Sha1Update(afterFirstRound, batch.Data(), stride);
+      Sha1Update(afterFirstRound, batch, stride);
       TakeIvByte(afterFirstRound, first, iv);
       WipeMemory(&afterFirstRound, sizeof afterFirstRound);
     }
-    Sha1Update(context, batch.Data(), batch.Size());
+    Sha1Update(context, batch, batchSize);
   }
-  WipeMemory(batch.Data(), batch.Size());
+  WipeMemory(batch, batchSize);
 }
 
 }  // namespace

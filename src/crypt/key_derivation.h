@@ -1,16 +1,13 @@
 // The derivation of an AES-128 key and initial vector from a password and an
 // optional 8-byte salt: 262,144 rounds of SHA-1 over the password (UTF-16,
 // low byte first) and the salt, each followed by a 3-byte round counter.
-// Deliberately slow; KeyCache keeps the last four results.
+// Deliberately slow; a run's KeyCache keeps the last results.
 #pragma once
 #include <cstdint>
 
-namespace vnk {
+#include "support/key_cache.h"
 
-struct DerivedKey {
-  uint8_t key[16];
-  uint8_t iv[16];
-};
+namespace vnk {
 
 // `password` is narrow text in the ANSI code page, not empty; its UTF-16
 // form is cut to 127 units. `salt` is 8 bytes or null. `preserveInput` false

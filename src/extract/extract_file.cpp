@@ -9,18 +9,21 @@
 #include <cstring>
 
 #include "archive/archive_reader.h"
+#include "archive/item_source.h"
+#include "extract/create_output.h"
 #include "extract/extraction_driver.h"
 #include "extract/file_system.h"
-#include "extract/output_file.h"
 #include "platform/platform.h"
 #include "support/error_reporter.h"
-#include "support/file_handle.h"
+#include "support/file_access.h"
 #include "support/message_log.h"
 #include "support/message_text.h"
+#include "support/output_file.h"
 #include "support/path_names.h"
 #include "support/prompts.h"
-#include "support/run_state.h"
+#include "support/run.h"
 #include "support/text_encoding.h"
+#include "unpack/unpacked_sink.h"
 
 namespace vnk {
 
@@ -39,7 +42,7 @@ constexpr uint64_t kReservationPackingRatio = 16;
 bool IsVolumeLabel(const FileHeader& header) { return header.hostSystem <= 2 && (header.attributes & 0x08); }
 
 bool IsSupportedMethod(const FileHeader& header) {
-  return header.method == kMethodStored || header.unpackVersion == 29 || header.unpackVersion == 36;
+  return header.method == kMethodStored || IsDecodableVersion(header.unpackVersion);
 }
 
 // The entry's name as messages show it and as the output is named: the wide
@@ -75,10 +78,10 @@ uint64_t ProducibleSize(ArchiveReader& reader, const FileHeader& header) {
 
 // An entry the masks select but whose name cannot be used is not passed over
 // in silence.
-void ReportUnusableName(const FileHeader& header, const char* entryName) {
+void ReportUnusableName(Run& run, const FileHeader& header, const char* entryName) {
   const char* shown = entryName[0] ? entryName : "???";
-  LogError(LoadMessageText(header.IsDirectory() ? kTextCannotCreateFolder : kTextCannotCreate), shown);
-  SetExitCode(ExitCode::CreateFailed);
+  LogError(run, run.Text(header.IsDirectory() ? kTextCannotCreateFolder : kTextCannotCreate), shown);
+  run.SetExitCode(ExitCode::CreateFailed);
 }
 
 }  // namespace
@@ -101,23 +104,22 @@ bool Extractor::ExtractFileBlock(ExtractionSettings& settings, ArchiveReader& re
   if (IsVolumeLabel(header)) return true;
   if (!usable) {
     bool ignored;
-    if (MatchEntry(settings, shownName, &ignored)) ReportUnusableName(header, entryName);
+    if (MatchEntry(settings, shownName, &ignored)) ReportUnusableName(run_, header, entryName);
     selected = false;
   }
   if ((header.Flags() & kFileVersionedName) && !exact) selected = false;
   reader.MapHostAttributes();
-  continuesInNextVolume = header.Flags() & kFileContinuesInNext;
-  volumeSwitchFailed = false;
-  reader.Seek(reader.nextBlockPos - static_cast<int64_t>(header.packedSize64), FileHandle::kBegin);
+  volumeMissing_ = false;
+  if (!reader.Seek(reader.nextBlockPos - static_cast<int64_t>(header.packedSize64), File::kBegin)) return false;
 
   EntryState entry;
   entry.skipSolid = !selected && reader.solid;
   if (selected || entry.skipSolid) {
     if (!ProcessSelectedEntry(settings, reader, entryName, entryNameWide, useWide, entry)) return false;
   }
-  if (volumeSwitchFailed || !reader.IsOpen()) return false;
+  if (volumeMissing_ || !reader.IsOpen() || run_.Ended()) return false;
   if (!entry.extractFile) reader.SkipToNextBlock();
-  return true;
+  return !run_.Ended();
 }
 
 bool Extractor::ProcessSelectedEntry(ExtractionSettings& settings, ArchiveReader& reader, const char* entryName,
@@ -126,19 +128,19 @@ bool Extractor::ProcessSelectedEntry(ExtractionSettings& settings, ArchiveReader
   const FileAction action = entry.skipSolid        ? FileAction::Skipping
                             : settings.testOnly ? FileAction::Testing
                                                 : FileAction::Extracting;
-  if (!ReportFileProgress(entryName, action)) return false;
-  if ((header.Flags() & kFileEncrypted) && !gRunState.password[0] && !AskPassword(entryName)) {
-    LogErrorLine(nullptr);
-    LogError(LoadMessageText(kTextWrongPassword), entryName);
+  if (!ReportFileProgress(run_, entryName, action)) return false;
+  if ((header.Flags() & kFileEncrypted) && !run_.password[0] && !AskPassword(run_, entryName)) {
+    LogErrorLine(run_, nullptr);
+    LogError(run_, run_.Text(kTextWrongPassword), entryName);
     passwordDeclined = true;
     return false;
   }
   BuildDestinationNames(settings, entryName, entryNameWide, useWide);
   entry.extractFile = !entry.skipSolid && !(header.Flags() & kFileContinuedFromPrevious);
   if (!IsSupportedMethod(header)) {
-    LogError(LoadMessageText(kTextUnknownMethod), entryName);
+    LogError(run_, run_.Text(kTextUnknownMethod), entryName);
     entry.extractFile = false;
-    SetExitCode(ExitCode::Warning);
+    run_.SetExitCode(ExitCode::Warning);
   }
   if (header.IsDirectory()) {
     if (entry.extractFile && settings.testOnly) {
@@ -154,11 +156,12 @@ bool Extractor::ProcessSelectedEntry(ExtractionSettings& settings, ArchiveReader
     ExtractLink(reader, entry, entryName);
     return true;
   }
-  FileHandle outputFile;
+  OutputFile outputFile(run_);
   if (entry.extractFile && settings.testOnly) {
     entry.discardOutput = true;  // decoded and checked, nothing written
   } else if (entry.extractFile) {
     entry.extractFile = CreateOutput(reader, header, outputFile);
+    if (run_.Ended()) return false;
   }
   if (!entry.extractFile && reader.solid) {
     // Decoded without output, so that the entries after it decode right.
@@ -167,12 +170,13 @@ bool Extractor::ProcessSelectedEntry(ExtractionSettings& settings, ArchiveReader
     entry.extractFile = true;
   }
   if (!entry.extractFile) return true;
-  // The output is a new file (FileHandle::CreateStaged), never a device or a
+  // The output is a new file (OutputFile::CreateStaged), never a device or a
   // pipe that had the name: those are refused when it is created.
   if (!entry.skipSolid) fileCount++;
-  UnpackEntry(reader, outputFile, entry);
-  FinishOutput(settings, header, outputFile, entry, entryName);
-  return true;
+  const EntryData data = UnpackEntry(reader, &outputFile, entry);
+  if (run_.Ended()) return false;  // the output is abandoned with `outputFile`
+  FinishOutput(settings, header, outputFile, entry, data, entryName);
+  return !run_.Ended();
 }
 
 void Extractor::BuildDestinationNames(ExtractionSettings& settings, const char* entryName,
@@ -193,9 +197,10 @@ void Extractor::BuildDestinationNames(ExtractionSettings& settings, const char* 
 void Extractor::MakeFolder(ExtractionSettings& settings, ArchiveReader& reader, const FileHeader& header) {
   fileCount++;
   WideChar* wide = destNameWide[0] ? destNameWide : nullptr;
+  FileAccess& files = run_.files;
   // The folder's own attributes wait for the end of the run
-  // (ApplyFolderAttributes): a read-only folder would refuse its contents.
-  bool made = FileSystem::CreateFolder(destName, wide, 0) == 0;
+  // (ApplyFolderDetails): a read-only folder would refuse its contents.
+  bool made = FileSystem::CreateFolder(files, destName, wide, 0) == 0;
   bool exists = false;
   if (!made) {
     exists = FileSystem::Exists(destName, wide);
@@ -203,30 +208,33 @@ void Extractor::MakeFolder(ExtractionSettings& settings, ArchiveReader& reader, 
       // A file stands where the folder goes: the user is asked whether it may
       // go, unless it is one of the archive's own files, which never goes.
       if (!reader.IsArchiveFile(archiveName, destName, wide)) {
-        CreateOutputFile(nullptr, destName, destNameWide, header.modTimeDos, header.unpackedSize64, nullptr);
+        CreateOutputFile(run_, nullptr, destName, destNameWide, header.modTimeDos, header.unpackedSize64, nullptr);
+        if (run_.Ended()) return;
       }
       exists = false;
     }
-    FileSystem::CreatePath(destName, destNameWide[0] ? destNameWide : nullptr, true);
-    made = FileSystem::CreateFolder(destName, destNameWide[0] ? destNameWide : nullptr, 0) == 0;
+    FileSystem::CreatePath(files, destName, destNameWide[0] ? destNameWide : nullptr, true);
+    made = FileSystem::CreateFolder(files, destName, destNameWide[0] ? destNameWide : nullptr, 0) == 0;
   }
   wide = destNameWide[0] ? destNameWide : nullptr;
   // A folder that is already there takes this entry's contents as a new one
   // does: writable for the run (a read-only one from an earlier run would
   // refuse them), its attributes set at the end.
-  if (exists && (FileSystem::GetAttributes(destName, wide) & platform::kAttributeReadOnly)) {
-    FileSystem::ClearAttributes(destName, wide);
+  if (exists && (platform::NameGetAttributes(destName, wide) & platform::kAttributeReadOnly)) {
+    run_.files.SetAttributes(destName, wide, 0);
   }
   if (made || exists) {
     pendingLinks_.Cancel(destName, wide);
-    pendingFolders_.Add(destName, wide);
     FolderDetails details{header.attributes, HasUsableUnixMode(header) ? header.unixMode : 0, TimeRecord()};
     if (settings.setModTime) details.modified = header.modificationTime;
-    pendingFolderDetails_.Push(details);
+    if (!pendingFolders_.Add(destName, wide) || !pendingFolderDetails_.Push(details)) {
+      ReportMemoryError(run_);
+      return;
+    }
     prevExtracted = true;
   } else {
-    LogError(LoadMessageText(kTextCannotCreateFolder), destName);
-    SetExitCode(ExitCode::CreateFailed);
+    LogError(run_, run_.Text(kTextCannotCreateFolder), destName);
+    run_.SetExitCode(ExitCode::CreateFailed);
   }
 }
 
@@ -237,10 +245,10 @@ void Extractor::ApplyFolderDetails() {
   for (size_t i = 0; pendingFolders_.Next(name, sizeof name, wideName, kNameBufferSize); i++) {
     const FolderDetails& details = pendingFolderDetails_[i];
     const WideChar* wide = wideName[0] ? wideName : nullptr;
-    if (!details.unixMode || !FileSystem::SetUnixMode(name, wide, details.unixMode)) {
-      FileSystem::SetAttributes(name, wideName, details.attributes);
+    if (!details.unixMode || !run_.files.SetUnixMode(name, wide, details.unixMode)) {
+      run_.files.SetAttributes(name, wide, details.attributes);
     }
-    if (details.modified.IsSet()) FileSystem::SetTimesByName(name, &details.modified, nullptr, nullptr, wide);
+    if (details.modified.IsSet()) FileSystem::SetTimesByName(run_.files, name, &details.modified, nullptr, nullptr, wide);
   }
   pendingFolders_.Clear();
   pendingFolderDetails_.Clear();
@@ -252,43 +260,46 @@ void Extractor::ExtractLink(ArchiveReader& reader, EntryState& entry, const char
   const FileHeader& header = reader.fileHeader;
   const WideChar* wide = destNameWide[0] ? destNameWide : nullptr;
   if (reader.IsArchiveFile(archiveName, destName, wide)) {
-    ReportCreateError(destName);
-    SetExitCode(ExitCode::CreateFailed);
+    ReportCreateRefused(run_, destName, kTextIsArchiveBeingRead);
+    run_.SetExitCode(ExitCode::CreateFailed);
     return;
   }
-  FileHandle unused;
   GrowBuffer<uint8_t> target;
   entry.extractFile = true;
-  UnpackEntry(reader, unused, entry, &target);
-  if (volumeSwitchFailed) {
-    SetExitCode(ExitCode::Warning);
+  const EntryData data = UnpackEntry(reader, nullptr, entry, &target);
+  if (run_.Ended()) return;
+  if (data.volumeMissing) {
+    run_.SetExitCode(ExitCode::Warning);
     return;
   }
-  if (header.dataCrc != ~outputCrc) {
+  if (header.dataCrc != data.crc) {
     const bool encrypted = header.Flags() & kFileEncrypted;
-    LogError(LoadMessageText(encrypted ? kTextEncryptedCrcFailed : kTextCrcFailed), entryName);
-    SetExitCode(ExitCode::BadCrc);
+    LogError(run_, run_.Text(encrypted ? kTextEncryptedCrcFailed : kTextCrcFailed), entryName);
+    run_.SetExitCode(ExitCode::BadCrc);
     return;
   }
   if (target.Size() != header.unpackedSize64 || target.Size() > kMaxLinkTarget ||
       std::memchr(target.Data(), 0, target.Size())) {
-    ReportCreateError(destName);
-    SetExitCode(ExitCode::CreateFailed);
+    ReportCreateRefused(run_, destName, kTextUnusableLinkTarget);
+    run_.SetExitCode(ExitCode::CreateFailed);
     return;
   }
-  target.Push(0);
-  pendingLinks_.Add(destName, wide, reinterpret_cast<const char*>(target.Data()), header.modificationTime);
+  if (!target.Push(0) ||
+      !pendingLinks_.Add(destName, wide, reinterpret_cast<const char*>(target.Data()), header.modificationTime)) {
+    ReportMemoryError(run_);
+  }
 }
 
-bool Extractor::CreateOutput(ArchiveReader& reader, const FileHeader& header, FileHandle& outputFile) {
+bool Extractor::CreateOutput(ArchiveReader& reader, const FileHeader& header, OutputFile& outputFile) {
   bool userDeclined = false;
-  if (CreateOutputFile(&outputFile, destName, destNameWide, header.modTimeDos, header.unpackedSize64, &userDeclined)) {
+  if (CreateOutputFile(run_, &outputFile, destName, destNameWide, header.modTimeDos, header.unpackedSize64,
+                       &userDeclined)) {
     return KeepOffArchiveFiles(reader, outputFile);
   }
-  if (userDeclined) return false;
+  if (userDeclined || run_.Ended()) return false;
   if (IsValidLocalName(destName)) {
-    ReportCreateError(destName);
-    SetExitCode(ExitCode::CreateFailed);
+    ReportCreateError(run_, destName);
+    run_.SetExitCode(ExitCode::CreateFailed);
     return false;
   }
   // A name the file system refuses (Windows rules): once more with the
@@ -298,80 +309,76 @@ bool Extractor::CreateOutput(ArchiveReader& reader, const FileHeader& header, Fi
   char refused[kNameBufferSize];
   CopyString(refused, destName, sizeof refused);
   SanitizeLocalName(destName);
-  FileSystem::CreatePath(destName, nullptr, true);
+  FileSystem::CreatePath(run_.files, destName, nullptr, true);
   destNameWide[0] = 0;
-  if (CreateOutputFile(&outputFile, destName, nullptr, header.modTimeDos, header.unpackedSize64, nullptr)) {
-    LogError(LoadMessageText(kTextRenamedFile), refused, destName);
-    SetExitCode(ExitCode::Warning);
+  if (CreateOutputFile(run_, &outputFile, destName, nullptr, header.modTimeDos, header.unpackedSize64, nullptr)) {
+    LogError(run_, run_.Text(kTextRenamedFile), refused, destName);
+    run_.SetExitCode(ExitCode::Warning);
     return KeepOffArchiveFiles(reader, outputFile);
   }
-  SetExitCode(ExitCode::CreateFailed);
-  ReportCreateError(refused);
+  if (run_.Ended()) return false;
+  run_.SetExitCode(ExitCode::CreateFailed);
+  ReportCreateError(run_, refused);
   return false;
 }
 
 // An entry may be named like the archive being read or one of its volumes
 // (and the user may rename a file to such a name): that file is never
 // replaced, or the archive would be lost, or read back as an entry's data.
-bool Extractor::KeepOffArchiveFiles(ArchiveReader& reader, FileHandle& outputFile) {
+bool Extractor::KeepOffArchiveFiles(ArchiveReader& reader, OutputFile& outputFile) {
   if (!reader.IsArchiveFile(archiveName, destName, destNameWide[0] ? destNameWide : nullptr)) return true;
-  outputFile.CloseAndDelete();
-  ReportCreateError(destName);
-  SetExitCode(ExitCode::CreateFailed);
+  outputFile.Abandon();
+  ReportCreateRefused(run_, destName, kTextIsArchiveBeingRead);
+  run_.SetExitCode(ExitCode::CreateFailed);
   return false;
 }
 
-void Extractor::UnpackEntry(ArchiveReader& reader, FileHandle& outputFile,
-                            EntryState& entry, GrowBuffer<uint8_t>* memory) {
+Extractor::EntryData Extractor::UnpackEntry(ArchiveReader& reader, OutputFile* outputFile, EntryState& entry,
+                                            GrowBuffer<uint8_t>* memory) {
   const FileHeader& header = reader.fileHeader;
-  bytesRead = 0;
-  bytesWritten = 0;
-  outputCrc = 0xFFFFFFFFu;
-  rawInputCrc = 0xFFFFFFFFu;
-  SetDecryption((header.Flags() & kFileEncrypted) ? header.unpackVersion : 0, gRunState.password,
-                (header.Flags() & kFileSalt) ? header.salt : nullptr, header.unpackVersion >= 36);
-  packedLeft = static_cast<int64_t>(header.packedSize64);
-  AttachFiles(&reader, &outputFile);
-  discardOutput = entry.discardOutput;
-  skipOutputCrc = entry.skipSolid;
-  if (memory) SetMemoryOutput(memory, kMaxLinkTarget + 1);
-  entry.reserved = !memory && !discardOutput && !reader.brokenHeader && header.unpackedSize64 > 0 &&
+  ItemSource source(reader, header);
+  UnpackedSink sink(run_);
+  if (memory) {
+    sink.ToBuffer(*memory, kMaxLinkTarget + 1);
+  } else if (!entry.discardOutput) {
+    sink.ToFile(*outputFile);
+  }
+  if (entry.skipSolid) sink.SkipCrc();
+  const bool toFile = !memory && !entry.discardOutput;
+  entry.reserved = toFile && !reader.brokenHeader && header.unpackedSize64 > 0 &&
                    header.unpackedSize64 <= ProducibleSize(reader, header);
-  if (entry.reserved) outputFile.ReserveSize(static_cast<int64_t>(header.unpackedSize64));
-  outputFile.deleteOnAbandon = true;
+  if (entry.reserved && !outputFile->Reserve(static_cast<int64_t>(header.unpackedSize64))) return {};
   // Runs of zeros become holes where the file system keeps them for free.
-  outputFile.skipZeroBlocks = !memory && !discardOutput && platform::SparseByDefault();
+  if (toFile) outputFile->skipZeroBlocks = platform::SparseByDefault();
   if (!(header.Flags() & kFileContinuedFromPrevious)) {
     if (header.method == kMethodStored) {
-      CopyStored(static_cast<int64_t>(header.unpackedSize64));
+      if (!CopyStored(source, sink, static_cast<int64_t>(header.unpackedSize64))) ReportMemoryError(run_);
     } else {
-      decoder_.targetSize = static_cast<int64_t>(header.unpackedSize64);
-      decoder_.Decode(header.unpackVersion, (header.Flags() & kFileSolid) != 0);
+      decoder_.Decode(source, sink, header.unpackVersion, (header.Flags() & kFileSolid) != 0,
+                      static_cast<int64_t>(header.unpackedSize64));
+      if (decoder_.OutOfMemory()) ReportMemoryError(run_);
     }
   }
-  memoryOutput = false;
-  memoryBuffer = nullptr;
-  // The output file belongs to the caller and goes away with this entry: the
-  // data path keeps no pointer to it.
-  output = nullptr;
   if (reader.IsOpen()) reader.SkipToNextBlock();
+  volumeMissing_ = source.VolumeMissing();
+  return {sink.Crc(), source.VolumeMissing()};
 }
 
-void Extractor::FinishOutput(ExtractionSettings& settings, const FileHeader& header, FileHandle& outputFile,
-                             const EntryState& entry, const char* entryName) {
+void Extractor::FinishOutput(ExtractionSettings& settings, const FileHeader& header, OutputFile& outputFile,
+                             const EntryState& entry, const EntryData& data, const char* entryName) {
   bool broken = false;
-  if (volumeSwitchFailed) {
+  if (data.volumeMissing) {
     // The data stopped at a missing volume ("The required volume is absent"
     // is logged): the file is incomplete, not corrupt, and is deleted.
-    SetExitCode(ExitCode::Warning);
+    run_.SetExitCode(ExitCode::Warning);
     broken = true;
-  } else if (!entry.skipSolid && header.dataCrc != ~outputCrc) {
+  } else if (!entry.skipSolid && header.dataCrc != data.crc) {
     const bool encrypted = header.Flags() & kFileEncrypted;
-    LogError(LoadMessageText(encrypted ? kTextEncryptedCrcFailed : kTextCrcFailed), entryName);
+    LogError(run_, run_.Text(encrypted ? kTextEncryptedCrcFailed : kTextCrcFailed), entryName);
     broken = true;
-    SetExitCode(ExitCode::BadCrc);
+    run_.SetExitCode(ExitCode::BadCrc);
   }
-  if (entry.discardOutput || broken) return;  // a broken output is deleted with `outputFile`
+  if (entry.discardOutput || broken) return;  // a broken output is abandoned with `outputFile`
   // Data that stopped short of a reserved size leaves no tail of zeros, and
   // data that ends in a hole still has its whole size.
   if (entry.reserved || outputFile.EndsInHole()) outputFile.Truncate();
@@ -379,16 +386,17 @@ void Extractor::FinishOutput(ExtractionSettings& settings, const FileHeader& hea
   // below (which the module derives from the entry's kind).
   const bool moded = HasUsableUnixMode(header) && outputFile.SetUnixMode(header.unixMode);
   outputFile.SetTimes(settings.setModTime ? &header.modificationTime : nullptr,
-                  settings.setCreateTime ? &header.creationTime : nullptr,
-                  settings.setAccessTime ? &header.accessTime : nullptr);
+                      settings.setCreateTime ? &header.creationTime : nullptr,
+                      settings.setAccessTime ? &header.accessTime : nullptr);
   // Only now, complete and checked, does the file take its name, replacing
   // the file that had it.
   if (!outputFile.Commit()) {
-    ReportCreateError(destName);
-    SetExitCode(ExitCode::CreateFailed);
+    if (run_.Ended()) return;
+    ReportCreateError(run_, destName);
+    run_.SetExitCode(ExitCode::CreateFailed);
     return;
   }
-  if (!moded) outputFile.SetAttributesByName(header.attributes);
+  if (!moded) run_.files.SetAttributes(outputFile.Name(), outputFile.WideName(), header.attributes);
   // The last entry of a name wins: a link entry before this file is not made.
   pendingLinks_.Cancel(destName, destNameWide[0] ? destNameWide : nullptr);
   prevExtracted = true;

@@ -10,19 +10,16 @@
 #include "extract/ntfs_data.h"
 #include "platform/platform.h"
 #include "support/error_reporter.h"
+#include "support/file_access.h"
 #include "support/memory.h"
 #include "support/message_log.h"
 #include "support/message_text.h"
 #include "support/path_names.h"
+#include "support/run.h"
 #include "support/text_encoding.h"
 #include "support/wildcard_mask.h"
 
 namespace vnk {
-
-Extractor::Extractor() : decoder_(*this) {
-  Reset();
-  decoder_.StartUp();
-}
 
 bool EntryNameFits(const FileHeader& header) {
   return std::strlen(header.name) < kNameBufferSize - 1 && WideLength(header.wideName) < kNameBufferSize - 1;
@@ -64,8 +61,12 @@ int MatchEntry(ExtractionSettings& settings, const char* name, bool* exact) {
   return 0;
 }
 
-void Extractor::ExtractAll(ExtractionSettings& settings) {
+ExitCode Extractor::ExtractAll(ExtractionSettings& settings) {
   passwordDeclined = false;
+  if (!decoder_.StartUp()) {
+    ReportMemoryError(run_);
+    return run_.Result();
+  }
   // Nothing that an archive holds may change anything outside the destination.
   char destination[kNameBufferSize];
   if (settings.destinationPath[0]) {
@@ -73,52 +74,60 @@ void Extractor::ExtractAll(ExtractionSettings& settings) {
   } else if (!platform::GetCurrentFolder(destination, sizeof destination)) {
     destination[0] = 0;
   }
-  const bool confined = !settings.testOnly && destination[0] && FileSystem::ConfineChangesTo(destination);
+  const bool confined = !settings.testOnly && destination[0] && run_.files.ConfineTo(destination);
 
   settings.archiveNames.Rewind();
-  while (settings.archiveNames.Next(archiveName, sizeof archiveName, archiveNameWide, kNameBufferSize)) {
+  while (!run_.Ended() &&
+         settings.archiveNames.Next(archiveName, sizeof archiveName, archiveNameWide, kNameBufferSize)) {
     ExtractOneArchive(settings);
   }
-  pendingLinks_.CreateAll(destination, settings.linksStayInside);
-  ApplyFolderDetails();
-  if (confined) FileSystem::ConfineChangesTo(nullptr);
+  // A run that ended leaves what it made as it stands: no link is made and
+  // no folder changed after a terminating error.
+  if (!run_.Ended()) {
+    pendingLinks_.CreateAll(run_, destination, settings.linksStayInside);
+    ApplyFolderDetails();
+  }
+  if (confined) run_.files.LiftConfinement();
+  if (run_.Ended()) return run_.Result();
 
   if (fileCount == 0) {
     // This text has no built-in wording; a replacement text may give one.
     constexpr unsigned kTextNothingExtracted = 835;
-    if (!passwordDeclined) LogError(LoadMessageText(kTextNothingExtracted));
-    SetExitCode(ExitCode::Warning);
+    if (!passwordDeclined) LogError(run_, run_.Text(kTextNothingExtracted));
+    run_.SetExitCode(ExitCode::Warning);
   }
+  return run_.Result();
 }
 
 void Extractor::ExtractOneArchive(ExtractionSettings& settings) {
-  ArchiveReader reader;
+  ArchiveReader reader(run_);
   if (!reader.OpenReporting(archiveName, archiveNameWide[0] ? archiveNameWide : nullptr)) {
-    SetExitCode(ExitCode::OpenFailed);
+    run_.SetExitCode(ExitCode::OpenFailed);
     return;
   }
   if (!reader.ProbeArchive(true)) {
-    if (HasExtension(archiveName, "vnk")) SetExitCode(ExitCode::Warning);
+    if (!run_.Ended() && HasExtension(archiveName, "vnk")) run_.SetExitCode(ExitCode::Warning);
     return;
   }
   if (!reader.IsOpen()) return;  // a header decryption failure closed it
 
-  archiveSize = static_cast<uint64_t>(reader.Length());
-  continuesInNextVolume = false;
+  volumesSeen_ = 0;
+  volumeMissing_ = false;
   prevExtracted = false;
   signatureSeen = false;
-  while (ProcessBlock(settings, reader, reader.ReadHeader())) {
+  while (ProcessBlock(settings, reader, reader.ReadNextBlock())) {
   }
 }
 
 bool Extractor::ProcessBlock(ExtractionSettings& settings, ArchiveReader& reader, int32_t headerSize) {
   if (headerSize <= 0) {
-    if (!continuesInNextVolume) return false;
-    // The last file goes on in the next volume.
-    if (!reader.NextVolume().opened) {
-      SetExitCode(ExitCode::Warning);
-      return false;
-    }
+    // A next volume that could not be opened ends the walk with a warning
+    // ("The required volume is absent" is logged).
+    if (reader.MissedVolume()) run_.SetExitCode(ExitCode::Warning);
+    return false;
+  }
+  if (reader.VolumesSwitched() != volumesSeen_) {
+    volumesSeen_ = reader.VolumesSwitched();
     signatureSeen = false;
   }
   switch (reader.lastBlockType) {
@@ -133,24 +142,18 @@ bool Extractor::ProcessBlock(ExtractionSettings& settings, ArchiveReader& reader
         RestoreServiceData(settings, reader, destName, destNameWide[0] ? destNameWide : nullptr);
       }
       reader.SkipToNextBlock();
-      return true;
+      return !run_.Ended();
     case kEndBlock:
-      if (!(reader.endHeader.prefix.blockFlags & kEndNextVolume)) return false;
-      if (!reader.NextVolume().opened) {
-        SetExitCode(ExitCode::Warning);
-        return false;
-      }
-      signatureSeen = false;
-      // The next volume's first block is read again by the walk.
-      reader.Seek(reader.currentBlockPos, FileHandle::kBegin);
-      return true;
+      // The reader has already gone on where an end block announces a next
+      // volume; this one ends the archive.
+      return false;
     case kFileBlock:
       prevExtracted = false;
       if (signatureSeen) return false;
       return ExtractFileBlock(settings, reader);
     default:
       reader.SkipToNextBlock();
-      return true;
+      return !run_.Ended();
   }
 }
 

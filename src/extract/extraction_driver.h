@@ -8,14 +8,15 @@
 #include "extract/symbolic_links.h"
 #include "support/grow_buffer.h"
 #include "support/name_list.h"
+#include "support/exit_code.h"
 #include "support/time_record.h"
 #include "unpack/lz_decoder.h"
-#include "unpack/unpack_io.h"
 
 namespace vnk {
 
 class ArchiveReader;
-class FileHandle;
+class OutputFile;
+class Run;
 struct FileHeader;
 
 struct ExtractionSettings {
@@ -43,14 +44,23 @@ struct ExtractionSettings {
 
 };
 
-// The state of one run, carried from block to block and from file to file.
-// It is the run's data path, and it owns the decoder whose window survives
-// from file to file, so solid archives decode across files.
-class Extractor : public UnpackIO {
+// One extraction over the archives named in the settings: the state carried
+// from block to block and from file to file, and the decoder whose window
+// survives from file to file, so solid archives decode across files. Each
+// entry's data goes through a data path of its own (an ItemSource and an
+// UnpackedSink), which lets go of the archive and the output file when the
+// entry ends.
+class Extractor {
  public:
-  Extractor();
+  explicit Extractor(Run& run) : run_(run) {}
+  Extractor(const Extractor&) = delete;
+  Extractor& operator=(const Extractor&) = delete;
 
-  void ExtractAll(ExtractionSettings& settings);
+  // Extracts (or tests) every selected entry. Returns the run's result:
+  // the exit code that stands, or a terminating error's code once it ended
+  // the run (Run::Ended); the files of the run are closed and an output
+  // that was being written is deleted by then.
+  ExitCode ExtractAll(ExtractionSettings& settings);
 
   int32_t fileCount = 0;  // files written and folders made in the run
   char archiveName[kNameBufferSize] = {};
@@ -69,6 +79,11 @@ class Extractor : public UnpackIO {
     bool discardOutput = false;  // decoded without writing
     bool reserved = false;       // the output was given its size first
   };
+  // What an entry's data path found.
+  struct EntryData {
+    uint32_t crc = 0;            // the finished CRC-32 of the output
+    bool volumeMissing = false;  // the data stopped at a missing volume
+  };
 
   void ExtractOneArchive(ExtractionSettings& settings);
   bool ProcessBlock(ExtractionSettings& settings, ArchiveReader& reader, int32_t headerSize);
@@ -84,14 +99,14 @@ class Extractor : public UnpackIO {
   // made in a folder changes its time.
   void ApplyFolderDetails();
   void ExtractLink(ArchiveReader& reader, EntryState& entry, const char* entryName);
-  bool CreateOutput(ArchiveReader& reader, const FileHeader& header, FileHandle& outputFile);
-  bool KeepOffArchiveFiles(ArchiveReader& reader, FileHandle& outputFile);
-  // With `memory`, the data goes there (at most kMaxLinkTarget + 1 bytes)
-  // instead of to `outputFile`.
-  void UnpackEntry(ArchiveReader& reader, FileHandle& outputFile, EntryState& entry,
-                   GrowBuffer<uint8_t>* memory = nullptr);
-  void FinishOutput(ExtractionSettings& settings, const FileHeader& header, FileHandle& outputFile,
-                    const EntryState& entry, const char* entryName);
+  bool CreateOutput(ArchiveReader& reader, const FileHeader& header, OutputFile& outputFile);
+  bool KeepOffArchiveFiles(ArchiveReader& reader, OutputFile& outputFile);
+  // Runs the entry's data through a data path of its own: to `outputFile`,
+  // or with `memory` there (at most kMaxLinkTarget + 1 bytes), or nowhere.
+  EntryData UnpackEntry(ArchiveReader& reader, OutputFile* outputFile, EntryState& entry,
+                        GrowBuffer<uint8_t>* memory = nullptr);
+  void FinishOutput(ExtractionSettings& settings, const FileHeader& header, OutputFile& outputFile,
+                    const EntryState& entry, const EntryData& data, const char* entryName);
 
   // What a folder gets at the end of the run.
   struct FolderDetails {
@@ -100,7 +115,13 @@ class Extractor : public UnpackIO {
     TimeRecord modified;  // unset: the time stays
   };
 
+  Run& run_;
   LzDecoder decoder_;
+  // The volumes the walk has met so far in this archive: a signature seen
+  // in one volume does not end the walk in the next.
+  uint32_t volumesSeen_ = 0;
+  // The last entry's data stopped at a missing volume: the walk ends.
+  bool volumeMissing_ = false;
   // Folders whose attributes and times wait for the end of the run.
   NameList pendingFolders_;
   GrowBuffer<FolderDetails> pendingFolderDetails_;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "support/file_access.h"
 #include "support/path_names.h"
 #include "support/text_encoding.h"
 #include "support/time_record.h"
@@ -22,21 +23,13 @@ uint32_t GetAttributes(const char* name, const WideChar* wideName) {
   return platform::NameGetAttributes(name, WideOrNull(wideName));
 }
 
-bool SetAttributes(const char* name, const WideChar* wideName, uint32_t attributes) {
-  return platform::NameSetAttributes(name, WideOrNull(wideName), attributes);
-}
-
-bool ClearAttributes(const char* name, const WideChar* wideName) { return SetAttributes(name, wideName, 0); }
-
-bool Delete(const char* name, const WideChar* wideName) { return platform::NameDelete(name, WideOrNull(wideName)); }
-
-int CreateFolder(const char* name, const WideChar* wideName, uint32_t attributes) {
-  int result = platform::NameCreateFolder(name, WideOrNull(wideName));
-  if (result == 0) SetAttributes(name, wideName, attributes);
+int CreateFolder(FileAccess& files, const char* name, const WideChar* wideName, uint32_t attributes) {
+  const int result = files.CreateFolder(name, wideName);
+  if (result == 0) files.SetAttributes(name, wideName, attributes);
   return result;
 }
 
-void CreatePath(const char* name, const WideChar* wideName, bool lastIsFile) {
+void CreatePath(FileAccess& files, const char* name, const WideChar* wideName, bool lastIsFile) {
   // Stored paths split at "\" only; "/" splits here too, since POSIX paths of
   // the shell (the current folder) are written with it.
   bool useWide = wideName && wideName[0];
@@ -57,7 +50,7 @@ void CreatePath(const char* name, const WideChar* wideName, bool lastIsFile) {
         } else if (!WideToAnsi(widePrefix, narrowPrefix, sizeof narrowPrefix)) {
           narrowPrefix[0] = 0;
         }
-        CreateFolder(narrowPrefix, widePrefix, 0);
+        CreateFolder(files, narrowPrefix, widePrefix, 0);
       }
       if (*narrowPosition) narrowPosition = NextChar(narrowPosition);
     }
@@ -68,7 +61,7 @@ void CreatePath(const char* name, const WideChar* wideName, bool lastIsFile) {
         size_t length = static_cast<size_t>(p - name);
         std::memcpy(narrowPrefix, name, length);
         narrowPrefix[length] = 0;
-        CreateFolder(narrowPrefix, nullptr, 0);
+        CreateFolder(files, narrowPrefix, nullptr, 0);
       }
     }
   }
@@ -80,37 +73,29 @@ void CreatePath(const char* name, const WideChar* wideName, bool lastIsFile) {
     } else {
       endsWithSeparator = name[0] && IsPathSeparator(static_cast<unsigned char>(*LastCharacter(name)));
     }
-    if (!endsWithSeparator) CreateFolder(name, wideName, 0);
+    if (!endsWithSeparator) CreateFolder(files, name, wideName, 0);
   }
 }
 
-void SetTimesByName(const char* name, const TimeRecord* modification, const TimeRecord* creation,
+void SetTimesByName(FileAccess& files, const char* name, const TimeRecord* modification, const TimeRecord* creation,
                     const TimeRecord* access, const WideChar* wideName) {
   if (!platform::IsNtPlatform()) return;
-  uint32_t attributes = GetAttributes(name, wideName);
-  bool cleared = attributes != platform::kNoAttributes && (attributes & platform::kAttributeReadOnly) &&
-                 ClearAttributes(name, wideName);
+  const uint32_t attributes = GetAttributes(name, wideName);
+  const bool cleared = attributes != platform::kNoAttributes && (attributes & platform::kAttributeReadOnly) &&
+                       files.SetAttributes(name, wideName, 0);
   uint64_t values[3];
   const uint64_t* pointers[3] = {};
   const TimeRecord* records[3] = {modification, creation, access};
   for (int i = 0; i < 3; i++) {
     if (records[i] && records[i]->IsSet() && records[i]->ToFileTime(&values[i])) pointers[i] = &values[i];
   }
-  platform::NameSetTimes(name, WideOrNull(wideName), pointers[1], pointers[2], pointers[0]);
-  if (cleared) SetAttributes(name, wideName, attributes);
-}
-
-bool SetUnixMode(const char* name, const WideChar* wideName, uint32_t mode) {
-  return platform::NameSetUnixMode(name, WideOrNull(wideName), mode);
+  files.SetTimes(name, wideName, pointers[1], pointers[2], pointers[0]);
+  if (cleared) files.SetAttributes(name, wideName, attributes);
 }
 
 void FullPath(const char* name, char* destination, size_t size) {
   if (platform::NameFullPath(name, destination, size)) return;
   if (destination != name) CopyString(destination, name, size);
-}
-
-bool ConfineChangesTo(const char* folder, const WideChar* wideFolder) {
-  return platform::SetWriteConfinement(folder, WideOrNull(wideFolder));
 }
 
 }  // namespace vnk::FileSystem

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "archive/archive_reader.h"
+#include "archive/service_data.h"
 #include "archive/stream_name.h"
 #include "extract/extraction_driver.h"
 #include "extract/file_search.h"
@@ -17,14 +18,15 @@
 #include "extract/ntfs_data.h"
 #include "platform/platform.h"
 #include "support/error_reporter.h"
-#include "support/file_handle.h"
+#include "support/file.h"
+#include "support/file_access.h"
 #include "support/message_log.h"
 #include "support/message_text.h"
+#include "support/output_file.h"
+#include "support/run.h"
 #include "support/text_encoding.h"
 
 namespace vnk {
-
-SetExtendedAttributeFunction gSetExtendedAttribute = nullptr;
 
 namespace {
 
@@ -35,19 +37,24 @@ constexpr size_t kStreamPathLimit = 1026;
 // made writable for the time being.
 class WritableOwner {
  public:
-  WritableOwner(const char* name, const WideChar* wideName) : name_(name), wideName_(wideName) {
+  WritableOwner(FileAccess& files, const char* name, const WideChar* wideName)
+      : files_(files), name_(name), wideName_(wideName) {
     attributes_ = FileSystem::GetAttributes(name, wideName);
     const bool readOnly =
         attributes_ != platform::kNoAttributes && (attributes_ & platform::kAttributeReadOnly) != 0;
-    cleared_ = readOnly && FileSystem::SetAttributes(name, wideName, attributes_ & ~platform::kAttributeReadOnly);
+    cleared_ = readOnly && files_.SetAttributes(name, wideName, attributes_ & ~platform::kAttributeReadOnly);
   }
+  // The reason a write in the owner's scope failed stays for its report.
   ~WritableOwner() {
-    if (cleared_) FileSystem::SetAttributes(name_, wideName_, attributes_);
+    const uint32_t reason = platform::LastErrorValue();
+    if (cleared_) files_.SetAttributes(name_, wideName_, attributes_);
+    platform::SetLastErrorValue(reason);
   }
   WritableOwner(const WritableOwner&) = delete;
   WritableOwner& operator=(const WritableOwner&) = delete;
 
  private:
+  FileAccess& files_;
   const char* name_;
   const WideChar* wideName_;
   uint32_t attributes_;
@@ -69,8 +76,9 @@ void WriteNamedStream(ArchiveReader& reader, const char* name, const WideChar* w
   if (WideLength(owner) == 1) CopyString(path, u".\\", kStreamPathLimit);
   const size_t prefixEnd = WideLength(path);
   const size_t ownerEnd = prefixEnd + CopyString(path + prefixEnd, owner, kNameBufferSize);
+  Run& run = reader.GetRun();
   if (ownerEnd + streamLength >= kStreamPathLimit) {
-    SetExitCode(ExitCode::BadCrc);
+    run.SetExitCode(ExitCode::BadCrc);
     return;
   }
   std::memcpy(path + ownerEnd, stream, streamLength * sizeof(WideChar));
@@ -82,19 +90,21 @@ void WriteNamedStream(ArchiveReader& reader, const char* name, const WideChar* w
   FindData found;
   const bool ownerFound = LookupFile(name, wideName, &found);
   {
-    WritableOwner writable(name, wideName);
+    WritableOwner writable(run.files, name, wideName);
     {
-      FileHandle streamFile;
-      if (streamFile.CreateReporting(haveNarrow ? narrowPath : nullptr, path) &&
-          reader.LoadServiceData(nullptr, &streamFile)) {
-        streamFile.Close();
+      OutputFile streamFile(run);
+      if (!streamFile.CreateInPlace(haveNarrow ? narrowPath : nullptr, path)) {
+        run.SetExitCode(ExitCode::CreateFailed);
+        ReportCreateError(run, streamFile.Name());
+      } else if (LoadServiceData(reader, nullptr, &streamFile)) {
+        if (!streamFile.Commit()) return;
       }
       // A stream whose data failed is abandoned here, and so deleted.
     }
     if (ownerFound) {
-      FileHandle ownerFile;
+      File ownerFile(run.files);
       if (ownerFile.Open(name, wideName, true, true)) {
-        platform::FileSetTimes(ownerFile.handle, &found.creationTime, &found.accessTime, &found.writeTime);
+        run.files.SetTimes(ownerFile.Handle(), &found.creationTime, &found.accessTime, &found.writeTime);
       }
     }
   }
@@ -115,45 +125,49 @@ bool AttributeName(const WideChar* stream, size_t length, char* attribute, size_
 // damaged block leaves no attribute behind.
 void WriteStreamAttribute(ExtractionSettings& settings, ArchiveReader& reader, const char* name,
                           const WideChar* wideName, const WideChar* stream, size_t streamLength) {
+  Run& run = reader.GetRun();
   char shown[kNameBufferSize];
   ShownServiceName(reader, name, shown);
   char attribute[kNameBufferSize * 3];
   if (!AttributeName(stream, streamLength, attribute, sizeof attribute) ||
       reader.serviceHeader.unpackedSize > platform::kMaxExtendedAttributeSize) {
-    LogError(LoadMessageText(kTextStreamTooLarge), shown);
-    SetExitCode(ExitCode::Warning);
+    LogError(run, run.Text(kTextStreamTooLarge), shown);
+    run.SetExitCode(ExitCode::Warning);
     return;
   }
   GrowBuffer<uint8_t> value;
   if (!LoadReportingCrc(reader, &value, shown)) return;
   platform::AttributeWrite result;
   {
-    WritableOwner writable(name, wideName);
-    const SetExtendedAttributeFunction set =
-        gSetExtendedAttribute ? gSetExtendedAttribute : platform::NameSetExtendedAttribute;
-    result = set(name, wideName, attribute, value.Data(), value.Size());
+    WritableOwner writable(run.files, name, wideName);
+    result = run.files.SetExtendedAttribute(name, wideName, attribute, value.Data(), value.Size());
   }
   if (result == platform::AttributeWrite::Refused) {
     // The file system of the destination keeps none: said once, not per file.
-    if (!settings.streamsRefusedNoticed) LogInfo(LoadMessageText(kTextStreamsRefused), name);
+    if (!settings.streamsRefusedNoticed) LogInfo(run, run.Text(kTextStreamsRefused), name);
     settings.streamsRefusedNoticed = true;
   } else if (result == platform::AttributeWrite::Failed) {
-    ReportCreateError(shown);
-    SetExitCode(ExitCode::CreateFailed);
+    ReportCreateError(run, shown);
+    run.SetExitCode(ExitCode::CreateFailed);
   }
 }
 
 }  // namespace
 
 void RestoreStream(ExtractionSettings& settings, ArchiveReader& reader, const char* name, const WideChar* wideName) {
+  Run& run = reader.GetRun();
   const platform::StreamStore store = platform::NamedStreamStore();
   if (!platform::IsNtPlatform() || store == platform::StreamStore::None) return;
   GrowBuffer<WideChar> stream;
-  const size_t stored = ReadStoredStreamName(reader.serviceHeader.subData, stream);
+  size_t stored = 0;
+  if (!ReadStoredStreamName(reader.serviceHeader.subData, stream, &stored)) {
+    ReportMemoryError(run);
+    return;
+  }
   const size_t plainLength = PlainStreamNameLength(stream.Data(), stored);
   if (plainLength == 0) {
-    LogError(LoadMessageText(kTextUnsafeStreamName), name);
-    SetExitCode(ExitCode::Warning);
+    LogError(run, run.Text(kTextUnsafeStreamName), name);
+    run.SetExitCode(ExitCode::Warning);
     return;
   }
   if (store == platform::StreamStore::NamedStreams) {

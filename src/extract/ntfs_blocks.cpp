@@ -3,9 +3,12 @@
 #include <cstring>
 
 #include "archive/archive_reader.h"
+#include "archive/service_data.h"
 #include "archive/stream_name.h"
+#include "support/error_reporter.h"
 #include "support/message_log.h"
 #include "support/message_text.h"
+#include "support/run.h"
 #include "support/text_encoding.h"
 
 namespace vnk {
@@ -15,7 +18,11 @@ void ShownServiceName(ArchiveReader& reader, const char* owner, char* shown) {
   const FileHeader& header = reader.serviceHeader;
   if (std::strcmp(header.name, kServiceStream) == 0) {
     GrowBuffer<WideChar> stream;
-    const size_t stored = ReadStoredStreamName(header.subData, stream);
+    size_t stored = 0;
+    if (!ReadStoredStreamName(header.subData, stream, &stored)) {
+      ReportMemoryError(reader.GetRun());
+      return;
+    }
     const size_t length = PlainStreamNameLength(stream.Data(), stored);
     char streamName[kNameBufferSize];
     if (length > 0) {
@@ -32,9 +39,10 @@ void ShownServiceName(ArchiveReader& reader, const char* owner, char* shown) {
 }
 
 bool LoadReportingCrc(ArchiveReader& reader, GrowBuffer<uint8_t>* data, const char* shown) {
-  const ServiceDataStatus status = reader.ReadServiceData(data, nullptr);
+  Run& run = reader.GetRun();
+  const ServiceDataStatus status = ReadServiceData(reader, data, nullptr);
   if (status == ServiceDataStatus::HeaderCorrupt || status == ServiceDataStatus::DataCorrupt) {
-    LogError(LoadMessageText(kTextCrcFailed), shown);
+    LogError(run, run.Text(kTextCrcFailed), shown);
   }
   return status == ServiceDataStatus::Loaded;
 }

@@ -16,13 +16,15 @@
 #include <cstring>
 
 #include "archive/archive_reader.h"
+#include "archive/service_data.h"
 #include "extract/extraction_driver.h"
 #include "extract/ntfs_blocks.h"
 #include "extract/security_descriptor.h"
 #include "platform/platform.h"
-#include "support/error_reporter.h"
+#include "support/file_access.h"
 #include "support/message_log.h"
 #include "support/message_text.h"
+#include "support/run.h"
 
 namespace vnk {
 
@@ -32,9 +34,6 @@ namespace {
 // unless a replacement text supplies one.
 constexpr unsigned kTextSecurityNotSet = 996;
 
-bool gPrivilegesTried = false;
-bool gSecurityPrivilegeEnabled = false;
-
 void CheckServiceData(ArchiveReader& reader, const char* name) {
   char shown[kNameBufferSize];
   ShownServiceName(reader, name, shown);
@@ -43,13 +42,12 @@ void CheckServiceData(ArchiveReader& reader, const char* name) {
 
 }  // namespace
 
-void EnablePrivileges() {
-  if (gPrivilegesTried) return;
-  gPrivilegesTried = true;
-  gSecurityPrivilegeEnabled = platform::EnableSecurityPrivileges();
+bool SecurityPrivilegeEnabled() {
+  // Process-wide by nature: the token's privileges are the process's, and
+  // asking twice would change nothing.
+  static const bool enabled = platform::EnableSecurityPrivileges();
+  return enabled;
 }
-
-bool SecurityPrivilegeEnabled() { return gSecurityPrivilegeEnabled; }
 
 void RestoreServiceData(ExtractionSettings& settings, ArchiveReader& reader, const char* name,
                         const WideChar* wideName) {
@@ -65,22 +63,22 @@ void RestoreServiceData(ExtractionSettings& settings, ArchiveReader& reader, con
 }
 
 void RestoreAcl(ExtractionSettings& settings, ArchiveReader& reader, const char* name, const WideChar* wideName) {
+  Run& run = reader.GetRun();
   if (!platform::IsNtPlatform()) return;
   if (!platform::KeepsSecurityDescriptors()) {
-    if (!settings.securitySkipNoticed) LogInfo(LoadMessageText(kTextSecurityNotKept));
+    if (!settings.securitySkipNoticed) LogInfo(run, run.Text(kTextSecurityNotKept));
     settings.securitySkipNoticed = true;
     return;
   }
   // A size no descriptor can have is refused before anything is allocated.
   const bool possible = reader.serviceHeader.unpackedSize <= kMaxSecurityDescriptorSize;
   GrowBuffer<uint8_t> descriptor;
-  if (possible && !reader.LoadServiceData(&descriptor, nullptr)) return;
-  EnablePrivileges();
-  const uint32_t information = kOwnerGroupDaclInformation | (gSecurityPrivilegeEnabled ? kSaclInformation : 0);
+  if (possible && !LoadServiceData(reader, &descriptor, nullptr)) return;
+  const uint32_t information = kOwnerGroupDaclInformation | (SecurityPrivilegeEnabled() ? kSaclInformation : 0);
   if (!possible || !IsSelfRelativeDescriptor(descriptor.Data(), descriptor.Size()) ||
-      !platform::NameSetSecurity(name, wideName, information, descriptor.Data())) {
-    LogError(LoadMessageText(kTextSecurityNotSet), name);
-    SetExitCode(ExitCode::Warning);
+      !run.files.SetSecurity(name, wideName, information, descriptor.Data())) {
+    LogError(run, run.Text(kTextSecurityNotSet), name);
+    run.SetExitCode(ExitCode::Warning);
   }
 }
 

@@ -22,15 +22,9 @@ void RestoreServiceData(ExtractionSettings& settings, ArchiveReader& reader, con
 void RestoreAcl(ExtractionSettings& settings, ArchiveReader& reader, const char* name, const WideChar* wideName);
 void RestoreStream(ExtractionSettings& settings, ArchiveReader& reader, const char* name, const WideChar* wideName);
 
-// Enables the security and restore privileges, once per process; afterwards
-// SecurityPrivilegeEnabled tells whether system ACLs can be set.
-void EnablePrivileges();
+// Enables the security and restore privileges, once per process, and
+// tells whether system ACLs can be set. The privileges belong to the
+// process's token, not to a run: what was enabled stays enabled.
 bool SecurityPrivilegeEnabled();
-
-// Test seam: when set, used in place of platform::NameSetExtendedAttribute
-// (a test can play a file system that refuses extended attributes).
-using SetExtendedAttributeFunction = platform::AttributeWrite (*)(const char*, const char16_t*, const char*,
-                                                                  const void*, size_t);
-extern SetExtendedAttributeFunction gSetExtendedAttribute;
 
 }  // namespace vnk

@@ -2,13 +2,15 @@
 
 #include <cstring>
 
+#include "extract/create_output.h"
 #include "extract/file_system.h"
-#include "extract/output_file.h"
 #include "platform/platform.h"
 #include "support/error_reporter.h"
+#include "support/file_access.h"
 #include "support/message_log.h"
 #include "support/message_text.h"
 #include "support/path_names.h"
+#include "support/run.h"
 
 namespace vnk {
 
@@ -109,11 +111,25 @@ bool LinkTargetStaysInside(const char* root, const char* linkFolder, const char*
   return IsInside(path, root);
 }
 
-void PendingLinks::Add(const char* name, const WideChar* wideName, const char* target, const TimeRecord& modified) {
-  names_.Add(name, wideName);
-  targets_.Add(target);
-  times_.Push(modified);
-  wanted_.Push(true);
+bool PendingLinks::Add(const char* name, const WideChar* wideName, const char* target, const TimeRecord& modified) {
+  // The four lists stay in step: an entry goes into all of them or none.
+  if (!times_.Push(modified)) return false;
+  if (!wanted_.Push(true)) {
+    times_.Shrink(times_.Size() - 1);
+    return false;
+  }
+  if (!targets_.Add(target)) {
+    times_.Shrink(times_.Size() - 1);
+    wanted_.Shrink(wanted_.Size() - 1);
+    return false;
+  }
+  if (!names_.Add(name, wideName)) {
+    times_.Shrink(times_.Size() - 1);
+    wanted_.Shrink(wanted_.Size() - 1);
+    targets_.RemoveLast();
+    return false;
+  }
+  return true;
 }
 
 // Called for every file and folder a run makes while links wait; an archive
@@ -131,13 +147,13 @@ void PendingLinks::Cancel(const char* name, const WideChar* wideName) {
 
 // A file or link in the way goes only as the overwrite policy allows; a
 // folder never does.
-bool PendingLinks::ClearPlace(const char* name, const WideChar* wideName) {
+bool PendingLinks::ClearPlace(Run& run, const char* name, const WideChar* wideName) {
   const uint32_t attributes = FileSystem::GetAttributes(name, wideName);
   if (attributes == platform::kNoAttributes) return true;
   const bool isLink = attributes & platform::kAttributeReparsePoint;
   if (!isLink && FileSystem::IsFolderAttribute(attributes)) {
-    ReportCreateError(name);
-    SetExitCode(ExitCode::CreateFailed);
+    ReportCreateRefused(run, name, kTextFolderHasName);
+    run.SetExitCode(ExitCode::CreateFailed);
     return false;
   }
   char asked[kNameBufferSize];
@@ -145,15 +161,15 @@ bool PendingLinks::ClearPlace(const char* name, const WideChar* wideName) {
   CopyString(asked, name, sizeof asked);
   CopyString(askedWide, wideName ? wideName : u"", kNameBufferSize);
   bool declined = false;
-  if (CreateOutputFile(nullptr, asked, askedWide, 0, 0, &declined)) return std::strcmp(asked, name) == 0;
-  if (!declined) {
-    ReportCreateError(name);
-    SetExitCode(ExitCode::CreateFailed);
+  if (CreateOutputFile(run, nullptr, asked, askedWide, 0, 0, &declined)) return std::strcmp(asked, name) == 0;
+  if (!declined && !run.Ended()) {
+    ReportCreateError(run, name);
+    run.SetExitCode(ExitCode::CreateFailed);
   }
   return false;
 }
 
-void PendingLinks::CreateAll(const char* destination, bool onlyInside) {
+void PendingLinks::CreateAll(Run& run, const char* destination, bool onlyInside) {
   char root[kPathRoom];
   const bool rootKnown = platform::NameResolvedPath(destination[0] ? destination : ".", root, sizeof root);
   NameList made;
@@ -162,25 +178,25 @@ void PendingLinks::CreateAll(const char* destination, bool onlyInside) {
   char name[kNameBufferSize];
   WideChar wideName[kNameBufferSize];
   char target[kMaxLinkTarget + 1];
-  for (size_t i = 0; names_.Next(name, sizeof name, wideName, kNameBufferSize); i++) {
+  for (size_t i = 0; !run.Ended() && names_.Next(name, sizeof name, wideName, kNameBufferSize); i++) {
     targets_.Next(target, sizeof target);
     if (!wanted_[i]) continue;
     const WideChar* wide = wideName[0] ? wideName : nullptr;
     if (onlyInside && (!rootKnown || !StaysInside(root, name, target))) {
-      LogError(LoadMessageText(kTextLinkLeadsOutside), name, target);
-      SetExitCode(ExitCode::Warning);
+      LogError(run, run.Text(kTextLinkLeadsOutside), name, target);
+      run.SetExitCode(ExitCode::Warning);
       continue;
     }
-    if (!ClearPlace(name, wide)) continue;
-    if (!platform::NameCreateSymbolicLink(name, wide, target)) {
-      ReportCreateError(name);
-      SetExitCode(ExitCode::CreateFailed);
+    if (!ClearPlace(run, name, wide)) continue;
+    if (!run.files.CreateSymbolicLink(name, wide, target)) {
+      ReportCreateError(run, name);
+      run.SetExitCode(ExitCode::CreateFailed);
       continue;
     }
-    FileSystem::SetTimesByName(name, &times_[i], nullptr, nullptr, wide);
-    made.Add(name, wide);
+    FileSystem::SetTimesByName(run.files, name, &times_[i], nullptr, nullptr, wide);
+    if (!made.Add(name, wide)) ReportMemoryError(run);
   }
-  if (onlyInside && rootKnown) RemoveLinksLeadingOutside(root, made);
+  if (onlyInside && rootKnown && !run.Ended()) RemoveLinksLeadingOutside(run, root, made);
   names_.Clear();
   targets_.Clear();
   times_.Clear();
@@ -188,7 +204,7 @@ void PendingLinks::CreateAll(const char* destination, bool onlyInside) {
 }
 
 // Each link made is followed once more, now that all of them are there.
-void PendingLinks::RemoveLinksLeadingOutside(const char* root, NameList& made) {
+void PendingLinks::RemoveLinksLeadingOutside(Run& run, const char* root, NameList& made) {
   made.Rewind();
   char name[kNameBufferSize];
   WideChar wideName[kNameBufferSize];
@@ -196,9 +212,9 @@ void PendingLinks::RemoveLinksLeadingOutside(const char* root, NameList& made) {
   while (made.Next(name, sizeof name, wideName, kNameBufferSize)) {
     const WideChar* wide = wideName[0] ? wideName : nullptr;
     if (platform::NameReadSymbolicLink(name, target, sizeof target) < 0 || StaysInside(root, name, target)) continue;
-    platform::NameDelete(name, wide);
-    LogError(LoadMessageText(kTextLinkLeadsOutside), name, target);
-    SetExitCode(ExitCode::Warning);
+    run.files.Delete(name, wide);
+    LogError(run, run.Text(kTextLinkLeadsOutside), name, target);
+    run.SetExitCode(ExitCode::Warning);
   }
 }
 

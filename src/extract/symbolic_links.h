@@ -27,6 +27,8 @@
 
 namespace vnk {
 
+class Run;
+
 // The longest target a link entry may hold.
 constexpr size_t kMaxLinkTarget = 4095;
 
@@ -37,7 +39,8 @@ bool LinkTargetStaysInside(const char* root, const char* linkFolder, const char*
 
 class PendingLinks {
  public:
-  void Add(const char* name, const WideChar* wideName, const char* target, const TimeRecord& modified);
+  // False when the memory for it is not there.
+  [[nodiscard]] bool Add(const char* name, const WideChar* wideName, const char* target, const TimeRecord& modified);
   // A later entry made a file or folder under `name` (`wideName` may be null
   // or empty): the links waiting under that name are not made.
   void Cancel(const char* name, const WideChar* wideName);
@@ -45,12 +48,12 @@ class PendingLinks {
   // Refusals are logged (with `onlyInside`, a link outside: Warning; a place
   // that cannot be taken: CreateFailed); a file or link already at a link's
   // name is replaced only as the overwrite policy allows.
-  void CreateAll(const char* destination, bool onlyInside);
+  void CreateAll(Run& run, const char* destination, bool onlyInside);
   size_t Count() const { return names_.Count(); }
 
  private:
-  bool ClearPlace(const char* name, const WideChar* wideName);
-  void RemoveLinksLeadingOutside(const char* root, NameList& made);
+  bool ClearPlace(Run& run, const char* name, const WideChar* wideName);
+  void RemoveLinksLeadingOutside(Run& run, const char* root, NameList& made);
 
   NameList names_;
   NameList targets_;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "base/strings.h"
+#include "format/versions.h"
 #include "support/grow_buffer.h"
 #include "support/time_record.h"
 
@@ -20,6 +21,11 @@ constexpr bool IsArchiveMarker(const uint8_t* b) {
 }
 
 constexpr int kBlockPrefixSize = 7;
+// A header's check value covers it from this offset (after the value itself).
+constexpr int kHeaderCheckStart = 2;
+// A file or service block's fields up to its name: the prefix, sizes, host,
+// CRC, time, versions, name size and attributes.
+constexpr int kFileFixedFieldsSize = 32;
 constexpr int kMainHeaderSize = 13;
 // With encrypted headers, blocks from here on (counted from the marker) are encrypted.
 constexpr int kFirstEncryptedBlockOffset = kMarkerSize + kMainHeaderSize;
@@ -122,7 +128,16 @@ struct EndHeader {
   uint16_t volumeNumber = 0;
 };
 
-// The values of hostSystem that the reader distinguishes.
+// Of a name field the reader takes at most this many bytes, and of a name at
+// most this many UTF-16 units (its buffers hold 1,024 with the terminator);
+// the writer stores no longer name.
+constexpr int32_t kMaxNameFieldSize = 4095;
+constexpr size_t kMaxNameUnits = kNameBufferSize - 1;
+
+// The values of hostSystem that the reader distinguishes. Attributes of
+// Windows entries are restored as they are; those of the others are replaced
+// by plain file or folder attributes.
+constexpr uint8_t kHostWindows = 2;
 constexpr uint8_t kHostFirstForeign = 3;  // 3 and above: attributes replaced at extraction
 constexpr uint8_t kHostUnix = 3;          // attributes: the Unix mode
 constexpr uint8_t kHostFirstUnknown = 6;  // 6 and above: attributes replaced while reading
@@ -142,8 +157,5 @@ inline bool HasUsableUnixMode(const FileHeader& header) {
 inline bool IsUnixSymbolicLink(const FileHeader& header) {
   return !header.IsDirectory() && (header.unixMode & kUnixTypeMask) == kUnixSymbolicLink;
 }
-
-constexpr uint8_t kMethodStored = 0x30;
-constexpr uint8_t kMethodBest = 0x35;
 
 }  // namespace vnk

@@ -66,9 +66,13 @@ AesEncryptor::~AesEncryptor() {
   WipeMemory(roundKeys_, sizeof roundKeys_);
 }
 
-void AesEncryptor::SetKey(const char* password, const uint8_t* salt, bool preserveInput) {
+void AesEncryptor::SetKey(KeyCache* keys, const char* password, const uint8_t* salt, bool preserveInput) {
   DerivedKey derived;
-  GetDerivedKey(password, salt, preserveInput, derived);
+  if (keys) {
+    GetDerivedKey(*keys, password, salt, preserveInput, derived);
+  } else {
+    DeriveKey(password, salt, preserveInput, derived);
+  }
   SetKeyAndIv(derived.key, derived.iv);
   WipeMemory(&derived, sizeof derived);
 }

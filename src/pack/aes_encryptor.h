@@ -8,6 +8,10 @@
 
 #include "crypt/crypt_kernels.h"
 
+namespace vnk {
+class KeyCache;
+}
+
 namespace vnk::pack {
 
 class AesEncryptor {
@@ -18,8 +22,9 @@ class AesEncryptor {
   AesEncryptor& operator=(const AesEncryptor&) = delete;
 
   // As AesDecryptor::SetKey: `salt` is 8 bytes or null; `preserveInput` for
-  // version 36 and later. `password` must not be empty.
-  void SetKey(const char* password, const uint8_t* salt, bool preserveInput);
+  // version 36 and later. `password` must not be empty. Through `keys` when
+  // one is given, so that a key is derived once per password and salt.
+  void SetKey(KeyCache* keys, const char* password, const uint8_t* salt, bool preserveInput);
   void SetKeyAndIv(const uint8_t key[16], const uint8_t iv[16]);
 
   // Encrypts `length` bytes in place, a multiple of 16, continuing the chain.

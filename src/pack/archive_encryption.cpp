@@ -31,7 +31,7 @@ Salt NewSalt() {
 
 DerivedKey DeriveDataKey(const EncryptionOptions& encryption, const Salt& salt) {
   DerivedKey key;
-  DeriveKey(encryption.password, salt.data(), encryption.version >= 36, key);
+  DeriveKey(encryption.password, salt.data(), DerivesKeysPlainly(encryption.version), key);
   return key;
 }
 

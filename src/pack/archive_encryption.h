@@ -30,7 +30,7 @@ struct EncryptionOptions {
   const char* password = nullptr;
   // The unpack version of encrypted entries and the archive's encryption
   // version: 29 derives keys the old way (see crypt/sha1.h), 36 the new way.
-  uint8_t version = 36;
+  uint8_t version = kVersionPlainSha1;
   bool encryptHeaders = false;
   // The salt of every entry and of the headers. Unset: the headers share a
   // fresh salt and every entry gets a fresh one of its own, so no two

@@ -98,7 +98,7 @@ bool ArchiveWriter::Begin() {
   if (options_.encryption) {
     const EncryptionOptions& encryption = *options_.encryption;
     if (!encryption.password || !encryption.password[0]) return Fail("the password is empty");
-    if (encryption.version != 29 && encryption.version != 36) {
+    if (!IsDecodableVersion(encryption.version)) {
       return Fail("the encryption version must be 29 or 36, not " + std::to_string(encryption.version));
     }
     // The hashing kernels are chosen on first use: here, before threads
@@ -246,7 +246,7 @@ bool ArchiveWriter::EncodeEntryName(const Entry& entry, FileBlockFields& fields)
   }
   std::replace(wide.begin(), wide.end(), u'/', u'\\');
   NameField name = EncodeName(wide, options_.nameForm);
-  if (wide.size() > kMaxNameUnits || name.bytes.size() > kMaxNameFieldSize) {
+  if (wide.size() > kMaxNameUnits || name.bytes.size() > static_cast<size_t>(kMaxNameFieldSize)) {
     return Fail("the name \"" + entry.name + "\" is longer than the " + std::to_string(kMaxNameUnits) +
                 " characters an archived name can have");
   }

@@ -52,16 +52,6 @@ constexpr uint32_t kAttributeReadOnly = 0x01;
 constexpr uint32_t kAttributeDirectory = 0x10;
 constexpr uint32_t kAttributeArchive = 0x20;
 
-// Host systems: attributes of Windows entries are restored as they are; the
-// module replaces those of Unix entries by plain file or folder attributes.
-constexpr uint8_t kHostWindows = 2;
-constexpr uint8_t kHostUnix = 3;
-
-// The reader keeps names in 1,024-unit buffers and takes at most 4,095 bytes
-// of a name field.
-constexpr size_t kMaxNameUnits = 1023;
-constexpr size_t kMaxNameFieldSize = 4095;
-
 // A service block after a file: "ACL" (a security descriptor), "STM" (a named
 // stream: `subData` holds its name in UTF-16LE), "AV" or any other name.
 struct ServiceEntry {

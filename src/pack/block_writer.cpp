@@ -6,22 +6,20 @@ namespace vnk::pack {
 
 namespace {
 
-constexpr size_t kPrefixSize = 7;
-
 // Puts the prefix in front of `body` and fills in what was not overridden.
 // The CRC covers offset 2 up to the end of the first `checkedBodySize` body
 // bytes: the bytes the reader parses and checks.
 Bytes FinishHeader(uint8_t blockType, uint16_t flags, const Bytes& body, size_t checkedBodySize,
                    const HeaderOverrides& overrides) {
   Bytes header;
-  header.reserve(kPrefixSize + body.size());
+  header.reserve(kBlockPrefixSize + body.size());
   PutUInt16(header, 0);
   header.push_back(blockType);
   PutUInt16(header, overrides.blockFlags.value_or(flags));
-  PutUInt16(header, overrides.headerSize.value_or(static_cast<uint16_t>(kPrefixSize + body.size())));
+  PutUInt16(header, overrides.headerSize.value_or(static_cast<uint16_t>(kBlockPrefixSize + body.size())));
   PutBytes(header, body);
-  uint16_t crc = overrides.headerCrc.value_or(
-      static_cast<uint16_t>(Crc32(header.data() + 2, kPrefixSize - 2 + checkedBodySize)));
+  const size_t checked = kBlockPrefixSize - kHeaderCheckStart + checkedBodySize;
+  uint16_t crc = overrides.headerCrc.value_or(static_cast<uint16_t>(Crc32(header.data() + kHeaderCheckStart, checked)));
   header[0] = static_cast<uint8_t>(crc);
   header[1] = static_cast<uint8_t>(crc >> 8);
   return header;

@@ -32,7 +32,7 @@ static_assert(IsArchiveMarker(kMarker.data()), "the writer's marker is the one t
 
 // The version that the stored method records: the decoder family it belongs
 // to, and at least 20, so that split parts carry the CRC of their own bytes.
-constexpr uint8_t kStoredUnpackVersion = 29;
+constexpr uint8_t kStoredUnpackVersion = kVersionAes;
 
 // Values that replace what a builder would derive. Each one that is set is
 // written as it stands; the CRC is still computed unless it is overridden too.

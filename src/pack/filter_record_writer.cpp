@@ -4,7 +4,7 @@
 
 #include "pack/filter_program_bytes.h"
 #include "pack/lz_bit_writer.h"
-#include "unpack/filter_record_format.h"
+#include "format/filter_record_format.h"
 #include "unpack/filter_vm.h"
 
 namespace vnk::pack {

@@ -149,14 +149,14 @@ void PutLengthsOfLengths(LzBitWriter* out, const std::vector<uint8_t>& lengths, 
     uint32_t zeros = 0;
     while (lengths[i] == 0 && i + zeros < kLengthsSymbols && zeros < 16 && lengths[i + zeros] == 0) zeros++;
     if (zeros >= 3) {
-      if (out) out->PutBits(15, 4), out->PutBits(zeros - 2, 4);
+      if (out) out->PutBits(kLengthEscape, 4), out->PutBits(zeros - kEscapeRunExtra, 4);
       bits += 8;
       i += zeros;
       continue;
     }
     if (out) out->PutBits(lengths[i], 4);
-    if (out && lengths[i] == 15) out->PutBits(0, 4);
-    bits += lengths[i] == 15 ? 8 : 4;
+    if (out && lengths[i] == kLengthEscape) out->PutBits(0, 4);
+    bits += lengths[i] == kLengthEscape ? 8 : 4;
     i++;
   }
 }

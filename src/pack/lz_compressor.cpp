@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "format/versions.h"
+
 namespace vnk::pack {
 
 using namespace lz;
@@ -14,11 +16,11 @@ namespace {
 // newest positions of a hash and at the long rows beside them, `best`
 // descends the trees; both parse for the cheapest path.
 constexpr LzLevel kLevels[] = {
-    {"fastest", 0x31, 16, 1, 16, LzParser::Greedy, LzFinder::Rows},
-    {"fast", 0x32, 17, 3, 24, LzParser::Lazy, LzFinder::Rows},
-    {"normal", 0x33, 20, 4, 24, LzParser::Lazy, LzFinder::Rows},
-    {"good", 0x34, 18, 16, 64, LzParser::Optimal, LzFinder::Rows},
-    {"best", 0x35, 20, 96, 260, LzParser::Optimal, LzFinder::Trees},
+    {"fastest", kMethodFastest, 16, 1, 16, LzParser::Greedy, LzFinder::Rows},
+    {"fast", kMethodFast, 17, 3, 24, LzParser::Lazy, LzFinder::Rows},
+    {"normal", kMethodNormal, 20, 4, 24, LzParser::Lazy, LzFinder::Rows},
+    {"good", kMethodGood, 18, 16, 64, LzParser::Optimal, LzFinder::Rows},
+    {"best", kMethodBest, 20, 96, 260, LzParser::Optimal, LzFinder::Trees},
 };
 
 // Items are taken in pieces of this size.

@@ -4,7 +4,7 @@
 
 #include "pack/lz_tokens.h"
 #include "support/byte_order.h"
-#include "unpack/lz_format.h"
+#include "format/lz_format.h"
 
 namespace vnk::pack {
 

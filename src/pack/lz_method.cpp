@@ -3,7 +3,7 @@
 namespace vnk::pack {
 
 // The unpack version that LZ streams of this writer need.
-constexpr uint8_t kLzUnpackVersion = 29;
+constexpr uint8_t kLzUnpackVersion = kVersionAes;
 
 bool LzMethod::Pack(const EntrySource& source, PackedSink& sink, bool continuesSolid, PackedForm& form) {
   form = PackedForm();

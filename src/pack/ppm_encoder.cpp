@@ -1,5 +1,7 @@
 #include "pack/ppm_encoder.h"
 
+#include <new>
+
 #include "unpack/ppm_decoder.h"
 #include "unpack/ppm_symbol_coding.h"
 
@@ -45,7 +47,7 @@ void PpmEncoder::StartBlock(uint32_t order, uint32_t memoryMiB, int escape) {
   out_.push_back(flags);
   if (order) out_.push_back(static_cast<uint8_t>(memoryMiB - 1));
   if (escape >= 0) out_.push_back(static_cast<uint8_t>(escape));
-  if (order) model_.Start(ppm::HeapSizeOfByte(memoryMiB - 1), RepresentableOrder(order));
+  if (order && !model_.Start(ppm::HeapSizeOfByte(memoryMiB - 1), RepresentableOrder(order))) throw std::bad_alloc();
 }
 
 bool PpmEncoder::EncodeByte(uint8_t byte) {

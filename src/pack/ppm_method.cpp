@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "unpack/lz_format.h"
-#include "unpack/ppm_commands.h"
+#include "format/lz_format.h"
+#include "format/ppm_format.h"
 #include "unpack/ppm_decoder.h"
 
 namespace vnk::pack {
@@ -13,8 +13,8 @@ namespace vnk::pack {
 namespace {
 
 // The unpack version and method byte of PPM entries.
-constexpr uint8_t kPpmUnpackVersion = 29;
-constexpr uint8_t kPpmMethod = 0x35;
+constexpr uint8_t kPpmUnpackVersion = kVersionAes;
+constexpr uint8_t kPpmMethod = kMethodBest;
 
 using namespace ppm;
 

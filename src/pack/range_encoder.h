@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "unpack/range_interval.h"
+#include "format/range_interval.h"
 
 namespace vnk::pack {
 

@@ -7,7 +7,8 @@ namespace vnk::pack {
 namespace {
 
 bool MarkerIsFound(uint64_t offset) {
-  return offset == 0 || (offset >= kMarkerSearchStart && offset <= kLastMarkerOffset);
+  return offset == 0 ||
+         (offset >= static_cast<uint64_t>(kMarkerSearchStart) && offset <= static_cast<uint64_t>(kLastMarkerOffset));
 }
 
 }  // namespace
@@ -21,7 +22,7 @@ bool BuildSfxPrefix(const Bytes& module, const Bytes& textsBlock, Bytes& prefix,
             " of a self-extractor to be found";
     return false;
   }
-  if (!textsBlock.empty() && module.size() > kLastTextsBlockOffset) {
+  if (!textsBlock.empty() && module.size() > static_cast<uint64_t>(kLastTextsBlockOffset)) {
     error = "the module takes " + std::to_string(module.size()) +
             " bytes; replacement texts after it must start within the first " +
             std::to_string(kLastTextsBlockOffset) + " bytes to be found";

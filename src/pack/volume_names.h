@@ -1,6 +1,6 @@
 // Names of the volume files of a multi-volume archive. The reader finds each
 // next volume by computing its name from the current one, so the writer names
-// volumes by exactly that rule:
+// volumes by that very rule (format/volume_names.h):
 //
 //   old scheme: setup.vnk, setup.v00, setup.v01 ... setup.v99, setup.w00;
 //   new scheme: setup.part1.vnk, setup.part2.vnk ... setup.part10.vnk.

@@ -25,6 +25,32 @@ bool Exists(const std::string& name) {
   return fs::exists(fs::u8path(name), ignored);
 }
 
+// As the system counts links on one path before it gives up (ELOOP).
+constexpr int kMostLinks = 40;
+
+// What `name` finally names: the name itself, or, when it is a symbolic
+// link, what the link points to (a relative target taken from the link's
+// folder), followed until it is no link; it need not exist. False with
+// `error` set for a loop of links or a link that cannot be read.
+bool FollowLinks(const std::string& name, std::string& target, std::string& error) {
+  fs::path path = fs::u8path(name);
+  for (int links = 0; links <= kMostLinks; links++) {
+    std::error_code code;
+    if (!fs::is_symlink(fs::symlink_status(path, code))) {
+      target = path.u8string();
+      return true;
+    }
+    const fs::path pointsTo = fs::read_symlink(path, code);
+    if (code) {
+      error = "cannot read the link " + path.u8string() + ": " + code.message();
+      return false;
+    }
+    path = pointsTo.is_absolute() ? pointsTo : path.parent_path() / pointsTo;
+  }
+  error = name + ": too many levels of symbolic links";
+  return false;
+}
+
 }  // namespace
 
 bool MemoryVolumes::BeginVolume() {
@@ -48,11 +74,15 @@ FileVolumes::~FileVolumes() {
 bool FileVolumes::BeginVolume() {
   if (!CloseCurrent()) return false;
   std::string name = names_.empty() ? pendingFirstName_ : NextVolumeName(names_.back(), naming_);
-  if (!overwrite_ && Exists(name)) {
+  // Renamed over a link, the volume would replace the link (as root, even
+  // /dev/stdout): it goes where the link leads.
+  std::string target;
+  if (!FollowLinks(name, target, error_)) return false;
+  if (!overwrite_ && Exists(target)) {
     error_ = name + " already exists (use -f to replace it)";
     return false;
   }
-  std::string temporary = TemporaryNameFor(name);
+  std::string temporary = TemporaryNameFor(target);
   if (watchTemporaries) watchTemporaries(temporary, true);
   file_ = std::fopen(temporary.c_str(), "wb");
   if (!file_) {
@@ -61,6 +91,7 @@ bool FileVolumes::BeginVolume() {
     return false;
   }
   names_.push_back(name);
+  targets_.push_back(target);
   temporaries_.push_back(temporary);
   return true;
 }
@@ -84,17 +115,17 @@ bool FileVolumes::Commit() {
   if (!CloseCurrent()) return false;
   // Another program may have made one of the names while the archive was
   // being written; the check is repeated right before the renames.
-  for (const std::string& name : names_) {
-    if (!overwrite_ && Exists(name)) {
-      error_ = name + " already exists (use -f to replace it)";
+  for (size_t i = 0; i < names_.size(); i++) {
+    if (!overwrite_ && Exists(targets_[i])) {
+      error_ = names_[i] + " already exists (use -f to replace it)";
       return false;
     }
   }
   for (size_t i = 0; i < names_.size(); i++) {
     std::error_code code;
-    fs::rename(fs::u8path(temporaries_[i]), fs::u8path(names_[i]), code);
+    fs::rename(fs::u8path(temporaries_[i]), fs::u8path(targets_[i]), code);
     if (code) {
-      error_ = "cannot rename " + temporaries_[i] + " to " + names_[i] + ": " + code.message();
+      error_ = "cannot rename " + temporaries_[i] + " to " + targets_[i] + ": " + code.message();
       return false;
     }
     if (watchTemporaries) watchTemporaries(temporaries_[i], false);
@@ -109,6 +140,27 @@ void FileVolumes::RemoveTemporaries() {
     fs::remove(fs::u8path(temporary), ignored);
     if (watchTemporaries) watchTemporaries(temporary, false);
   }
+}
+
+bool StreamVolume::BeginVolume() {
+  if (begun_) {
+    error_ = "an archive written to " + shownName_ + " cannot be split into volumes";
+    return false;
+  }
+  begun_ = true;
+  return true;
+}
+
+bool StreamVolume::Write(const uint8_t* data, size_t size) {
+  return std::fwrite(data, 1, size, stream_) == size || WriteFailed();
+}
+
+bool StreamVolume::Commit() { return std::fflush(stream_) == 0 || WriteFailed(); }
+
+// A reader that has gone (EPIPE: SIGPIPE is ignored) fails here too.
+bool StreamVolume::WriteFailed() {
+  error_ = "cannot write " + shownName_ + ": " + std::strerror(errno);
+  return false;
 }
 
 }  // namespace vnk::pack

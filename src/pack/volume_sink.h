@@ -1,11 +1,14 @@
 // Where the archive writer puts its bytes: one volume after another. The
 // memory sink serves tests; the file sink writes each volume under a
 // temporary name beside its final one and renames them all only when the
-// whole archive is done, so a failed run leaves no half-written archive.
+// whole archive is done, so a failed run leaves no half-written archive;
+// the stream sink writes one volume straight into an open stream (standard
+// output, a pipe), where nothing can be renamed into place.
 #pragma once
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pack/block_writer.h"
@@ -42,7 +45,9 @@ class MemoryVolumes : public VolumeSink {
 class FileVolumes : public VolumeSink {
  public:
   // `firstName` is the first volume's name; later ones follow `naming`.
-  // Existing files are replaced only when `overwrite` is set.
+  // Existing files are replaced only when `overwrite` is set. A volume name
+  // that is a symbolic link stays one: the volume is written through it, to
+  // what it names, beside which its temporary file is made.
   FileVolumes(std::string firstName, VolumeNaming naming, bool overwrite);
   // Removes the temporary files unless Commit succeeded.
   ~FileVolumes() override;
@@ -71,8 +76,30 @@ class FileVolumes : public VolumeSink {
   bool committed_ = false;
   std::FILE* file_ = nullptr;
   std::vector<std::string> names_;
+  std::vector<std::string> targets_;  // what each name finally names
   std::vector<std::string> temporaries_;
   std::string pendingFirstName_;
+};
+
+class StreamVolume : public VolumeSink {
+ public:
+  // `stream` stays its owner's; `shownName` names it in messages. Nothing is
+  // left to remove when a run fails: what was written has gone, as with
+  // any program that writes into a pipe. There are no further volumes.
+  StreamVolume(std::FILE* stream, std::string shownName)
+      : stream_(stream), shownName_(std::move(shownName)) {}
+
+  bool BeginVolume() override;
+  bool Write(const uint8_t* data, size_t size) override;
+  bool Commit() override;
+  using VolumeSink::Write;
+
+ private:
+  bool WriteFailed();
+
+  std::FILE* stream_;
+  std::string shownName_;
+  bool begun_ = false;
 };
 
 }  // namespace vnk::pack

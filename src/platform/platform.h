@@ -47,6 +47,9 @@ uint32_t TickCount();
 // callers (GetLastError on Windows, errno on POSIX).
 uint32_t LastErrorValue();
 void SetLastErrorValue(uint32_t value);
+// Whether a last-error value says that a file or a folder of the path does
+// not exist.
+bool IsMissingPathError(uint32_t value);
 // The system's own words for a last-error value ("No such file or
 // directory"), without a line end, cut to `size`.
 void DescribeError(uint32_t value, char* text, size_t size);
@@ -61,8 +64,6 @@ int CompareNoCaseN(const char* a, const char* b, int count);
 // Loads a built-in message text by its string-table id; an id without a text
 // yields the empty text.
 void LoadBuiltInText(unsigned id, char* text, size_t size);
-
-[[noreturn]] void ExitProcessWith(int code);
 
 // True on the NT family of Windows (asked once and cached); always true on
 // POSIX. The dual-name rule: a file operation given a non-empty wide name
@@ -122,7 +123,7 @@ constexpr uint32_t kAttributeReparsePoint = 0x400;
 bool WindowsNameRules();
 
 // OPEN_EXISTING for reading (and writing when forUpdate), sequential scan.
-// Folders are not opened.
+// Folders are not opened; on POSIX a symbolic link is not opened for update.
 FileId FileOpen(const char* name, const char16_t* wideName, bool forUpdate, bool shareWrite);
 // CREATE_ALWAYS for reading and writing: an existing file is replaced (a
 // read-only one is refused); on POSIX a symbolic link in its place is
@@ -167,8 +168,8 @@ int NameCreateFolder(const char* name, const char16_t* wideName);
 bool NameMove(const char* from, const char* to);
 // Whether a file could be created under the name, or an existing file
 // replaced there: false (with the last-error value set) for a name the system
-// refuses, a place outside the write confinement, a missing folder, or a
-// folder or device that has the name. Nothing is changed.
+// refuses, a missing folder, or a folder or device that has the name.
+// Nothing is changed.
 bool NameAcceptsFile(const char* name, const char16_t* wideName);
 // Moves the file `from` over `to` in one step (MoveFileEx with
 // MOVEFILE_REPLACE_EXISTING, rename on POSIX): a file that has the name
@@ -198,8 +199,7 @@ bool KeepsUnixMetadata();
 bool FileSetUnixMode(FileId file, uint32_t mode);
 bool NameSetUnixMode(const char* name, const char16_t* wideName, uint32_t mode);
 // Makes the symbolic link `name` that points to `target` (a POSIX path, as
-// it stands); fails when anything has the name, and outside the write
-// confinement.
+// it stands); fails when anything has the name.
 bool NameCreateSymbolicLink(const char* name, const char16_t* wideName, const char* target);
 // What the symbolic link `name` points to, NUL-terminated: its length, or -1
 // when the name is no link or the target does not fit `size`.
@@ -209,17 +209,29 @@ int64_t NameReadSymbolicLink(const char* name, char* target, size_t size);
 // Windows only for files marked sparse, so there the gap is written.
 bool SparseByDefault();
 
-// Write confinement: while a folder is set, every operation that creates,
-// replaces, changes or deletes a file or folder (FileCreate, FileOpen for
-// update, FileCreateNew, NameSetAttributes, NameDelete, NameCreateFolder,
-// NameMove, NameReplace, NameSetTimes, NameSetSecurity,
-// NameSetExtendedAttribute) fails with an access error unless its target lies inside that
-// folder: lexically (no ".." or "." as the last component, no other drive or
-// share) and, on POSIX, after every symbolic link in the folders of its path
-// has been resolved; on Windows no folder below the confinement folder may be
-// a reparse point (junction or symbolic link). Null lifts the confinement.
-// False when the folder cannot be resolved (nothing is confined then).
-bool SetWriteConfinement(const char* folder, const char16_t* wideFolder);
+// Write confinement: a folder that every change of a run must stay inside.
+// The engine checks each operation that creates, replaces, changes or
+// deletes a file or folder against it (ChangeStaysInside) before making the
+// call; the operations themselves know nothing of it. Inside means lexically
+// (no ".." or "." as the last component, no other drive or share) and, on
+// POSIX, after every symbolic link in the folders of the path has been
+// resolved; on Windows no folder below the confinement folder may be a
+// reparse point (junction or symbolic link).
+struct WriteConfinement {
+  bool active = false;
+  // POSIX: the resolved folder, without a trailing "/" (except for "/").
+  char root[4096] = {};
+  // Windows: the full wide path, without a trailing backslash.
+  char16_t wideRoot[2048] = {};
+  size_t wideRootLength = 0;
+};
+// Resolves `folder` into `confinement`; false (and an inactive confinement)
+// when it cannot be resolved. A null or empty folder gives an inactive one.
+bool PrepareWriteConfinement(const char* folder, const char16_t* wideFolder, WriteConfinement* confinement);
+// Whether a change to the name stays inside an active confinement (always
+// true for an inactive one); false with the last-error value set to an
+// access error (or "not found" when a folder of the path is missing).
+bool ChangeStaysInside(const WriteConfinement& confinement, const char* name, const char16_t* wideName);
 
 // ---- Security descriptors, named streams, extended attributes (files.cpp) ----
 
@@ -250,10 +262,12 @@ enum class AttributeWrite { Written, Refused, Failed };
 // other failure (the last-error value says which).
 AttributeWrite NameSetExtendedAttribute(const char* name, const char16_t* wideName, const char* attribute,
                                         const void* value, size_t size);
-// Reading follows symbolic links, as reading a file's contents does. The
-// attribute names, each NUL-terminated, one after the other in `list`: the
-// count of bytes (with `size` 0, the count needed; 0 when the file system
-// keeps no attributes), or -1 on failure.
+// Reading never follows a symbolic link either: a link is stored as a link,
+// and what it points to (outside the tree, or nothing) is not its. A link
+// gives its own attributes (Linux allows it no user.* ones). The attribute
+// names, each NUL-terminated, one after the other in `list`: the count of
+// bytes (with `size` 0, the count needed; 0 when the file system keeps no
+// attributes), or -1 on failure.
 int64_t NameListExtendedAttributes(const char* name, char* list, size_t size);
 // One attribute's value: its size in bytes (with `size` 0, the size needed),
 // or -1 on failure.
@@ -309,10 +323,26 @@ int TerminalColumns();
 // with `hidden` the typed characters are not shown (passwords). False at the
 // end of input.
 bool ReadTerminalLine(char* line, size_t size, bool hidden);
-// From now on an interrupt (Ctrl+C, a termination request) does not end the
-// process at once: it is remembered, and TakeInterrupt reports it once.
+// From now on an interrupt does not end the process at once: it is
+// remembered, and TakeInterrupt reports it once. On POSIX an interrupt is
+// any signal that would end the process and can be caught (Ctrl+C, Ctrl+\,
+// kill, a closed terminal, the user signals, timers, limits; one list for
+// both tools), and SIGPIPE is ignored: a write to a pipe whose reader has
+// gone fails instead, and the caller's error path ends the run. On Windows
+// it is a console control event (Ctrl+C, Ctrl+Break, a closed console).
 void CatchInterrupts();
 bool TakeInterrupt();
+
+// POSIX only (vnkpack, which is not built for Windows): for a program that
+// ends at once when signalled but must first remove what it has begun. From
+// now on each signal of CatchInterrupts' list runs `cleanUp`, which may only
+// do what is safe in a signal handler, and then ends the process by that
+// same signal, as it would have ended without the handler; SIGPIPE is
+// ignored as there.
+void CleanUpOnSignals(void (*cleanUp)());
+// Holds those signals back (true) while the caller changes what `cleanUp`
+// reads, and lets them through again (false).
+void HoldSignals(bool hold);
 
 }  // namespace vnk::platform
 
@@ -382,8 +412,7 @@ bool DeleteAtRestart(const char* name);
 // Windows NT 4.0, whose shell cannot delete a folder tree reliably.
 bool IsWindowsNt4();
 // NameCreateFolder for a folder that only this user may enter (POSIX mode
-// 0700; on Windows the user's temporary folder is already private). Not
-// subject to the write confinement.
+// 0700; on Windows the user's temporary folder is already private).
 int NameCreatePrivateFolder(const char* name);
 
 }  // namespace vnk::platform

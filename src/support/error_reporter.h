@@ -1,48 +1,30 @@
-// The process-wide error state: the exit code that stands so far, the standard
-// file and memory error reports, the write-retry question, the cancel poll, and
-// the one path by which a terminating error ends the process.
-//
-// There are no exceptions: an operation that fails returns false or a count;
-// its caller logs and stores a code here, or calls a terminating reporter,
-// which never returns.
+// The standard reports of file and memory errors, in the run's words. The
+// terminating ones end the run (Run::End) and return false, so that the
+// failing function can end with `return ReportReadError(run, name);` and
+// every caller above it returns in turn.
 #pragma once
 #include "support/exit_code.h"
 
 namespace vnk {
 
-struct ErrorReporter {
-  ExitCode code = ExitCode::Ok;
-  // The command-line tools: open, create, read and write errors end with the
-  // system's reason ("Cannot open a.vnk: No such file or directory"), and a
-  // seek error is said. The module keeps its texts as they are.
-  bool explainFailures = false;
-};
+class Run;
 
-extern ErrorReporter gErrorReporter;
-
-void SetExitCode(ExitCode code);
-void ResetExitCode();
-ExitCode CurrentExitCode();
-
-// Stores the code, closes every open file (deleting a half-written output),
-// runs the front end's final wait, and exits with `code` itself, not with the
-// stored code.
-[[noreturn]] void Terminate(ExitCode code);
-
-[[noreturn]] void ReportMemoryError();
-void ReportOpenError(const char* name);
-void ReportCreateError(const char* name);
-[[noreturn]] void ReportReadError(const char* name);
-[[noreturn]] void ReportWriteError(const char* name);
-[[noreturn]] void ReportCloseError(const char* name);
-[[noreturn]] void ReportSeekError(const char* name);
+// "Not enough memory"; ends the run with OutOfMemory.
+bool ReportMemoryError(Run& run);
+void ReportOpenError(Run& run, const char* name);
+void ReportCreateError(Run& run, const char* name);
+// "Cannot create NAME" for a file the engine itself will not write (no
+// system call failed): the tools add `reasonText`, a message text id, in
+// words ("it is the archive being read").
+void ReportCreateRefused(Run& run, const char* name, unsigned reasonText);
+// End the run: Fatal, WriteFailed, Fatal, Fatal.
+bool ReportReadError(Run& run, const char* name);
+bool ReportWriteError(Run& run, const char* name);
+bool ReportCloseError(Run& run, const char* name);
+bool ReportSeekError(Run& run, const char* name);
 
 // Asks whether a failed write is to be retried; true for Retry. Asked whatever
 // the silent setting is: there is no safe default answer.
-bool AskRetryWrite(const char* name);
-
-// Polls for a user cancel. Called for every read and write of the data path,
-// so it must be cheap: one tick-count query and at most one window message.
-void CheckUserBreak();
+bool AskRetryWrite(Run& run, const char* name);
 
 }  // namespace vnk

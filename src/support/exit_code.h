@@ -1,21 +1,11 @@
-// Process exit codes. The values are part of the module's interface: installer
-// scripts and build systems test them. 4 and 7 are never produced.
+// How exit codes combine over a run (the codes themselves are public:
+// vnk/exit_code.h).
 #pragma once
 #include <cstdint>
 
-namespace vnk {
+#include "vnk/exit_code.h"
 
-enum class ExitCode : int32_t {
-  Ok = 0,
-  Warning = 1,       // a non-fatal problem; the run went on
-  Fatal = 2,         // archive unusable, read/seek/close failure
-  BadCrc = 3,        // corrupt data or header
-  WriteFailed = 5,   // an output file cannot be written
-  OpenFailed = 6,    // the archive cannot be opened
-  OutOfMemory = 8,
-  CreateFailed = 9,  // an output file or folder cannot be created
-  Cancelled = 255,
-};
+namespace vnk {
 
 // The precedence rule: what stands after `incoming` is combined into `stored`.
 // A later warning never hides an earlier error, a fatal error replaces only a

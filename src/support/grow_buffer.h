@@ -3,14 +3,14 @@
 // Growth rule: growing to n elements beyond the capacity sets the capacity to
 // the larger of n and capacity + capacity / 4 + 32, so appending one element
 // at a time costs amortised constant time without doubling large buffers.
-// A failed allocation is terminating (ReportMemoryError). Shrinking only
-// changes the count; Clear frees the data.
+// Growing can fail for want of memory: then the buffer stays as it was and
+// the call returns false, which its caller must not ignore. Shrinking only
+// changes the count and never fails; Clear frees the data.
 #pragma once
 #include <cstddef>
 #include <cstring>
 #include <type_traits>
 
-#include "support/error_reporter.h"
 #include "support/memory.h"
 
 namespace vnk {
@@ -21,7 +21,6 @@ class GrowBuffer {
 
  public:
   GrowBuffer() = default;
-  explicit GrowBuffer(size_t count) { SetSize(count); }
   GrowBuffer(const GrowBuffer&) = delete;
   GrowBuffer& operator=(const GrowBuffer&) = delete;
   ~GrowBuffer() { Clear(); }
@@ -33,18 +32,26 @@ class GrowBuffer {
   T& operator[](size_t index) { return data_[index]; }
   const T& operator[](size_t index) const { return data_[index]; }
 
-  void SetSize(size_t count) {
-    if (count > capacity_) Reserve(count);
+  [[nodiscard]] bool SetSize(size_t count) {
+    if (count > capacity_ && !Reserve(count)) return false;
     count_ = count;
+    return true;
   }
 
-  void Append(const T* items, size_t count) {
-    size_t start = count_;
-    SetSize(count_ + count);
+  // A smaller count: never fails.
+  void Shrink(size_t count) {
+    if (count < count_) count_ = count;
+  }
+
+  [[nodiscard]] bool Append(const T* items, size_t count) {
+    // No buffer holds more than the largest size in bytes over sizeof(T).
+    const size_t start = count_;
+    if (count > static_cast<size_t>(-1) / sizeof(T) - start || !SetSize(start + count)) return false;
     if (count) std::memcpy(data_ + start, items, count * sizeof(T));
+    return true;
   }
 
-  void Push(const T& item) { Append(&item, 1); }
+  [[nodiscard]] bool Push(const T& item) { return Append(&item, 1); }
 
   void Clear() {
     FreeMemory(data_);
@@ -53,12 +60,15 @@ class GrowBuffer {
   }
 
  private:
-  void Reserve(size_t count) {
-    size_t grown = capacity_ + capacity_ / 4 + 32;
-    size_t capacity = count > grown ? count : grown;
-    if (capacity > static_cast<size_t>(-1) / sizeof(T)) ReportMemoryError();
-    data_ = static_cast<T*>(ReallocateOrDie(data_, capacity * sizeof(T)));
+  bool Reserve(size_t count) {
+    const size_t grown = capacity_ + capacity_ / 4 + 32;
+    const size_t capacity = count > grown ? count : grown;
+    if (capacity > static_cast<size_t>(-1) / sizeof(T)) return false;
+    T* moved = static_cast<T*>(ReallocateMemory(data_, capacity * sizeof(T)));
+    if (!moved) return false;
+    data_ = moved;
     capacity_ = capacity;
+    return true;
   }
 
   T* data_ = nullptr;

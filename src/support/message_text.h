@@ -1,6 +1,9 @@
-// The module's messages, loaded by string-table id and already translated by
-// the replacement texts when a block of them is stored in the executable.
+// The engine's messages, by string-table id. A text is loaded by value: the
+// built-in wording (platform::LoadBuiltInText), replaced by the front end's
+// own where it has one (Run::Text), and valid for as long as the value lives
+// (a whole call when passed straight to a log function).
 #pragma once
+#include <cstddef>
 
 namespace vnk {
 
@@ -13,9 +16,18 @@ enum TextId : unsigned {
   kTextSeekError = 516,
 };
 
-// Returns the text of `id` in one of eight rotating 256-byte buffers: it stays
-// valid until seven further calls have been made. An id without a text yields
-// the empty text.
-const char* LoadMessageText(unsigned id);
+// A formatted line of the log is cut at 1,023 characters; a message text at
+// 255, as the string table's loader cuts it.
+constexpr size_t kMessageTextSize = 256;
+
+struct MessageText {
+  char text[kMessageTextSize] = {};
+  operator const char*() const { return text; }
+  const char* c_str() const { return text; }
+};
+
+// The built-in text of `id`, untranslated; an id without a text yields the
+// empty text.
+MessageText BuiltInText(unsigned id);
 
 }  // namespace vnk

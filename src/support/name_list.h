@@ -11,13 +11,17 @@ namespace vnk {
 
 class NameList {
  public:
-  // `wideName` may be null or empty: the entry then has no wide form.
-  void Add(const char* name, const WideChar* wideName = nullptr);
+  // `wideName` may be null or empty: the entry then has no wide form. False
+  // when the memory for it is not there (the list is then as it was).
+  [[nodiscard]] bool Add(const char* name, const WideChar* wideName = nullptr);
 
   // Copies the entry at the read position (cut to the buffers' sizes) and
   // moves past it. `wideName` may be null; it receives the empty text when
   // the entry has no wide form. False when the list is exhausted.
   bool Next(char* name, size_t nameSize, WideChar* wideName = nullptr, size_t wideSize = 0);
+
+  // Drops the entry added last.
+  void RemoveLast();
 
   void Rewind();
   size_t Count() const { return count_; }

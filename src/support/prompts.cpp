@@ -1,31 +1,31 @@
 #include "support/prompts.h"
 
 #include "base/strings.h"
+#include "vnk/front_end.h"
 #include "support/memory.h"
-#include "support/run_state.h"
-#include "support/user_interface.h"
+#include "support/run.h"
 
 namespace vnk {
 
-bool AskPassword(const char* fileName) {
-  // Asked once per process: the first non-empty password serves every later
+bool AskPassword(Run& run, const char* fileName) {
+  // Asked once per run: the first non-empty password serves every later
   // encrypted header and file, also when it turns out wrong for one of them.
-  if (!gRunState.password[0] && !ShowPasswordPrompt(fileName, gRunState.password, sizeof gRunState.password)) {
-    WipeMemory(gRunState.password, sizeof gRunState.password);
-    gRunState.cancelState = kCancelRequested;
+  if (!run.password[0] && !run.frontEnd.ShowPasswordPrompt(fileName, run.password, sizeof run.password)) {
+    WipeMemory(run.password, sizeof run.password);
+    run.cancelState = kCancelRequested;
     return false;
   }
-  return gRunState.password[0] != 0;
+  return run.password[0] != 0;
 }
 
-void AskReplace(char* answer, char* name, uint32_t newSize, uint32_t newTime) {
+void AskReplace(Run& run, char* answer, char* name, uint32_t newSize, uint32_t newTime) {
   for (;;) {
-    int choice = gRunState.overwriteAll ? kReplaceYes
-                 : gRunState.skipAll    ? kReplaceNo
-                                           : ShowReplacePrompt(name, newSize, newTime);
+    int choice = run.overwriteAll ? kReplaceYes
+                 : run.skipAll    ? kReplaceNo
+                                  : run.frontEnd.ShowReplacePrompt(name, newSize, newTime);
     switch (choice) {
       case kReplaceYesToAll:
-        gRunState.overwriteAll = true;
+        run.overwriteAll = true;
         [[fallthrough]];
       case kReplaceYes:
         // A read-only file is replaced too: its attributes are cleared when
@@ -34,19 +34,19 @@ void AskReplace(char* answer, char* name, uint32_t newSize, uint32_t newTime) {
         *answer = 'Y';
         return;
       case kReplaceNoToAll:
-        gRunState.skipAll = true;
+        run.skipAll = true;
         [[fallthrough]];
       case kReplaceNo:
         *answer = 'N';
         return;
       case kReplaceRename:
-        if (ShowRenamePrompt(name)) {
+        if (run.frontEnd.ShowRenamePrompt(name)) {
           *answer = 'R';
           return;
         }
         continue;  // the rename was cancelled: the replace question again
       case kReplaceCancel:
-        gRunState.cancelState = kCancelRequested;
+        run.cancelState = kCancelRequested;
         *answer = 'C';
         return;
       default:

@@ -5,11 +5,13 @@
 
 namespace vnk {
 
-// Makes sure the run's password (gRunState.password, the one buffer that
-// holds it) is there for `fileName`: the one entered or given earlier, or
-// asked for now. False, with the password still empty, when the user
-// cancelled (the run is then cancelled too) or gave an empty one.
-bool AskPassword(const char* fileName);
+class Run;
+
+// Makes sure the run's password (Run::password, the one buffer that holds
+// it) is there for `fileName`: the one entered or given earlier, or asked
+// for now. False, with the password still empty, when the user cancelled
+// (the run is then cancelled too) or gave an empty one.
+bool AskPassword(Run& run, const char* fileName);
 
 // Whether the existing file `name` (a 1,024-byte buffer) is to be replaced by
 // a new one of `newSize` bytes and DOS time `newTime`. Writes to `answer`:
@@ -19,6 +21,6 @@ bool AskPassword(const char* fileName);
 // cancel state is already set). Leaves `answer` as it was when no question
 // could be asked. Yes to All and No to All, and the script's Overwrite
 // setting, answer later questions without asking.
-void AskReplace(char* answer, char* name, uint32_t newSize, uint32_t newTime);
+void AskReplace(Run& run, char* answer, char* name, uint32_t newSize, uint32_t newTime);
 
 }  // namespace vnk

@@ -6,6 +6,8 @@
 
 namespace vnk {
 
+// Process-wide and read-only once built at start-up (see BuildDbcsTable): the
+// ANSI code page is the process's, not a run's.
 DbcsTable gDbcsTable;
 
 void BuildDbcsTable() {
@@ -82,12 +84,6 @@ void AnsiToOem(const char* source, char* destination, size_t size) {
   char copy[kNameBufferSize * 4];
   CopyString(copy, source, sizeof copy);
   platform::AnsiToOem(copy, destination, size);
-}
-
-const char* OemToAnsiStatic(const char* source) {
-  static char buffer[kNameBufferSize * 3];
-  OemToAnsi(source, buffer, sizeof buffer);
-  return buffer;
 }
 
 uint8_t OemUpper(uint8_t oemByte) { return platform::OemUpper(oemByte); }

@@ -66,8 +66,6 @@ bool WideToAnsi(const WideChar* source, char* destination, size_t capacity);
 // size.)
 void OemToAnsi(const char* source, char* destination, size_t size = kNameBufferSize);
 void AnsiToOem(const char* source, char* destination, size_t size = kNameBufferSize);
-// The text converted in one process-wide buffer, valid until the next call.
-const char* OemToAnsiStatic(const char* source);
 // One OEM character upper-cased.
 uint8_t OemUpper(uint8_t oemByte);
 

@@ -18,10 +18,13 @@ class BitReader {
   // Room for an 8-byte load at the last byte a decoder can reach.
   static constexpr int32_t kBufferTail = 64;
 
-  BitReader();
+  BitReader() = default;
   ~BitReader();
   BitReader(const BitReader&) = delete;
   BitReader& operator=(const BitReader&) = delete;
+
+  // The buffer, allocated once; false when the memory is not there.
+  [[nodiscard]] bool Allocate();
 
   // The next 16 bits, first bit in the most significant place.
   uint32_t PeekBits() const { return PeekAt(buffer, BitPosition()); }
@@ -51,7 +54,7 @@ class BitReader {
     return ((word << (bits & 7)) >> 16) & 0xFFFF;
   }
 
-  uint8_t* buffer;
+  uint8_t* buffer = nullptr;
   int32_t position = 0;
   uint32_t bitOffset = 0;
 };

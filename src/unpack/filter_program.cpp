@@ -8,23 +8,24 @@ namespace vnk {
 
 namespace {
 
-void DecodeCode(VmBitInput& input, uint32_t length, FilterProgram& program) {
+bool DecodeCode(VmBitInput& input, uint32_t length, FilterProgram& program) {
   if (input.ReadBits(1)) {
     const uint32_t count = input.ReadNumber() + 1;
     for (uint32_t i = 0; i < count && input.BytePosition() < length; i++) {
-      program.constData.Push(static_cast<uint8_t>(input.ReadBits(8)));
+      if (!program.constData.Push(static_cast<uint8_t>(input.ReadBits(8)))) return false;
     }
   }
   while (input.BytePosition() < length) {
-    program.commands.Push(DecodeCommand(input, static_cast<uint32_t>(program.commands.Size())));
+    if (!program.commands.Push(DecodeCommand(input, static_cast<uint32_t>(program.commands.Size())))) return false;
   }
+  return true;
 }
 
 }  // namespace
 
-void LoadProgram(const uint8_t* code, uint32_t length, FilterProgram& program) {
-  program.commands.SetSize(0);
-  program.constData.SetSize(0);
+bool LoadProgram(const uint8_t* code, uint32_t length, FilterProgram& program) {
+  program.commands.Shrink(0);
+  program.constData.Shrink(0);
   uint8_t sum = 0;
   for (uint32_t i = 1; i < length; i++) sum ^= code[i];
   if (length > 0 && sum == code[0]) {
@@ -33,14 +34,14 @@ void LoadProgram(const uint8_t* code, uint32_t length, FilterProgram& program) {
       VmCommand command;
       command.opcode = kVmStandardFilter;
       command.op1.value = static_cast<uint32_t>(type);
-      program.commands.Push(command);
+      if (!program.commands.Push(command)) return false;
     } else {
       VmBitInput input(code, length);
       input.SkipBits(8);
-      DecodeCode(input, length, program);
+      if (!DecodeCode(input, length, program)) return false;
     }
   }
-  program.commands.Push(VmCommand());  // the final return
+  return program.commands.Push(VmCommand());  // the final return
 }
 
 }  // namespace vnk

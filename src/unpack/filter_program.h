@@ -19,7 +19,8 @@ struct FilterProgram {
 
 // Decodes `code` into `program`. Code whose checksum byte (the first, the
 // exclusive or of all others) does not match becomes a bare return: its
-// filter leaves blocks unchanged.
-void LoadProgram(const uint8_t* code, uint32_t length, FilterProgram& program);
+// filter leaves blocks unchanged. False when the memory for the program is
+// not there.
+[[nodiscard]] bool LoadProgram(const uint8_t* code, uint32_t length, FilterProgram& program);
 
 }  // namespace vnk

@@ -5,8 +5,8 @@
 
 #include "support/byte_order.h"
 #include "support/memory.h"
-#include "unpack/filter_record_format.h"
-#include "unpack/lz_format.h"
+#include "format/filter_record_format.h"
+#include "format/lz_format.h"
 #include "unpack/vm_bit_input.h"
 
 namespace vnk {
@@ -15,9 +15,11 @@ using namespace filter_record;
 
 namespace {
 
+// Null when the memory is not there.
 template <typename T>
 T* NewObject() {
-  return new (AllocateOrDie(sizeof(T))) T();
+  void* memory = AllocateMemory(sizeof(T));
+  return memory ? new (memory) T() : nullptr;
 }
 
 template <typename T>
@@ -43,7 +45,7 @@ bool FilterQueue::ReadFilterRecord(FilterRecordSource& source, uint32_t decodePo
     if (high < 0 || low < 0) return false;
     length = high * 256 + low;
   }
-  body_.SetSize(length);
+  if (!body_.SetSize(length)) return FailForMemory();
   for (uint32_t i = 0; i < length; i++) {
     const int byte = source.NextByte(i + 1 == length ? RecordByte::LastBody : RecordByte::Body);
     if (byte < 0) return false;
@@ -54,7 +56,7 @@ bool FilterQueue::ReadFilterRecord(FilterRecordSource& source, uint32_t decodePo
 
 bool FilterQueue::QueueFilter(uint8_t first, const uint8_t* body, uint32_t length, uint32_t decodePos,
                               uint32_t flushedPos) {
-  vm_.AllocateMemory();
+  if (!vm_.AllocateMemory()) return FailForMemory();
   VmBitInput input(body, length);
 
   uint32_t number = defaultFilter_;
@@ -68,13 +70,19 @@ bool FilterQueue::QueueFilter(uint8_t first, const uint8_t* body, uint32_t lengt
 
   const bool isNew = number == table_.Size();
   if (isNew) {
-    table_.Push(NewObject<FilterProgram>());
-    savedLengths_.Push(0);
+    FilterProgram* added = NewObject<FilterProgram>();
+    if (!added || !table_.Push(added)) {
+      DeleteObject(added);
+      return FailForMemory();
+    }
+    if (!savedLengths_.Push(0)) return FailForMemory();
   } else {
     table_[number]->useCount++;
   }
   FilterProgram& program = *table_[number];
-  PendingFilter& filter = *NewPending(number);
+  PendingFilter* pending = NewPending(number);
+  if (!pending) return FailForMemory();
+  PendingFilter& filter = *pending;
 
   uint32_t startOffset = input.ReadNumber();
   if (first & kRecordFarStart) startOffset += kFarStart;
@@ -97,13 +105,14 @@ bool FilterQueue::QueueFilter(uint8_t first, const uint8_t* body, uint32_t lengt
   if (isNew) {
     const uint32_t codeSize = input.ReadNumber();
     if (codeSize == 0 || codeSize >= kMaxCodeSize) return false;
-    GrowBuffer<uint8_t> code(codeSize);
+    GrowBuffer<uint8_t> code;
+    if (!code.SetSize(codeSize)) return FailForMemory();
     for (uint32_t i = 0; i < codeSize; i++) code[i] = static_cast<uint8_t>(input.ReadBits(8));
-    LoadProgram(code.Data(), codeSize, program);
+    if (!LoadProgram(code.Data(), codeSize, program)) return FailForMemory();
   }
 
   GrowBuffer<uint8_t>& param = filter.paramData;
-  param.SetSize(FilterVm::kGlobalFixedSize);
+  if (!param.SetSize(FilterVm::kGlobalFixedSize)) return FailForMemory();
   std::memset(param.Data(), 0, FilterVm::kGlobalFixedSize);
   std::memcpy(param.Data(), filter.startRegs, sizeof filter.startRegs);
   StoreLittle32(&param[FilterVm::kGlobalBlockLength], filter.rangeLength);
@@ -112,7 +121,7 @@ bool FilterQueue::QueueFilter(uint8_t first, const uint8_t* body, uint32_t lengt
   if (first & kRecordData) {
     const uint32_t dataSize = input.ReadNumber();
     if (dataSize >= kMaxDataSize) return false;
-    param.SetSize(FilterVm::kGlobalFixedSize + dataSize);
+    if (!param.SetSize(FilterVm::kGlobalFixedSize + dataSize)) return FailForMemory();
     for (uint32_t i = 0; i < dataSize; i++) {
       param[FilterVm::kGlobalFixedSize + i] = static_cast<uint8_t>(input.ReadBits(8));
     }
@@ -127,11 +136,13 @@ bool FilterQueue::QueueFilter(uint8_t first, const uint8_t* body, uint32_t lengt
 // quadratic in their number.
 PendingFilter* FilterQueue::NewPending(uint32_t number) {
   PendingFilter* filter = NewObject<PendingFilter>();
+  if (!filter) return nullptr;
   filter->program = table_[number];
   filter->useCount = table_[number]->useCount;
   if (emptyPending_ == 0) {
-    pending_.Push(filter);
-    return filter;
+    if (pending_.Push(filter)) return filter;
+    DeleteObject(filter);
+    return nullptr;
   }
   uint32_t kept = 0;
   for (uint32_t i = 0; i < pending_.Size(); i++) {

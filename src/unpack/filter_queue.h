@@ -54,7 +54,8 @@ class FilterQueue {
 
   // Reads one record (a first byte, a length, a body) and queues it. The
   // positions are window indexes: the next byte to decode and the first
-  // not yet written. False when the record is damaged: the item ends.
+  // not yet written. False when the record is damaged, or when the memory
+  // for it is not there (OutOfMemory): the item ends.
   bool ReadFilterRecord(FilterRecordSource& source, uint32_t decodePos, uint32_t flushedPos);
   bool QueueFilter(uint8_t first, const uint8_t* body, uint32_t length, uint32_t decodePos, uint32_t flushedPos);
 
@@ -77,7 +78,15 @@ class FilterQueue {
 
   FilterVm& Vm() { return vm_; }
 
+  // Whether a record failed for want of memory, not for damage: the run
+  // cannot go on.
+  bool OutOfMemory() const { return outOfMemory_; }
+
  private:
+  bool FailForMemory() {
+    outOfMemory_ = true;
+    return false;
+  }
   FilterOutput RunFilter(PendingFilter& filter, int64_t outputCount);
   PendingFilter* NewPending(uint32_t number);
   void FreePending(uint32_t index);
@@ -89,6 +98,7 @@ class FilterQueue {
   GrowBuffer<uint32_t> savedLengths_;
   uint32_t defaultFilter_ = 0;
   GrowBuffer<uint8_t> body_;  // the record being read
+  bool outOfMemory_ = false;
 };
 
 }  // namespace vnk

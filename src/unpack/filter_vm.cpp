@@ -8,12 +8,14 @@ namespace vnk {
 
 FilterVm::~FilterVm() { FreeMemory(memory_); }
 
-void FilterVm::AllocateMemory() {
-  if (memory_) return;
-  memory_ = static_cast<uint8_t*>(AllocateOrDie(kMemorySize + 4));
+bool FilterVm::AllocateMemory() {
+  if (memory_) return true;
+  memory_ = static_cast<uint8_t*>(vnk::AllocateMemory(kMemorySize + 4));
+  if (!memory_) return false;
   // Programs may read memory nothing has written yet; zeroes keep their
   // output fixed.
   std::memset(memory_, 0, kMemorySize + 4);
+  return true;
 }
 
 void FilterVm::PlaceBlock(uint32_t address, const uint8_t* data, uint32_t length) {

@@ -48,8 +48,8 @@ class FilterVm {
   FilterVm& operator=(const FilterVm&) = delete;
 
   // Allocated at the first filter record and kept, contents and all, for the
-  // machine's lifetime.
-  void AllocateMemory();
+  // machine's lifetime. False when the memory is not there.
+  [[nodiscard]] bool AllocateMemory();
   bool HasMemory() const { return memory_ != nullptr; }
   uint8_t* Memory() { return memory_; }
 

@@ -11,17 +11,6 @@ namespace vnk {
 
 using namespace lz;
 
-namespace {
-
-constexpr uint32_t kPpmBlockFlag = 0x8000;
-constexpr uint32_t kKeepLengthsFlag = 0x4000;
-// A 4-bit length of 15 is an escape: 4 more bits Z follow; Z = 0 is length
-// 15 itself, any other Z is a run of Z + 2 zero lengths.
-constexpr uint32_t kLengthEscape = 15;
-constexpr uint32_t kEscapeRunExtra = 2;
-
-}  // namespace
-
 bool LzDecoder::ReadCodeTables() {
   // The 2 flag bits and 20 escaped 4-bit lengths take at most 162 bits, and
   // alignment 7 more: 25 bytes cover them.

@@ -1,25 +1,26 @@
 #include "unpack/lz_decoder.h"
 
+#include "format/versions.h"
+
 #include <cstring>
 
 #include "support/memory.h"
-#include "unpack/unpack_io.h"
 
 namespace vnk {
 
 using namespace lz;
 
-LzDecoder::LzDecoder(UnpackIO& io) : io_(io) {}
-
 LzDecoder::~LzDecoder() { FreeLarge(window_, kWindowSize); }
 
-void LzDecoder::StartUp() {
+bool LzDecoder::StartUp() {
   if (!window_) {
     // A damaged stream can copy from before the first decoded byte; zeroes
     // there keep its output fixed (large blocks come zero-filled).
-    window_ = static_cast<uint8_t*>(AllocateLargeOrDie(kWindowSize));
+    window_ = static_cast<uint8_t*>(AllocateLarge(kWindowSize));
   }
+  if (!window_ || !input_.Allocate()) return false;
   StartItem(false);
+  return true;
 }
 
 void LzDecoder::StartItem(bool solid) {
@@ -40,18 +41,27 @@ void LzDecoder::StartItem(bool solid) {
   readBorder_ = 0;
 }
 
-void LzDecoder::Decode(int unpackVersion, bool solid) {
-  if (unpackVersion != 29 && unpackVersion != 36) return;
+void LzDecoder::Decode(PackedInput& input, UnpackedOutput& output, int unpackVersion, bool solid,
+                       int64_t targetSize) {
+  if (!IsDecodableVersion(unpackVersion)) return;
+  packed_ = &input;
+  unpacked_ = &output;
+  outputStopped_ = false;
+  targetSize_ = targetSize;
   StartItem(solid);
-  if (!RefillInput()) return;
-  if ((!solid || !haveTables_) && !ReadCodeTables()) return;
+  if (RefillInput() && ((solid && haveTables_) || ReadCodeTables())) DecodeItem();
+  packed_ = nullptr;
+  unpacked_ = nullptr;
+}
+
+void LzDecoder::DecodeItem() {
   for (;;) {
     if (input_.position > readBorder_ && !RefillInput()) break;
     if (NeedsFlush()) {
       FlushWindow();
-      // The item's output is complete: what the stream holds beyond it is
-      // never written.
-      if (outputCount_ > targetSize) return;
+      // The item's output is complete (what the stream holds beyond it is
+      // never written), or the output takes no more.
+      if (outputCount_ > targetSize_ || outputStopped_) return;
     }
     if (!(blockKind_ == BlockKind::Ppm ? DecodePpmRun() : DecodeLzRun())) break;
   }
@@ -73,7 +83,7 @@ bool LzDecoder::RefillInput() {
   // until the position passes inputTop_, without asking the data path
   // again: a small item would otherwise cost a call on every step after
   // its first few bytes.
-  if (io_.HasPackedData()) {
+  if (packed_->HasPackedData()) {
     if (input_.position > kMoveFrom) {
       if (held > 0) std::memmove(input_.buffer, input_.buffer + input_.position, held);
       input_.position = 0;
@@ -81,14 +91,14 @@ bool LzDecoder::RefillInput() {
     }
     // A multiple of 16, so that decryption in place stays inside the buffer.
     const uint32_t room = static_cast<uint32_t>(BitReader::kBufferSize - inputTop_) & ~15u;
-    read = io_.ReadPacked(input_.buffer + inputTop_, room);
+    read = packed_->ReadPacked(input_.buffer + inputTop_, room);
     if (read > 0) inputTop_ += read;
   }
   // The margin is there to refill before a step could reach unread bytes;
   // once nothing is left to read, the steps run on up to inputTop_ without
   // coming back here after each one (which, in a small item, would be
   // nearly every step).
-  readBorder_ = io_.HasPackedData() ? inputTop_ - kStepMargin : inputTop_;
+  readBorder_ = packed_->HasPackedData() ? inputTop_ - kStepMargin : inputTop_;
   return read != -1;
 }
 
@@ -126,10 +136,10 @@ void LzDecoder::FlushWindow() {
     // pass the item's size is not written. Valid streams never get there;
     // without the limit, damaged records with tiny blocks and large outputs
     // could write far more than the size the archive declares.
-    const int64_t room = targetSize - outputCount_;
+    const int64_t room = targetSize_ - outputCount_;
     if (output.size > 0 && room > 0) {
       const uint32_t written = room < output.size ? static_cast<uint32_t>(room) : output.size;
-      io_.WriteUnpacked(filters_.Vm().Memory() + output.address, written);
+      Write(filters_.Vm().Memory() + output.address, written);
     }
     outputCount_ += output.size;
     start += length;
@@ -152,10 +162,14 @@ void LzDecoder::WriteWindowRange(uint32_t start, uint32_t size) {
   if (size > first) WriteLimited(window_, size - first);
 }
 
+void LzDecoder::Write(const uint8_t* data, uint32_t size) {
+  if (!outputStopped_ && !unpacked_->WriteUnpacked(data, size)) outputStopped_ = true;
+}
+
 void LzDecoder::WriteLimited(const uint8_t* data, uint32_t size) {
-  if (outputCount_ >= targetSize || size == 0) return;
-  const int64_t room = targetSize - outputCount_;
-  io_.WriteUnpacked(data, room < size ? static_cast<uint32_t>(room) : size);
+  if (outputCount_ >= targetSize_ || size == 0) return;
+  const int64_t room = targetSize_ - outputCount_;
+  Write(data, room < size ? static_cast<uint32_t>(room) : size);
   // The whole size counts, so that the decode loop sees the item complete.
   outputCount_ += size;
 }

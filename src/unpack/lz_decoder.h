@@ -1,6 +1,7 @@
 // The decoder of compressed items (methods '1' to '5', unpack versions 29 and
-// 36). It reads packed bytes and writes unpacked ones only through its
-// UnpackIO.
+// 36). It reads packed bytes and writes unpacked ones only through the data
+// path it is given for each item (data_path.h), and keeps neither after the
+// item.
 //
 // The stream is a sequence of blocks. An LZ block starts with a header of
 // code lengths for five canonical prefix codes (lengths, main, distances, low
@@ -34,37 +35,42 @@
 #include <cstdint>
 
 #include "unpack/bit_reader.h"
+#include "unpack/data_path.h"
 #include "unpack/filter_queue.h"
-#include "unpack/lz_format.h"
+#include "format/lz_format.h"
 #include "unpack/lz_step_tables.h"
 #include "unpack/ppm_decoder.h"
 #include "unpack/prefix_table.h"
 
 namespace vnk {
 
-class UnpackIO;
-
 class LzDecoder {
  public:
-  explicit LzDecoder(UnpackIO& io);
+  LzDecoder() = default;
   ~LzDecoder();
   LzDecoder(const LzDecoder&) = delete;
   LzDecoder& operator=(const LzDecoder&) = delete;
 
-  // Allocates the window and starts without earlier state.
-  void StartUp();
+  // Allocates the window and the input buffer and starts without earlier
+  // state. False when the memory is not there.
+  [[nodiscard]] bool StartUp();
 
-  // Decodes one item of `unpackVersion` (29 and 36; others return at once),
-  // continuing the previous item's state when `solid`.
-  void Decode(int unpackVersion, bool solid);
+  // Decodes one item of `unpackVersion` (29 and 36; others return at once)
+  // and `targetSize` unpacked bytes from `input` to `output`, continuing the
+  // previous item's state when `solid`. Damage ends the item early (the
+  // caller's CRC check reports it); so does an output that takes no more.
+  void Decode(PackedInput& input, UnpackedOutput& output, int unpackVersion, bool solid, int64_t targetSize);
 
-  // The item's unpacked size, set by the caller before every Decode.
-  int64_t targetSize = 0;
+  // Whether the last item stopped because the memory for a filter record or
+  // a PPM model was not there: the run cannot go on.
+  bool OutOfMemory() const { return filters_.OutOfMemory() || ppm_.OutOfMemory(); }
 
  private:
   enum class BlockKind { Lz, Ppm };
 
   void StartItem(bool solid);
+  // The blocks of one item, from its first block on, then the last flush.
+  void DecodeItem();
   bool RefillInput();
   bool ReadCodeTables();
   void ReadLengthsTable();
@@ -91,8 +97,15 @@ class LzDecoder {
   void PlaceFilterBlock(uint32_t start, uint32_t length);
   void WriteWindowRange(uint32_t start, uint32_t end);
   void WriteLimited(const uint8_t* data, uint32_t size);
+  void Write(const uint8_t* data, uint32_t size);
 
-  UnpackIO& io_;
+  // The item's data path, for the length of one Decode.
+  PackedInput* packed_ = nullptr;
+  UnpackedOutput* unpacked_ = nullptr;
+  // The output took no more: the item ends.
+  bool outputStopped_ = false;
+  // The item's unpacked size.
+  int64_t targetSize_ = 0;
   BitReader input_;
   int32_t inputTop_ = 0;
   int32_t readBorder_ = 0;

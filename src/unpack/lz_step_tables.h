@@ -16,7 +16,7 @@
 #pragma once
 #include <cstdint>
 
-#include "unpack/lz_format.h"
+#include "format/lz_format.h"
 #include "unpack/prefix_table.h"
 
 namespace vnk {

@@ -42,16 +42,18 @@ const PpmAllocator::SizeTables& PpmAllocator::Tables() {
   return kTables;
 }
 
-void PpmAllocator::Start(uint32_t heapSize) {
-  if (heap_ && heapSize_ == heapSize) return;
+bool PpmAllocator::Start(uint32_t heapSize) {
+  if (heap_ && heapSize_ == heapSize) return true;
   Release();
   heapTop = heapSize / kUnitSize * kUnitSize;
   // One unit more than the units need, never handed out: merging reads the
   // stamp of the block after the highest one, and zeroes there stop it.
   const uint32_t allocation = heapTop + kUnitSize;
-  heap_ = static_cast<uint8_t*>(AllocateLargeOrDie(allocation));  // zero-filled
+  heap_ = static_cast<uint8_t*>(AllocateLarge(allocation));  // zero-filled
+  if (!heap_) return false;
   heapAllocation_ = allocation;
   heapSize_ = heapSize;
+  return true;
 }
 
 void PpmAllocator::Release() {

@@ -34,9 +34,8 @@ class PpmAllocator {
   PpmAllocator& operator=(const PpmAllocator&) = delete;
 
   // Makes a heap of `heapSize` bytes, keeping the present one when it has
-  // the same size. A heap that cannot be had ends the process ("Not enough
-  // memory"), like every other allocation of the engine.
-  void Start(uint32_t heapSize);
+  // the same size. False, with no heap, when the memory is not there.
+  [[nodiscard]] bool Start(uint32_t heapSize);
   void Release();
   bool HasHeap() const { return heap_ != nullptr; }
   // Forgets every record: all lists empty, text area empty, whole gap free.

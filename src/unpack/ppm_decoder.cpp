@@ -43,7 +43,10 @@ bool PpmDecoder::StartBlock(PpmByteInput& input, uint8_t& escape) {
       model_.Release();
       return false;
     }
-    model_.Start(ppm::HeapSizeOfByte(memory), order);
+    if (!model_.Start(ppm::HeapSizeOfByte(memory), order)) {
+      outOfMemory_ = true;
+      return false;
+    }
   }
   return model_.Ready();
 }

@@ -8,12 +8,16 @@ namespace vnk {
 
 using namespace ppm;
 
-void PpmModel::Start(uint32_t heapSize, uint32_t order) {
-  allocator_.Start(heapSize);
+bool PpmModel::Start(uint32_t heapSize, uint32_t order) {
+  if (!allocator_.Start(heapSize)) {
+    current_ = 0;
+    return false;
+  }
   currentStamp_ = 1;
   orderLimit_ = order;
   ResetModel();
   dummySee_ = {0, kPeriodBits, 0};
+  return true;
 }
 
 void PpmModel::ResetModel() {

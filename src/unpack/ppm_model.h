@@ -30,8 +30,9 @@ class PpmModel {
   static constexpr uint32_t kMaxOrder = 64;
 
   // The heap of `heapSize` bytes (kept when its size is unchanged), then the
-  // model restarted at `order`.
-  void Start(uint32_t heapSize, uint32_t order);
+  // model restarted at `order`. False, with no model, when the memory for
+  // the heap is not there.
+  [[nodiscard]] bool Start(uint32_t heapSize, uint32_t order);
   void Release() {
     allocator_.Release();
     current_ = 0;

@@ -14,7 +14,7 @@
 // PPM block and the LZ blocks around it share one position in the stream.
 #include "unpack/lz_damage.h"
 #include "unpack/lz_decoder.h"
-#include "unpack/ppm_commands.h"
+#include "format/ppm_format.h"
 #include "unpack/window_copy.h"
 
 namespace vnk {

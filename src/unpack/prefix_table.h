@@ -18,7 +18,7 @@
 #pragma once
 #include <cstdint>
 
-#include "unpack/lz_format.h"
+#include "format/lz_format.h"
 
 namespace vnk {
 

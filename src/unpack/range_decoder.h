@@ -1,12 +1,12 @@
 // The carry-less range decoder of PPM blocks. It keeps the current interval
-// (range_interval.h) and the code read so far, all 32-bit; the model asks
+// (format/range_interval.h) and the code read so far, all 32-bit; the model asks
 // for a count within a total, then narrows the interval to the part it chose
 // (the count is only ever compared with bounds, see CountBelow). Each byte
 // that renormalisation moves out of the interval's top moves a code byte in.
 #pragma once
 #include <cstdint>
 
-#include "unpack/range_interval.h"
+#include "format/range_interval.h"
 
 namespace vnk {
 

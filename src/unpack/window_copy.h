@@ -12,7 +12,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "unpack/lz_format.h"
+#include "format/lz_format.h"
 
 namespace vnk::lz {
 

@@ -8,6 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "vnk/front_end.h"
+
+namespace vnk {
+class Run;
+}
+
 namespace vnk::testing {
 
 // The platform's last-error value after every logged line.
@@ -25,7 +31,9 @@ struct ReplaceAnswer {
   std::string newName;
 };
 
-struct FakeUi {
+struct FakeUi : public FrontEnd {
+  // The run whose cancel state cancelAtPump sets.
+  Run* run = nullptr;
   std::vector<LoggedLine> lines;
   std::deque<bool> retryAnswers;  // AskRetryQuestion; an empty queue answers Cancel
   std::vector<std::string> questions;
@@ -45,14 +53,23 @@ struct FakeUi {
   std::function<void()> onProgress;
   // The run is cancelled when this many messages have been pumped (0: never).
   int cancelAtPump = 0;
-  // Death tests read what a dying child logged from its stderr.
+  // Lines are also written to stderr (to read what a test's run logged).
   bool echoToStderr = false;
-  // Called by FinalWait, the last step of a terminating error before the
-  // process ends. The fuzz targets throw from here, so that a terminating
-  // error ends one run instead of the fuzzing process.
+  // Called by FinalWait, after a run ended by a terminating error.
   std::function<void()> onFinalWait;
 
   void Reset() { *this = FakeUi(); }
+
+  void AppendLogLine(bool isError, const char* text) override;
+  void ShowFileLine(const char* text) override;
+  void UpdateProgress(uint64_t total, uint64_t done) override;
+  void PumpOneMessage() override;
+  void FinalWait() override;
+  bool ShowPasswordPrompt(const char* fileName, char* password, size_t size) override;
+  bool AskNextVolume(char* name) override;
+  int ShowReplacePrompt(const char* name, uint32_t newSize, uint32_t newTime) override;
+  bool ShowRenamePrompt(char* name) override;
+  bool AskRetryQuestion(const char* text, const char* caption) override;
 };
 
 extern FakeUi gFakeUi;

@@ -66,6 +66,18 @@ done
 [ "$(stat -c %A out/tree/ro.txt)" = "-r--r--r--" ] || fail "ro.txt became writable"
 [ "$(stat -c %Y tree/ro.txt)" = "$(stat -c %Y out/tree/ro.txt)" ] || fail "ro.txt: modification time changed"
 
+# A symbolic link is stored as a link: --streams takes its own attributes,
+# never those of what it points to (a file outside the tree, or nothing).
+mkdir -p linked
+printf 'outside\n' >outside.txt
+set_attribute outside.txt user.secret "not in the tree"
+ln -s ../outside.txt linked/to-outside
+ln -s missing linked/dangling
+expect_code 0 "--streams over links" "$vnkpack" create -q --streams linked.vnk linked
+expect_code 0 "listing of links" "$vnkx" -l linked.vnk
+grep -q 'streams' out.log && fail "--streams over links: a link's target's attributes were stored: $(cat out.log)"
+[ "$(grep -c ' link ' out.log)" -eq 2 ] || fail "--streams over links: the links are missing: $(cat out.log)"
+
 "$vnkpack" create -q plain.vnk tree || fail "vnkpack without --streams"
 "$vnkx" -l plain.vnk | grep -q streams && fail "streams stored without --streams"
 

@@ -63,7 +63,9 @@ expect_code 0 "unix extraction" "$vnkx" -q -o out-unix unix.vnk
 [ "$(stat -c %Y out-unix/tree/empty)" = "$(stat -c %Y tree/empty)" ] || fail "empty folder time not restored"
 [ "$(readlink out-unix/tree/inner-link)" = sub/target.txt ] || fail "the inner link was not made as a link"
 [ "$(readlink out-unix/tree/outer-link)" = /etc/passwd ] || fail "the absolute link was not made as stored"
-"$vnkx" -l unix.vnk | grep -q "passwd" && fail "the outer link's target file was packed"
+"$vnkx" -l unix.vnk >out.log
+grep -q ' link  tree\\outer-link -> /etc/passwd$' out.log || fail "the outer link is not stored as a link: $(cat out.log)"
+[ "$(grep -c passwd out.log)" -eq 1 ] || fail "the outer link's target file was packed: $(cat out.log)"
 expect_code 1 "--secure-links" "$vnkx" -q --secure-links -o out-secure unix.vnk
 [ "$(readlink out-secure/tree/inner-link)" = sub/target.txt ] || fail "--secure-links: the inner link was not made"
 [ -e out-secure/tree/outer-link ] || [ -L out-secure/tree/outer-link ] && fail "--secure-links: the outer link was made"
@@ -91,6 +93,17 @@ grep -q "not UTF-8" err.log || fail "non-UTF-8 name: no warning: $(cat err.log)"
 grep -q "1 warning" err.log || fail "non-UTF-8 name: no summary: $(cat err.log)"
 expect_code 0 "non-UTF-8 name extracted" "$vnkx" -q -o out-odd odd.vnk
 cmp -s odd/$'caf\xe9.txt' out-odd/odd/$'caf\xe9.txt' || fail "non-UTF-8 name: not extracted under its bytes"
+
+# A "\" in a Linux name would be read back as a folder separator ("a\b.txt"
+# as a/b.txt, "..\..\x" as a name that climbs): such names are skipped
+# with a warning, a folder with everything in it.
+mkdir -p slashed/'x\y' && printf 'a\n' >slashed/'a\b.txt' && printf 'e\n' >slashed/'..\..\evil.txt'
+printf 'in\n' >slashed/'x\y'/in.txt && printf 'ok\n' >slashed/plain.txt
+expect_code 1 "backslash names" "$vnkpack" create -q slashed.vnk slashed
+[ "$(grep -c 'holds a \\' err.log)" -eq 3 ] || fail "backslash names: not each one said: $(cat err.log)"
+"$vnkx" -l slashed.vnk >out.log
+grep -q ' 2 entries$' out.log && grep -qF 'slashed\plain.txt' out.log ||
+  fail "backslash names: not only the folder and its plain file stored: $(cat out.log)"
 
 # 12. Skipped inputs give exit code 1 and a summary line.
 mkdir -p special && printf 'x\n' >special/file && mkfifo special/fifo

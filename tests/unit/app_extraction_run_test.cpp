@@ -9,11 +9,8 @@
 #include "app/extraction_run.h"
 #include "app/shell_state.h"
 #include "archive_fixtures.h"
+#include "engine_test.h"
 #include "platform/platform.h"
-#include "support/error_reporter.h"
-#include "support/fake_ui.h"
-#include "support/memory.h"
-#include "support/run_state.h"
 
 namespace vnk {
 namespace {
@@ -21,22 +18,15 @@ namespace {
 using testing::gFakeUi;
 using testing::TestFolder;
 
-class ExtractionRunTest : public ::testing::Test {
+class ExtractionRunTest : public testing::EngineTest {
  protected:
   void SetUp() override {
-    Reset();
+    EngineTest::SetUp();
     ASSERT_TRUE(platform::GetCurrentFolder(start_, sizeof start_));
   }
   void TearDown() override {
     platform::SetCurrentFolder(start_);
-    Reset();
-  }
-  static void Reset() {
-    if (gShellState.comment) FreeMemory(gShellState.comment);
-    gShellState = ShellState();
-    gRunState = RunState();
-    gFakeUi.Reset();
-    ResetExitCode();
+    EngineTest::TearDown();
   }
 
   // A module of filler bytes with the archive appended.
@@ -52,7 +42,7 @@ class ExtractionRunTest : public ::testing::Test {
   void ExtractInto(const std::string& path, const std::string& destination) {
     std::filesystem::create_directories(destination);
     ASSERT_TRUE(platform::SetCurrentFolder(destination.c_str()));
-    RunExtraction(path.c_str());
+    RunExtraction(run(), path.c_str());
     platform::SetCurrentFolder(start_);
   }
 
@@ -62,24 +52,24 @@ class ExtractionRunTest : public ::testing::Test {
 
 TEST_F(ExtractionRunTest, TheCommentIsTheScript) {
   std::string path = WriteSfx({testing::FileEntry("a.txt", "alpha")}, "Title=Setup\r\nPath=Tool");
-  ReadComment(path.c_str());
-  ASSERT_NE(gShellState.comment, nullptr);
-  EXPECT_STREQ(gShellState.comment, "Title=Setup\r\nPath=Tool");
-  EXPECT_EQ(gShellState.commentLength, 22);
+  ReadComment(shell(), path.c_str());
+  ASSERT_NE(shell().comment, nullptr);
+  EXPECT_STREQ(shell().comment, "Title=Setup\r\nPath=Tool");
+  EXPECT_EQ(shell().commentLength, 22);
   EXPECT_TRUE(gFakeUi.lines.empty());
 }
 
 TEST_F(ExtractionRunTest, NoCommentNoScript) {
   std::string path = WriteSfx({testing::FileEntry("a.txt", "alpha")}, "");
-  ReadComment(path.c_str());
-  EXPECT_EQ(gShellState.comment, nullptr);
-  EXPECT_EQ(gShellState.commentLength, 0);
+  ReadComment(shell(), path.c_str());
+  EXPECT_EQ(shell().comment, nullptr);
+  EXPECT_EQ(shell().commentLength, 0);
 }
 
 TEST_F(ExtractionRunTest, AModuleWithoutArchiveLogsItsError) {
   TestFolder::Write(folder_ / "bare.exe", std::string(5000, 'M'));
-  ReadComment((folder_ / "bare.exe").c_str());
-  EXPECT_EQ(gShellState.comment, nullptr);
+  ReadComment(shell(), (folder_ / "bare.exe").c_str());
+  EXPECT_EQ(shell().comment, nullptr);
   ASSERT_EQ(gFakeUi.lines.size(), 1u);
   EXPECT_EQ(gFakeUi.lines[0].text, "The archive is either in unknown format or damaged");
 }
@@ -88,12 +78,12 @@ TEST_F(ExtractionRunTest, ExtractsEverythingIntoTheCurrentFolder) {
   std::string path = WriteSfx({testing::FolderEntry("docs"), testing::FileEntry("docs\\readme.txt", "read me"),
                                testing::FileEntry("tool.exe", "binary")},
                               "Path=Tool");
-  SetExitCode(ExitCode::BadCrc);  // a code from an earlier pass does not count
+  run().SetExitCode(ExitCode::BadCrc);  // a code from an earlier pass does not count
   ExtractInto(path, folder_ / "dest");
-  EXPECT_EQ(CurrentExitCode(), ExitCode::Ok);
+  EXPECT_EQ(run().ExitCodeSoFar(), ExitCode::Ok);
   EXPECT_EQ(TestFolder::Contents(folder_ / "dest/docs/readme.txt"), "read me");
   EXPECT_EQ(TestFolder::Contents(folder_ / "dest/tool.exe"), "binary");
-  EXPECT_EQ(gRunState.errorCount, 0);
+  EXPECT_EQ(run().errorCount, 0);
 }
 
 TEST_F(ExtractionRunTest, ACorruptFileGivesBadCrc) {
@@ -104,8 +94,8 @@ TEST_F(ExtractionRunTest, ACorruptFileGivesBadCrc) {
   bytes[data] = 'B';
   TestFolder::Write(path, bytes);
   ExtractInto(path, folder_ / "dest");
-  EXPECT_EQ(CurrentExitCode(), ExitCode::BadCrc);
-  EXPECT_EQ(gRunState.errorCount, 1);
+  EXPECT_EQ(run().ExitCodeSoFar(), ExitCode::BadCrc);
+  EXPECT_EQ(run().errorCount, 1);
   ASSERT_FALSE(gFakeUi.lines.empty());
   EXPECT_TRUE(gFakeUi.lines.back().isError);
   EXPECT_EQ(gFakeUi.lines.back().text.find("CRC failed in"), 0u) << gFakeUi.lines.back().text;
@@ -122,10 +112,10 @@ TEST_F(ExtractionRunTest, WrongHeaderPasswordIsReportedOnce) {
   const std::string path = folder_ / "locked.exe";
   testing::WriteArchive(path, {testing::FileEntry("a.txt", "alpha")}, options);
   gFakeUi.passwordAnswers = {std::string("wrong")};
-  ReadComment(path.c_str());
-  EXPECT_EQ(CurrentExitCode(), ExitCode::BadCrc);
+  ReadComment(shell(), path.c_str());
+  EXPECT_EQ(run().ExitCodeSoFar(), ExitCode::BadCrc);
   ExtractInto(path, folder_ / "dest");
-  EXPECT_EQ(CurrentExitCode(), ExitCode::BadCrc);
+  EXPECT_EQ(run().ExitCodeSoFar(), ExitCode::BadCrc);
   std::vector<std::string> errors;
   for (const testing::LoggedLine& line : gFakeUi.lines) {
     if (line.isError) errors.push_back(line.text);

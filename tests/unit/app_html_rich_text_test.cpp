@@ -4,6 +4,9 @@
 
 #include "app/html_rich_text.h"
 #include "app/start_dialog_rules.h"
+#include "support/fake_ui.h"
+#include "support/file_access.h"
+#include "support/run.h"
 #include "platform/platform.h"
 
 namespace vnk {
@@ -49,7 +52,7 @@ std::string Describe(const RichText& rich) {
 
 std::string Render(const std::string& html) {
   RichText rich;
-  HtmlToRichText(html.c_str(), &rich);
+  EXPECT_TRUE(HtmlToRichText(html.c_str(), &rich));
   return Describe(rich);
 }
 
@@ -111,7 +114,10 @@ TEST(HtmlRichText, EntitiesInTheAnsiCodePage) {
 
 TEST(HtmlRichText, TheDefaultStartText) {
   char text[8192];
-  BuildDefaultStartText(text, sizeof text);
+  testing::FakeUi frontEnd;
+  FileAccess files;
+  const vnk::Run run(frontEnd, files);
+  BuildDefaultStartText(run, text, sizeof text);
   EXPECT_EQ(Render(text),
             ">* Press {b:Install} button to start extraction.\n>\n>\n"
             ">* Use {b:Browse} button to select the destination folder from the folders tree. It can be also "

@@ -7,9 +7,9 @@
 #include "app/script.h"
 #include "app/sfx_settings.h"
 #include "app/shell_state.h"
+#include "engine_test.h"
 #include "platform/platform.h"
 #include "support/memory.h"
-#include "support/run_state.h"
 #include "test_folder.h"
 
 namespace vnk {
@@ -58,24 +58,16 @@ class RecordingHost final : public ScriptHost {
   int endedWith = -1;
 };
 
-class ScriptTest : public ::testing::Test {
+class ScriptTest : public testing::EngineTest {
  protected:
-  void SetUp() override { Reset(); }
-  void TearDown() override { Reset(); }
-  void Reset() {
-    FreeMemory(gSfxSettings.startText);
-    FreeMemory(gSfxSettings.licenseText);
-    gSfxSettings = SfxSettings();
-    gShellState = ShellState();
-    gRunState = RunState();
-  }
+  void Reset() { ResetRun(); }
 
   // The passes of the start dialog's initialisation, in their order.
   void RunStartPasses(const char* script) {
-    RunScript(host, script, kPassEarly);
-    RunScript(host, script, kPassDialog);
-    RunScript(host, script, kPassLicense);
-    RunScript(host, script, kPassTempFolder);
+    RunScript(shell(), host, script, kPassEarly);
+    RunScript(shell(), host, script, kPassDialog);
+    RunScript(shell(), host, script, kPassLicense);
+    RunScript(shell(), host, script, kPassTempFolder);
   }
 
   RecordingHost host;
@@ -85,7 +77,7 @@ const ScriptPass kAllPasses[] = {kPassEarly,   kPassDialog, kPassLicense, kPassT
                                  kPassPresetup, kPassDelete, kPassShortcut, kPassSetup};
 
 TEST_F(ScriptTest, KeywordsMatchWithoutCaseButWhole) {
-  RunScript(host, "PATH=A\npath=B\nPath =C\nPathX=D\n Path=E", kPassDialog);
+  RunScript(shell(), host, "PATH=A\npath=B\nPath =C\nPathX=D\n Path=E", kPassDialog);
   EXPECT_EQ(host.choices, (std::vector<std::string>{"C:\\Program Files\\A", "C:\\Program Files\\B"}));
 }
 
@@ -94,7 +86,7 @@ TEST_F(ScriptTest, EachCommandActsOnlyInItsPass) {
       "Delete=*.tmp\nSetup=setup.exe /q\nPresetup=prep\nShortcut=D,tool.exe,,Tool,Tool\nTitle=T\nExtSign=x\n";
   for (ScriptPass pass : kAllPasses) {
     host = RecordingHost();
-    RunScript(host, script, pass);
+    RunScript(shell(), host, script, pass);
     std::vector<std::string> expected;
     if (pass == kPassDelete) expected = {"delete *.tmp"};
     if (pass == kPassSetup) expected = {"setup setup.exe /q"};
@@ -106,7 +98,7 @@ TEST_F(ScriptTest, EachCommandActsOnlyInItsPass) {
 }
 
 TEST_F(ScriptTest, SeveralSetupLinesRunInOrder) {
-  RunScript(host, "Setup=a.exe\nSetup=\"C:\\Program Files\\Tool\\setup.exe\" -x", kPassSetup);
+  RunScript(shell(), host, "Setup=a.exe\nSetup=\"C:\\Program Files\\Tool\\setup.exe\" -x", kPassSetup);
   EXPECT_EQ(host.actions,
             (std::vector<std::string>{"setup a.exe", "setup \"C:\\Program Files\\Tool\\setup.exe\" -x"}));
 }
@@ -121,18 +113,18 @@ TEST_F(ScriptTest, SilentSettings) {
       {"Text\n{\nSilent=1\n}", 1},  // a block line that reads like a command is one
   };
   for (const Case& c : cases) {
-    gSfxSettings = SfxSettings();
-    RunScript(host, c.script, kPassDialog);
-    EXPECT_EQ(gSfxSettings.silent, c.silent) << c.script;
-    FreeMemory(gSfxSettings.startText);
-    gSfxSettings.startText = nullptr;
+    ResetShell();
+    RunScript(shell(), host, c.script, kPassDialog);
+    EXPECT_EQ(shell().settings.silent, c.silent) << c.script;
+    FreeMemory(shell().settings.startText);
+    shell().settings.startText = nullptr;
   }
 }
 
 TEST_F(ScriptTest, SilentFromTheCommandLineIsNeverUndone) {
-  gSfxSettings.silent = 1;
-  RunScript(host, "Silent=0", kPassDialog);
-  EXPECT_EQ(gSfxSettings.silent, 1);
+  shell().settings.silent = 1;
+  RunScript(shell(), host, "Silent=0", kPassDialog);
+  EXPECT_EQ(shell().settings.silent, 1);
 }
 
 TEST_F(ScriptTest, OverwriteSettings) {
@@ -145,22 +137,22 @@ TEST_F(ScriptTest, OverwriteSettings) {
       {"Overwrite=x", true, true},  // changes nothing of what stood before
   };
   for (const Case& c : cases) {
-    gRunState.overwriteAll = gRunState.skipAll = true;
-    RunScript(host, c.script, kPassSetup);  // Overwrite acts in every pass
-    EXPECT_EQ(gRunState.overwriteAll, c.overwriteAll) << c.script;
-    EXPECT_EQ(gRunState.skipAll, c.skipAll) << c.script;
+    run().overwriteAll = run().skipAll = true;
+    RunScript(shell(), host, c.script, kPassSetup);  // Overwrite acts in every pass
+    EXPECT_EQ(run().overwriteAll, c.overwriteAll) << c.script;
+    EXPECT_EQ(run().skipAll, c.skipAll) << c.script;
   }
 }
 
 TEST_F(ScriptTest, TextLinesAndBlocksFormOneStartText) {
-  RunScript(host, "Text=Hello\nText=World", kPassDialog);
-  EXPECT_STREQ(gSfxSettings.startText, "Hello<br>World");
+  RunScript(shell(), host, "Text=Hello\nText=World", kPassDialog);
+  EXPECT_STREQ(shell().settings.startText, "Hello<br>World");
   Reset();
-  RunScript(host, "Text\n{\nLine one\nLine two   \n}\nText=end", kPassDialog);
-  EXPECT_STREQ(gSfxSettings.startText, "Line one\r\nLine two\r\n<br>end");
+  RunScript(shell(), host, "Text\n{\nLine one\nLine two   \n}\nText=end", kPassDialog);
+  EXPECT_STREQ(shell().settings.startText, "Line one\r\nLine two\r\n<br>end");
   Reset();
-  RunScript(host, "Text=Hello", kPassEarly);
-  EXPECT_EQ(gSfxSettings.startText, nullptr);
+  RunScript(shell(), host, "Text=Hello", kPassEarly);
+  EXPECT_EQ(shell().settings.startText, nullptr);
 }
 
 TEST_F(ScriptTest, PathForms) {
@@ -182,52 +174,52 @@ TEST_F(ScriptTest, PathForms) {
   for (const Case& c : cases) {
     host = RecordingHost();
     std::string script = std::string("Path=") + c.value;
-    RunScript(host, script.c_str(), kPassDialog);
+    RunScript(shell(), host, script.c_str(), kPassDialog);
     EXPECT_EQ(host.destination, c.destination) << c.value;
     EXPECT_EQ(host.choices, std::vector<std::string>{c.destination}) << c.value;
-    EXPECT_STREQ(gSfxSettings.pathValue, c.destination);
+    EXPECT_STREQ(shell().settings.pathValue, c.destination);
   }
 }
 
 TEST_F(ScriptTest, PathUnderProgramFilesWithoutTheRegistryValue) {
   host.programFilesKnown = false;
-  RunScript(host, "Path=Tool", kPassDialog);
+  RunScript(shell(), host, "Path=Tool", kPassDialog);
   EXPECT_EQ(host.destination, "Tool");
   host.programFilesKnown = true;
   host.programFiles = "C:\\Apps\\";  // no second backslash
-  RunScript(host, "Path=Tool", kPassDialog);
+  RunScript(shell(), host, "Path=Tool", kPassDialog);
   EXPECT_EQ(host.destination, "C:\\Apps\\Tool");
 }
 
 TEST_F(ScriptTest, OverlongPathIsCut) {
   std::string script = "Path=D:\\" + std::string(3000, 'p');
-  RunScript(host, script.c_str(), kPassDialog);
+  RunScript(shell(), host, script.c_str(), kPassDialog);
   EXPECT_EQ(host.destination.size(), kNameBufferSize - 1);
 }
 
 TEST_F(ScriptTest, SavePathRemembersTheDestinationPerPathValue) {
   const char* script = "Path=C:\\Program Files\\Tool\nSavePath";
   RunStartPasses(script);
-  EXPECT_TRUE(gSfxSettings.savePath);  // wherever its line stands
-  SaveDestinationPath(host, "E:\\Other");
+  EXPECT_TRUE(shell().settings.savePath);  // wherever its line stands
+  SaveDestinationPath(shell().settings, host, "E:\\Other");
   EXPECT_EQ(host.registry, (std::map<std::string, std::string>{{"C%%Program Files%Tool", "E:\\Other"}}));
 
   // The next run shows the remembered folder and lists both.
   Reset();
   RecordingHost next;
   next.registry = host.registry;
-  RunScript(next, script, kPassEarly);
-  RunScript(next, script, kPassDialog);
+  RunScript(shell(), next, script, kPassEarly);
+  RunScript(shell(), next, script, kPassDialog);
   EXPECT_EQ(next.destination, "E:\\Other");
   EXPECT_EQ(next.choices, (std::vector<std::string>{"C:\\Program Files\\Tool", "E:\\Other"}));
 }
 
 TEST_F(ScriptTest, NothingIsRememberedWithoutSavePathOrWithoutPath) {
   RunStartPasses("Path=Tool");
-  SaveDestinationPath(host, "E:\\Other");
+  SaveDestinationPath(shell().settings, host, "E:\\Other");
   Reset();
   RunStartPasses("SavePath");
-  SaveDestinationPath(host, "E:\\Other");
+  SaveDestinationPath(shell().settings, host, "E:\\Other");
   EXPECT_TRUE(host.registry.empty());
 }
 
@@ -238,13 +230,13 @@ TEST_F(ScriptTest, SavedPathValueNames) {
 }
 
 TEST_F(ScriptTest, LicensePassTakesTitleAndBlock) {
-  RunScript(host, "License=Terms\n{\nFirst\n}\nLicense\n{\nSecond\n}", kPassLicense);
+  RunScript(shell(), host, "License=Terms\n{\nFirst\n}\nLicense\n{\nSecond\n}", kPassLicense);
   EXPECT_EQ(host.titles, std::vector<std::string>{"Terms"});  // an empty value keeps the title
-  EXPECT_STREQ(gSfxSettings.licenseText, "Second\r\n");  // the later one replaces the earlier
+  EXPECT_STREQ(shell().settings.licenseText, "Second\r\n");  // the later one replaces the earlier
   Reset();
-  RunScript(host, "License\n{\n}", kPassLicense);
-  ASSERT_NE(gSfxSettings.licenseText, nullptr);  // an empty license must still be accepted
-  EXPECT_STREQ(gSfxSettings.licenseText, "");
+  RunScript(shell(), host, "License\n{\n}", kPassLicense);
+  ASSERT_NE(shell().settings.licenseText, nullptr);  // an empty license must still be accepted
+  EXPECT_STREQ(shell().settings.licenseText, "");
 }
 
 class TempModeTest : public ScriptTest {
@@ -258,19 +250,19 @@ class TempModeTest : public ScriptTest {
 };
 
 TEST_F(TempModeTest, FlagsAndSilentDefault) {
-  RunScript(host, "TempMode", kPassEarly);
-  EXPECT_TRUE(gSfxSettings.tempMode);
-  EXPECT_EQ(gSfxSettings.silent, 2);
+  RunScript(shell(), host, "TempMode", kPassEarly);
+  EXPECT_TRUE(shell().settings.tempMode);
+  EXPECT_EQ(shell().settings.silent, 2);
   Reset();
   // Silent acts in every pass, after TempMode's default of the early pass.
   RunStartPasses("TempMode\nSilent=0");
-  EXPECT_EQ(gSfxSettings.silent, 0);
+  EXPECT_EQ(shell().settings.silent, 0);
 }
 
 TEST_F(TempModeTest, TheDestinationIsTheNextFreeFolderName) {
   char name[kNameBufferSize];
   NextTempFolderName(name);
-  RunScript(host, "TempMode", kPassTempFolder);
+  RunScript(shell(), host, "TempMode", kPassTempFolder);
   EXPECT_EQ(host.destination, name);
   EXPECT_TRUE(host.questions.empty());
 
@@ -299,7 +291,7 @@ TEST_F(TempModeTest, Questions) {
   for (const Case& c : cases) {
     host = RecordingHost();
     std::string script = std::string("TempMode=") + c.value;
-    RunScript(host, script.c_str(), kPassTempFolder);
+    RunScript(shell(), host, script.c_str(), kPassTempFolder);
     EXPECT_EQ(host.questions, std::vector<std::string>{c.asked}) << c.value;
     EXPECT_EQ(host.endedWith, -1);
   }
@@ -307,24 +299,24 @@ TEST_F(TempModeTest, Questions) {
 
 TEST_F(TempModeTest, NoCancelsTheRunAndEndsTheDialog) {
   host.answerYes = false;
-  RunScript(host, "TempMode=Go?@T", kPassTempFolder);
-  EXPECT_TRUE(gSfxSettings.tempDeclined);
-  EXPECT_EQ(gRunState.cancelState, kCancelRequested);
+  RunScript(shell(), host, "TempMode=Go?@T", kPassTempFolder);
+  EXPECT_TRUE(shell().settings.tempDeclined);
+  EXPECT_EQ(run().cancelState, kCancelRequested);
   EXPECT_EQ(host.endedWith, 1);
 }
 
 TEST_F(TempModeTest, TheCommandLineSwitchSuppressesTheQuestionButSilentFromTheScriptDoesNot) {
-  gSfxSettings.silent = 1;
-  gSfxSettings.silentFromCommandLine = true;
-  RunScript(host, "TempMode=Go?@T", kPassTempFolder);
+  shell().settings.silent = 1;
+  shell().settings.silentFromCommandLine = true;
+  RunScript(shell(), host, "TempMode=Go?@T", kPassTempFolder);
   EXPECT_TRUE(host.questions.empty());
   Reset();
-  RunScript(host, "Silent=1\nTempMode=Go?@T", kPassTempFolder);
+  RunScript(shell(), host, "Silent=1\nTempMode=Go?@T", kPassTempFolder);
   EXPECT_EQ(host.questions.size(), 1u);
 }
 
 TEST_F(ScriptTest, NoCommentDoesNothing) {
-  for (ScriptPass pass : kAllPasses) RunScript(host, nullptr, pass);
+  for (ScriptPass pass : kAllPasses) RunScript(shell(), host, nullptr, pass);
   EXPECT_TRUE(host.actions.empty() && host.titles.empty() && host.destination.empty());
 }
 

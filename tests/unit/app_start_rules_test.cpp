@@ -10,7 +10,9 @@
 #include "app/prompt_texts.h"
 #include "app/shell_state.h"
 #include "app/start_dialog_rules.h"
-#include "support/run_state.h"
+#include "support/fake_ui.h"
+#include "support/file_access.h"
+#include "support/run.h"
 
 namespace vnk {
 namespace {
@@ -39,9 +41,34 @@ TEST(StartRules, SummaryTexts) {
   }
 }
 
+TEST(StartRules, ExitCodeAfterExtraction) {
+  struct Case {
+    ExitCode before;
+    ExitCode extraction;
+    ExitCode expected;
+  };
+  const Case cases[] = {
+      // A clean script before the run must not wipe out the run's error.
+      {ExitCode::Ok, ExitCode::BadCrc, ExitCode::BadCrc},
+      {ExitCode::Ok, ExitCode::CreateFailed, ExitCode::CreateFailed},
+      {ExitCode::Ok, ExitCode::Ok, ExitCode::Ok},
+      // A refused Delete mask still ends a clean run with a warning, and
+      // gives way to the run's own error.
+      {ExitCode::Warning, ExitCode::Ok, ExitCode::Warning},
+      {ExitCode::Warning, ExitCode::BadCrc, ExitCode::BadCrc},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ExitCodeAfterExtraction(c.before, c.extraction), c.expected)
+        << static_cast<int>(c.before) << " then " << static_cast<int>(c.extraction);
+  }
+}
+
 TEST(StartRules, DefaultStartText) {
   char buffer[8192];
-  BuildDefaultStartText(buffer, sizeof buffer);
+  testing::FakeUi frontEnd;
+  FileAccess files;
+  const vnk::Run run(frontEnd, files);
+  BuildDefaultStartText(run, buffer, sizeof buffer);
   const std::string text = buffer;
   EXPECT_EQ(text.find(" <ul><li>Press <b>Install</b> button"), 0u);
   EXPECT_NE(text.find("manually.</lI><br><br> <lI>If the destination"), std::string::npos);
@@ -62,15 +89,15 @@ TEST(StartRules, Cancel) {
       {true, 1, false, kCancelRequested},  // during a run with errors: the log stays
   };
   for (const Case& c : cases) {
-    gShellState = ShellState();
-    gRunState = RunState();
-    gShellState.extracting = c.extracting;
-    gRunState.errorCount = c.errors;
-    EXPECT_EQ(PressCancel(), c.ends);
-    EXPECT_EQ(gRunState.cancelState, c.cancelState);
+    testing::FakeUi frontEnd;
+    FileAccess files;
+    vnk::Run run(frontEnd, files);
+    ShellState shell(run);
+    shell.extracting = c.extracting;
+    run.errorCount = c.errors;
+    EXPECT_EQ(PressCancel(shell), c.ends);
+    EXPECT_EQ(run.cancelState, c.cancelState);
   }
-  gShellState = ShellState();
-  gRunState = RunState();
 }
 
 TEST(PromptTexts, Sizes) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "app/text_overrides.h"
@@ -33,27 +34,26 @@ const std::string kArchiveStart = std::string("Vnk!\x1A\x07\x00", 7);
 
 class TextOverridesTest : public ::testing::Test {
  protected:
-  void SetUp() override { Unload(); }
-  void TearDown() override { Unload(); }
-  static void Unload() {
-    if (gTextOverrides.text) platform::HeapRelease(gTextOverrides.text);
-    gTextOverrides = TextOverrides();
-  }
+  void Unload() { overrides_ = std::make_unique<TextOverrides>(); }
 
   // Writes `bytes` as the module and loads its texts.
   void Load(const std::string& bytes) {
     Unload();
     TestFolder::Write(folder_ / "setup.exe", bytes);
-    LoadTextOverrides((folder_ / "setup.exe").c_str());
+    LoadTextOverrides(*overrides_, (folder_ / "setup.exe").c_str());
   }
 
-  static std::string Translate(char kind, const char* context, const char* source) {
+  std::string Translate(char kind, const char* context, const char* source) const {
     char text[256];
-    TranslateText(kind, context, source, text, sizeof text);
+    TranslateText(*overrides_, kind, context, source, text, sizeof text);
     return text;
   }
 
+  // A message as the module shows it: the built-in text, replaced.
+  std::string Message(unsigned id) const { return Translate('s', nullptr, BuiltInText(id)); }
+
   TestFolder folder_;
+  std::unique_ptr<TextOverrides> overrides_ = std::make_unique<TextOverrides>();
 };
 
 TEST_F(TextOverridesTest, BlockAfterTheModuleTranslatesMessagesAndDialogs) {
@@ -63,8 +63,8 @@ TEST_F(TextOverridesTest, BlockAfterTheModuleTranslatesMessagesAndDialogs) {
   EXPECT_EQ(Translate('$', "STARTDLG", "Install"), "Installieren");
   EXPECT_EQ(Translate('$', "LICENSEDLG", "Install"), "Install");  // the context is part of the key
   EXPECT_EQ(Translate('s', nullptr, "Skipping %s"), "Skipping %s");
-  EXPECT_STREQ(LoadMessageText(kTextExtractingFile), "Entpacke %s");
-  EXPECT_FALSE(gTextOverrides.rightToLeft);
+  EXPECT_EQ(Message(kTextExtractingFile), "Entpacke %s");
+  EXPECT_FALSE(overrides_->rightToLeft);
 }
 
 TEST_F(TextOverridesTest, TheWritersBlockReadsBack) {
@@ -105,9 +105,9 @@ TEST_F(TextOverridesTest, StoredValuesAndTheirLineBreaks) {
 TEST_F(TextOverridesTest, LongValuesAreCutToTheBuffer) {
   std::string value(600, 'x');
   Load(kBlockStart + Entry('s', "", "Close", value));
-  EXPECT_EQ(std::string(LoadMessageText(kTextClose)).size(), 255u);
+  EXPECT_EQ(Message(kTextClose).size(), 255u);
   char small[10];
-  TranslateText('s', nullptr, "Close", small, sizeof small);
+  TranslateText(*overrides_, 's', nullptr, "Close", small, sizeof small);
   EXPECT_STREQ(small, "xxxxxxxxx");
 }
 
@@ -138,23 +138,23 @@ TEST_F(TextOverridesTest, TheBlockEndsAtItsZeroByteOrAfter65536Bytes) {
   std::string filler = kBlockStart + std::string(65536 - kBlockStart.size() - 2, ' ') + "\r\n";
   Load(filler + Entry('s', "", "Error", "Fehler"));
   EXPECT_EQ(Translate('s', nullptr, "Error"), "Error");
-  EXPECT_EQ(gTextOverrides.length, 65536);
+  EXPECT_EQ(overrides_->length, 65536);
 }
 
 TEST_F(TextOverridesTest, MissingFilesAndBareNames) {
-  LoadTextOverrides((folder_ / "missing.exe").c_str());
-  EXPECT_EQ(gTextOverrides.text, nullptr);
+  LoadTextOverrides(*overrides_, (folder_ / "missing.exe").c_str());
+  EXPECT_EQ(overrides_->text, nullptr);
   EXPECT_EQ(Translate('s', nullptr, "Close"), "Close");
   // A bare name is looked for beside the running program, where there is none.
-  LoadTextOverrides("vnk-no-such-module.exe");
-  EXPECT_EQ(gTextOverrides.text, nullptr);
+  LoadTextOverrides(*overrides_, "vnk-no-such-module.exe");
+  EXPECT_EQ(overrides_->text, nullptr);
 }
 
 TEST_F(TextOverridesTest, RightToLeftFromTheLtrEntry) {
   Load(kBlockStart + Entry('$', "LTR", "LTR", "RTL"));
-  EXPECT_TRUE(gTextOverrides.rightToLeft);
+  EXPECT_TRUE(overrides_->rightToLeft);
   Load(kBlockStart + Entry('$', "LTR", "LTR", "LTR"));
-  EXPECT_FALSE(gTextOverrides.rightToLeft);
+  EXPECT_FALSE(overrides_->rightToLeft);
 }
 
 TEST(OverridesDecoding, EscapesAndSeparators) {

@@ -27,7 +27,7 @@ class CommentTest : public testing::EngineTest {
   std::optional<std::string> Comment(const Bytes& archive) {
     const std::string path = folder_ / "c.vnk";
     testing::WriteBytes(path, archive);
-    ArchiveReader reader;
+    ArchiveReader reader(run());
     if (!reader.OpenChecked(path.c_str(), nullptr)) return std::nullopt;
     const int64_t before = reader.Tell();
     GrowBuffer<uint8_t> comment;
@@ -68,7 +68,7 @@ TEST_F(CommentTest, WriterCommentIsFoundByThePreScan) {
   options.comment = pack::Comment{BytesOf(";script\r\nSilent=1"), false};
   const std::string path = folder_ / "w.vnk";
   testing::WriteArchive(path, {testing::FileEntry("a", "b")}, options);
-  ArchiveReader reader;
+  ArchiveReader reader(run());
   ASSERT_TRUE(reader.OpenChecked(path.c_str(), nullptr));
   GrowBuffer<uint8_t> comment;
   ASSERT_TRUE(LoadComment(reader, comment));
@@ -90,7 +90,7 @@ TEST_F(CommentTest, CommentsThatDoNotCount) {
   Bytes block = testing::ServiceBlock("CMT", BytesOf("text"), badData);
   block.back() ^= 1;
   EXPECT_EQ(Comment(testing::RawArchive({block, testing::EndBlock()})), std::nullopt);
-  EXPECT_EQ(CurrentExitCode(), ExitCode::BadCrc);
+  EXPECT_EQ(run().ExitCodeSoFar(), ExitCode::BadCrc);
   // An empty comment.
   EXPECT_EQ(Comment(WithComment({}, 0)), std::nullopt);
   // The old comment embedded in the main block is not read.
@@ -121,7 +121,7 @@ TEST_F(CommentTest, ClaimedSizeBeyondTheDataGivesTheDataAlone) {
       pack::PutBytes(block, data);
       const std::string path = folder_ / "claims.vnk";
       testing::WriteBytes(path, testing::RawArchive({block, testing::EndBlock()}));
-      ArchiveReader reader;
+      ArchiveReader reader(run());
       ASSERT_TRUE(reader.OpenChecked(path.c_str(), nullptr));
       GrowBuffer<uint8_t> comment;
       ASSERT_TRUE(LoadComment(reader, comment));
@@ -143,7 +143,7 @@ TEST_F(CommentTest, EmptyCommentWithPackedBytes) {
   Bytes block = pack::BuildFileBlock(fields);
   pack::PutBytes(block, BytesOf("abc"));
   EXPECT_EQ(Comment(testing::RawArchive({block, testing::EndBlock()})), std::nullopt);
-  EXPECT_EQ(CurrentExitCode(), ExitCode::Ok);
+  EXPECT_EQ(run().ExitCodeSoFar(), ExitCode::Ok);
 }
 
 }  // namespace

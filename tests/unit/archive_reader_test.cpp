@@ -5,12 +5,15 @@
 
 #include "app/shell_state.h"
 #include "archive/archive_reader.h"
+#include "archive/service_data.h"
 #include "archive_fixtures.h"
 #include "crypt/crc32.h"
 #include "engine_test.h"
 #include "support/error_reporter.h"
 #include "support/fake_ui.h"
-#include "unpack/unpack_io.h"
+#include "archive/item_source.h"
+#include "unpack/data_path.h"
+#include "unpack/unpacked_sink.h"
 
 namespace vnk {
 
@@ -33,14 +36,11 @@ class ArchiveReaderTest : public testing::EngineTest {
   // Reads the data of the item whose header was just read into memory.
   static std::string ReadItem(ArchiveReader& reader, const FileHeader& header) {
     std::string data(header.unpackedSize64, '\0');
-    UnpackIO io;
-    io.Reset();
-    io.SetMemoryOutput(reinterpret_cast<uint8_t*>(data.data()), static_cast<uint32_t>(data.size()));
-    io.AttachFiles(&reader, nullptr);
-    io.packedLeft = static_cast<int64_t>(header.packedSize64);
-    io.continuesInNextVolume = header.Flags() & kFileContinuesInNext;
-    io.CopyStored(static_cast<int64_t>(header.unpackedSize64));
-    EXPECT_EQ(~io.outputCrc, header.dataCrc) << header.name;
+    ItemSource source(reader, header);
+    UnpackedSink sink(reader.GetRun());
+    sink.ToMemory(reinterpret_cast<uint8_t*>(data.data()), static_cast<uint32_t>(data.size()));
+    EXPECT_TRUE(CopyStored(source, sink, static_cast<int64_t>(header.unpackedSize64)));
+    EXPECT_EQ(sink.Crc(), header.dataCrc) << header.name;
     return data;
   }
 
@@ -55,7 +55,7 @@ TEST_F(ArchiveReaderTest, ReadsEveryHeaderFeatureTheWriterProduces) {
   const std::string path = folder_ / "features.vnk";
   testing::WriteArchive(path, {testing::FolderEntry("dir"), unicode, readOnly, testing::FileEntry("empty", "")});
 
-  ArchiveReader reader;
+  ArchiveReader reader(run());
   ASSERT_TRUE(Open(reader, path));
   EXPECT_EQ(reader.sfxOffset, 0u);
 
@@ -94,7 +94,7 @@ TEST_F(ArchiveReaderTest, ReadsEveryHeaderFeatureTheWriterProduces) {
   reader.SkipToNextBlock();
   EXPECT_EQ(reader.ReadHeader(), 0);
   EXPECT_TRUE(ErrorLines().empty());
-  EXPECT_EQ(CurrentExitCode(), ExitCode::Ok);
+  EXPECT_EQ(run().ExitCodeSoFar(), ExitCode::Ok);
   EXPECT_FALSE(reader.brokenHeader);
 }
 
@@ -103,7 +103,7 @@ TEST_F(ArchiveReaderTest, Utf8NamesGiveTheWideNameAndItsOemForm) {
   options.nameForm = pack::NameForm::Utf8;
   const std::string path = folder_ / "utf8.vnk";
   testing::WriteArchive(path, {testing::FileEntry("a/b\xC3\xA9.txt", "1")}, options);
-  ArchiveReader reader;
+  ArchiveReader reader(run());
   ASSERT_TRUE(Open(reader, path));
   ASSERT_GT(reader.ReadHeader(), 0);
   EXPECT_EQ(std::u16string(reader.fileHeader.wideName), u"a\\b\u00e9.txt");
@@ -117,7 +117,7 @@ TEST_F(ArchiveReaderTest, ServiceBlocksCarryTheirNamesSubDataAndData) {
   entry.services.push_back({"STM", pack::Utf16LeBytes(u":s"), BytesOf("stream"), 0});
   const std::string path = folder_ / "services.vnk";
   testing::WriteArchive(path, {entry});
-  ArchiveReader reader;
+  ArchiveReader reader(run());
   ASSERT_TRUE(Open(reader, path));
   ASSERT_GT(reader.ReadHeader(), 0);
   reader.SkipToNextBlock();
@@ -125,7 +125,7 @@ TEST_F(ArchiveReaderTest, ServiceBlocksCarryTheirNamesSubDataAndData) {
   ASSERT_GT(reader.ReadHeader(), 0);
   EXPECT_STREQ(reader.serviceHeader.name, "ACL");
   GrowBuffer<uint8_t> data;
-  ASSERT_TRUE(reader.LoadServiceData(&data, nullptr));
+  ASSERT_TRUE(LoadServiceData(reader, &data, nullptr));
   EXPECT_EQ(std::string(data.Data(), data.Data() + data.Size()), "security");
   reader.SkipToNextBlock();
 
@@ -133,7 +133,7 @@ TEST_F(ArchiveReaderTest, ServiceBlocksCarryTheirNamesSubDataAndData) {
   EXPECT_STREQ(reader.serviceHeader.name, "STM");
   ASSERT_EQ(reader.serviceHeader.subData.Size(), 4u);
   EXPECT_EQ(reader.serviceHeader.subData[0], ':');
-  ASSERT_TRUE(reader.LoadServiceData(&data, nullptr));
+  ASSERT_TRUE(LoadServiceData(reader, &data, nullptr));
   EXPECT_EQ(std::string(data.Data(), data.Data() + data.Size()), "stream");
   // The file record still describes the file.
   EXPECT_STREQ(reader.fileHeader.name, "f.txt");
@@ -150,7 +150,7 @@ TEST_F(ArchiveReaderTest, SizeFieldsAndTheUnknownSize) {
   const std::string path = folder_ / "sizes.vnk";
   testing::WriteBytes(path, testing::RawArchive({pack::BuildFileBlock(large), pack::BuildFileBlock(unknown),
                                                  testing::EndBlock()}));
-  ArchiveReader reader;
+  ArchiveReader reader(run());
   ASSERT_TRUE(Open(reader, path));
   ASSERT_GT(reader.ReadHeader(), 0);
   EXPECT_EQ(reader.fileHeader.unpackedSize64, 5ull << 30);
@@ -179,7 +179,7 @@ TEST_F(ArchiveReaderTest, UnusualBlocksArePassedOver) {
                                                  testing::StoredFileBlock("after", "data", extra),
                                                  testing::EndBlock()},
                                                 main));
-  ArchiveReader reader;
+  ArchiveReader reader(run());
   ASSERT_TRUE(Open(reader, path));
   EXPECT_TRUE(reader.hasComment);  // the old comment flag
   std::vector<uint32_t> types;
@@ -266,14 +266,14 @@ TEST_P(ArchiveFailureTest, ReportsAndStores) {
   const FailureCase& c = GetParam();
   const std::string path = folder_ / "case.vnk";
   testing::WriteBytes(path, c.archive);
-  ArchiveReader reader;
+  ArchiveReader reader(run());
   ASSERT_TRUE(reader.OpenReporting(path.c_str()));
   ASSERT_EQ(reader.ProbeArchive(false), c.probes) << c.what;
   if (c.probes) {
     while (reader.IsOpen() && reader.ReadHeader() > 0) reader.SkipToNextBlock();
   }
   EXPECT_EQ(ErrorLines(), c.errors) << c.what;
-  EXPECT_EQ(CurrentExitCode(), c.code) << c.what;
+  EXPECT_EQ(run().ExitCodeSoFar(), c.code) << c.what;
   EXPECT_EQ(reader.brokenHeader, c.broken) << c.what;
 }
 
@@ -304,18 +304,18 @@ TEST_F(ArchiveReaderTest, DamageRightAfterTheMainBlockIsSeenByThePreScanToo) {
   pack::FileBlockFields fields;
   fields.overrides.headerCrc = 0x1234;
   testing::WriteBytes(path, testing::RawArchive({testing::StoredFileBlock("bad.txt", "data", fields)}));
-  ArchiveReader reader;
+  ArchiveReader reader(run());
   ASSERT_TRUE(Open(reader, path));
   EXPECT_EQ(ErrorLines().size(), 1u);
   ASSERT_GT(reader.ReadHeader(), 0);
   EXPECT_EQ(ErrorLines().size(), 2u);
-  EXPECT_EQ(CurrentExitCode(), ExitCode::Warning);
+  EXPECT_EQ(run().ExitCodeSoFar(), ExitCode::Warning);
 }
 
 TEST_F(ArchiveReaderTest, BrokenMainBlockIsAcceptedWhenAsked) {
   const std::string path = folder_ / "main.vnk";
   testing::WriteBytes(path, WithBadMainCrc());
-  ArchiveReader reader;
+  ArchiveReader reader(run());
   ASSERT_TRUE(Open(reader, path, true));
   ASSERT_GT(reader.ReadHeader(), 0);
   EXPECT_STREQ(reader.fileHeader.name, "a");
@@ -324,7 +324,7 @@ TEST_F(ArchiveReaderTest, BrokenMainBlockIsAcceptedWhenAsked) {
 TEST_F(ArchiveReaderTest, OpenCheckedReportsUnknownFormat) {
   const std::string path = folder_ / "nothing.exe";
   TestFolder::Write(path, std::string(2000, 'x'));
-  ArchiveReader reader;
+  ArchiveReader reader(run());
   EXPECT_FALSE(reader.OpenChecked(path.c_str(), nullptr));
   EXPECT_EQ(ErrorLines(), std::vector<std::string>{"The archive is either in unknown format or damaged"});
   EXPECT_FALSE(reader.IsOpen());
@@ -346,7 +346,7 @@ TEST_P(SfxSearchTest, FindsTheMarkerOnlyInsideTheWindow) {
   pack::PutBytes(file, testing::RawArchive({testing::StoredFileBlock("second", "2"), testing::EndBlock()}));
   const std::string path = folder_ / "setup.exe";
   testing::WriteBytes(path, file);
-  ArchiveReader reader;
+  ArchiveReader reader(run());
   ASSERT_TRUE(reader.OpenReporting(path.c_str()));
   ASSERT_EQ(reader.ProbeArchive(false), c.found);
   if (!c.found) return;

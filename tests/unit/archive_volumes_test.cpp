@@ -5,63 +5,20 @@
 
 #include "app/shell_state.h"
 #include "archive/archive_reader.h"
-#include "archive/volume_names.h"
 #include "archive_fixtures.h"
 #include "crypt/crc32.h"
 #include "engine_test.h"
 #include "support/error_reporter.h"
 #include "support/fake_ui.h"
-#include "unpack/unpack_io.h"
+#include "archive/item_source.h"
+#include "unpack/data_path.h"
+#include "unpack/unpacked_sink.h"
 
 namespace vnk {
 namespace {
 
 using testing::gFakeUi;
 using testing::TestFolder;
-
-struct VolumeNameCase {
-  const char* name;
-  bool oldScheme;
-  const char* next;
-};
-
-class VolumeNameTest : public ::testing::TestWithParam<VolumeNameCase> {};
-
-TEST_P(VolumeNameTest, NextName) {
-  const VolumeNameCase& c = GetParam();
-  char name[1024];
-  CopyString(name, c.name, sizeof name);
-  MakeNextVolumeName(name, c.oldScheme);
-  EXPECT_STREQ(name, c.next) << c.name;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Schemes, VolumeNameTest,
-    ::testing::Values(VolumeNameCase{"setup.exe", true, "setup.v00"}, VolumeNameCase{"setup.vnk", true, "setup.v00"},
-                      VolumeNameCase{"setup.v00", true, "setup.v01"}, VolumeNameCase{"setup.v09", true, "setup.v10"},
-                      VolumeNameCase{"setup.v99", true, "setup.w00"}, VolumeNameCase{"setup.999", true, "setup.A00"},
-                      VolumeNameCase{"archive", true, "archive.v00"}, VolumeNameCase{"dir.v1\\setup.", true, "dir.v1\\setup.v00"},
-                      VolumeNameCase{"C:\\x\\setup.SFX", true, "C:\\x\\setup.v00"},
-                      VolumeNameCase{"setup.part1.exe", false, "setup.part2.vnk"},
-                      VolumeNameCase{"setup.part09.vnk", false, "setup.part10.vnk"},
-                      VolumeNameCase{"setup.part99.vnk", false, "setup.part100.vnk"},
-                      VolumeNameCase{"setup.part9.vnk", false, "setup.part10.vnk"},
-                      VolumeNameCase{"setup.vnk", false, "tetup.vnk"},
-                      VolumeNameCase{"a.b1c2.vnk", false, "a.b2c2.vnk"},
-                      VolumeNameCase{"vol1of3.vnk", false, "vol1of4.vnk"},
-                      VolumeNameCase{"9.vnk", false, "10.vnk"}));
-
-TEST(VolumeName, NamesThatWouldNotFitStayUnchanged) {
-  std::string full(1020, 'a');  // ".vnk" and the terminator do not fit
-  char name[1024];
-  CopyString(name, full.c_str(), sizeof name);
-  MakeNextVolumeName(name, true);
-  EXPECT_EQ(std::string(name), full);
-  std::string digits = std::string(1016, 'b') + ".99.vnk";  // 1,023 characters: a digit more does not fit
-  CopyString(name, digits.c_str(), sizeof name);
-  MakeNextVolumeName(name, false);
-  EXPECT_EQ(std::string(name), digits);
-}
 
 class VolumeReadingTest : public testing::EngineTest {
  protected:
@@ -83,22 +40,22 @@ class VolumeReadingTest : public testing::EngineTest {
 
   // Opens the first volume, reads the entry's header and its data through
   // the data path, which changes volumes as it goes. True when the data came
-  // out whole and its CRC matched.
-  bool ReadSplitEntry(const std::string& first, UnpackIO& io) {
-    ArchiveReader reader;
+  // out whole and its CRC matched; `volumeMissing` tells whether it stopped
+  // at a missing volume.
+  bool ReadSplitEntry(const std::string& first, bool* volumeMissing = nullptr) {
+    ArchiveReader reader(run());
     EXPECT_TRUE(reader.OpenReporting(first.c_str()));
     EXPECT_TRUE(reader.ProbeArchive(false));
     EXPECT_GT(reader.ReadHeader(), 0);
     const FileHeader& header = reader.fileHeader;
     EXPECT_TRUE(header.Flags() & kFileContinuesInNext);
     std::string data(3000, '\0');
-    io.Reset();
-    io.SetMemoryOutput(reinterpret_cast<uint8_t*>(data.data()), 3000);
-    io.AttachFiles(&reader, nullptr);
-    io.packedLeft = static_cast<int64_t>(header.packedSize64);
-    io.continuesInNextVolume = true;
-    io.CopyStored(3000);
-    return io.bytesWritten == 3000 && data == Data() && ~io.outputCrc == reader.fileHeader.dataCrc;
+    ItemSource source(reader, header);
+    UnpackedSink sink(run());
+    sink.ToMemory(reinterpret_cast<uint8_t*>(data.data()), 3000);
+    EXPECT_TRUE(CopyStored(source, sink, 3000));
+    if (volumeMissing) *volumeMissing = source.VolumeMissing();
+    return sink.BytesWritten() == 3000 && data == Data() && sink.Crc() == reader.fileHeader.dataCrc;
   }
 
   std::vector<std::string> InfoLines() const {
@@ -116,22 +73,22 @@ TEST_F(VolumeReadingTest, EntrySplitAcrossThreeVolumesReadsAsOneStream) {
   for (pack::VolumeNaming naming : {pack::VolumeNaming::New, pack::VolumeNaming::Old}) {
     gFakeUi.Reset();
     std::vector<std::string> volumes = WriteSplitArchive(naming == pack::VolumeNaming::New ? "n.vnk" : "o.vnk", naming);
-    UnpackIO io;
-    EXPECT_TRUE(ReadSplitEntry(volumes[0], io));
-    EXPECT_FALSE(io.volumeSwitchFailed);
+    bool volumeMissing = true;
+    EXPECT_TRUE(ReadSplitEntry(volumes[0], &volumeMissing));
+    EXPECT_FALSE(volumeMissing);
     const std::string lastName = volumes[2].substr(volumes[2].find_last_of('/') + 1);
     EXPECT_EQ(InfoLines().back(), "Extracting from " + lastName);
     EXPECT_TRUE(gFakeUi.questions.empty());
   }
-  EXPECT_EQ(CurrentExitCode(), ExitCode::Ok);
+  EXPECT_EQ(run().ExitCodeSoFar(), ExitCode::Ok);
 }
 
 TEST_F(VolumeReadingTest, MissingVolumeIsReportedAndReadingStops) {
   std::vector<std::string> volumes = WriteSplitArchive("m.vnk", pack::VolumeNaming::New);
   std::remove(volumes[1].c_str());
-  UnpackIO io;
-  ReadSplitEntry(volumes[0], io);
-  EXPECT_TRUE(io.volumeSwitchFailed);
+  bool volumeMissing = false;
+  ReadSplitEntry(volumes[0], &volumeMissing);
+  EXPECT_TRUE(volumeMissing);
   ASSERT_EQ(gFakeUi.questions.size(), 1u);  // the user was asked, and cancelled
   ASSERT_FALSE(gFakeUi.lines.empty());
   EXPECT_EQ(gFakeUi.lines.back().text, "The required volume is absent");
@@ -145,8 +102,7 @@ TEST_F(VolumeReadingTest, UserPointsToTheVolumesInAnotherFolder) {
   std::rename(volumes[1].c_str(), second.c_str());
   std::rename(volumes[2].c_str(), (other + "/u.part3.vnk").c_str());
   gFakeUi.nextVolumeAnswers = {second};
-  UnpackIO io;
-  EXPECT_TRUE(ReadSplitEntry(volumes[0], io));
+  EXPECT_TRUE(ReadSplitEntry(volumes[0]));
   EXPECT_EQ(gFakeUi.questions.size(), 1u);  // the third follows from the second's name
 }
 
@@ -156,8 +112,7 @@ TEST_F(VolumeReadingTest, OldSchemeNameIsTriedWithoutAsking) {
   std::vector<std::string> volumes = WriteSplitArchive("s.vnk", pack::VolumeNaming::New);
   std::rename(volumes[1].c_str(), (folder_ / "s.part1.v00").c_str());
   std::rename(volumes[2].c_str(), (folder_ / "s.part1.v01").c_str());
-  UnpackIO io;
-  EXPECT_TRUE(ReadSplitEntry(volumes[0], io));
+  EXPECT_TRUE(ReadSplitEntry(volumes[0]));
   EXPECT_TRUE(gFakeUi.questions.empty());
 }
 
@@ -166,11 +121,11 @@ TEST_F(VolumeReadingTest, DamagedPartIsReportedByItsPackedCrc) {
   std::string first = TestFolder::Contents(volumes[0]);
   first[first.size() - 40] ^= 0x55;  // inside the entry's data, before the end block
   TestFolder::Write(volumes[0], first);
-  UnpackIO io;
-  ReadSplitEntry(volumes[0], io);
+  bool volumeMissing = true;
+  ReadSplitEntry(volumes[0], &volumeMissing);
   ASSERT_FALSE(gFakeUi.lines.empty());
   EXPECT_EQ(gFakeUi.lines[0].text, "Packed data CRC failed in big.bin");
-  EXPECT_FALSE(io.volumeSwitchFailed);  // reading went on
+  EXPECT_FALSE(volumeMissing);  // reading went on
 }
 
 // A volume that ends before its part of the entry does: the packed CRC of the
@@ -179,20 +134,16 @@ TEST_F(VolumeReadingTest, DamagedPartIsReportedByItsPackedCrc) {
 TEST_F(VolumeReadingTest, PackedCrcOfAShortVolumeCoversWhatWasRead) {
   std::vector<std::string> volumes = WriteSplitArchive("short.vnk", pack::VolumeNaming::New);
   std::filesystem::resize_file(volumes[0], std::filesystem::file_size(volumes[0]) - 100);
-  ArchiveReader reader;
+  ArchiveReader reader(run());
   ASSERT_TRUE(reader.OpenReporting(volumes[0].c_str()));
   ASSERT_TRUE(reader.ProbeArchive(false));
   ASSERT_GT(reader.ReadHeader(), 0);
-  UnpackIO io;
-  io.Reset();
-  io.AttachFiles(&reader, nullptr);
-  io.packedLeft = static_cast<int64_t>(reader.fileHeader.packedSize64);
-  io.continuesInNextVolume = true;
+  ItemSource source(reader, reader.fileHeader);
   std::vector<uint8_t> buffer(65536, 0xAA);
-  const int32_t read = io.ReadPacked(buffer.data(), static_cast<uint32_t>(buffer.size()));
+  const int32_t read = source.ReadPacked(buffer.data(), static_cast<uint32_t>(buffer.size()));
   ASSERT_GT(read, 0);
   ASSERT_LT(static_cast<uint64_t>(read), reader.fileHeader.packedSize64);  // the volume ended early
-  EXPECT_EQ(io.rawInputCrc, Crc32Update(0xFFFFFFFFu, buffer.data(), static_cast<size_t>(read)));
+  EXPECT_EQ(source.PartCrcSoFar(), Crc32Update(0xFFFFFFFFu, buffer.data(), static_cast<size_t>(read)));
 }
 
 }  // namespace

@@ -10,13 +10,13 @@ namespace {
 
 TEST(GrowBuffer, CapacityFollowsTheGrowthRule) {
   GrowBuffer<uint32_t> buffer;
-  buffer.SetSize(1);
+  ASSERT_TRUE(buffer.SetSize(1));
   EXPECT_EQ(buffer.Capacity(), 32u);  // 0 + 0 + 32
-  buffer.SetSize(33);
+  ASSERT_TRUE(buffer.SetSize(33));
   EXPECT_EQ(buffer.Capacity(), 72u);  // 32 + 8 + 32
-  buffer.SetSize(500);
+  ASSERT_TRUE(buffer.SetSize(500));
   EXPECT_EQ(buffer.Capacity(), 500u);  // the request is larger than the rule
-  buffer.SetSize(10);                  // shrinking keeps the memory
+  ASSERT_TRUE(buffer.SetSize(10));  // shrinking keeps the memory
   EXPECT_EQ(buffer.Size(), 10u);
   EXPECT_EQ(buffer.Capacity(), 500u);
   buffer.Clear();
@@ -26,25 +26,29 @@ TEST(GrowBuffer, CapacityFollowsTheGrowthRule) {
 
 TEST(GrowBuffer, AppendKeepsEarlierContents) {
   GrowBuffer<char16_t> buffer;
-  for (int i = 0; i < 1000; i++) buffer.Push(static_cast<char16_t>(i));
+  for (int i = 0; i < 1000; i++) ASSERT_TRUE(buffer.Push(static_cast<char16_t>(i)));
   ASSERT_EQ(buffer.Size(), 1000u);
   for (int i = 0; i < 1000; i++) ASSERT_EQ(buffer[i], static_cast<char16_t>(i));
 }
 
-TEST(GrowBufferDeathTest, ImpossibleSizeIsAMemoryError) {
-  EXPECT_EXIT(
-      {
-        GrowBuffer<uint32_t> buffer;
-        buffer.SetSize(static_cast<size_t>(-1) / 2);
-      },
-      ::testing::ExitedWithCode(8), "");
+// A size no memory can hold is refused, and the buffer stays as it was.
+TEST(GrowBuffer, ImpossibleSizeIsRefused) {
+  GrowBuffer<uint32_t> buffer;
+  ASSERT_TRUE(buffer.Push(7));
+  // Through a volatile, so that no compiler judges the copy that is never
+  // made by the constant.
+  const volatile size_t impossible = static_cast<size_t>(-1);
+  EXPECT_FALSE(buffer.SetSize(impossible / 2));
+  EXPECT_FALSE(buffer.Append(buffer.Data(), impossible));
+  ASSERT_EQ(buffer.Size(), 1u);
+  EXPECT_EQ(buffer[0], 7u);
 }
 
 TEST(NameList, ReadsInOrderAndRewinds) {
   NameList list;
   const WideChar wide[] = {u'\u00e9', u'.', u't', 0};
-  list.Add("*");
-  list.Add("e.t", wide);
+  ASSERT_TRUE(list.Add("*"));
+  ASSERT_TRUE(list.Add("e.t", wide));
   EXPECT_EQ(list.Count(), 2u);
 
   char name[16];
@@ -63,7 +67,7 @@ TEST(NameList, ReadsInOrderAndRewinds) {
 
 TEST(NameList, LongNamesAreCutToTheCallersBuffer) {
   NameList list;
-  list.Add("abcdefghij");
+  ASSERT_TRUE(list.Add("abcdefghij"));
   char name[4];
   ASSERT_TRUE(list.Next(name, sizeof name));
   EXPECT_STREQ(name, "abc");

@@ -92,16 +92,15 @@ TEST_P(KeyDerivationTest, LongPasswordIsCutTo127Units) {
 
 class KeyCacheTest : public ::testing::Test {
  protected:
-  void SetUp() override { WipeKeyCache(); }
-  void TearDown() override { WipeKeyCache(); }
-
   // Whether getting this key derived anew (a cache miss).
-  static bool Derives(const char* password, const uint8_t* salt, bool preserveInput) {
-    const uint32_t before = KeyDerivationCount();
+  bool Derives(const char* password, const uint8_t* salt, bool preserveInput) {
+    const uint32_t before = cache_.derivations;
     DerivedKey derived;
-    GetDerivedKey(password, salt, preserveInput, derived);
-    return KeyDerivationCount() != before;
+    GetDerivedKey(cache_, password, salt, preserveInput, derived);
+    return cache_.derivations != before;
   }
+
+  KeyCache cache_;
 };
 
 TEST_F(KeyCacheTest, EntriesMatchOnPasswordSaltAndMode) {
@@ -122,8 +121,8 @@ TEST_F(KeyCacheTest, EntriesMatchOnPasswordSaltAndMode) {
 TEST_F(KeyCacheTest, CachedKeyEqualsDerivedKey) {
   const uint8_t salt[8] = {8, 7, 6, 5, 4, 3, 2, 1};
   DerivedKey first, second, direct;
-  GetDerivedKey("pw", salt, true, first);
-  GetDerivedKey("pw", salt, true, second);
+  GetDerivedKey(cache_, "pw", salt, true, first);
+  GetDerivedKey(cache_, "pw", salt, true, second);
   DeriveKey("pw", salt, true, direct);
   EXPECT_EQ(ToHex(first.key, 16) + ToHex(first.iv, 16), ToHex(direct.key, 16) + ToHex(direct.iv, 16));
   EXPECT_EQ(ToHex(second.key, 16) + ToHex(second.iv, 16), ToHex(direct.key, 16) + ToHex(direct.iv, 16));
@@ -135,15 +134,16 @@ TEST(AesDecryptorKeys, EmptyPasswordKeepsThePreviousKey) {
   for (int i = 0; i < 32; i++) block[i] = static_cast<uint8_t>(i);
   uint8_t expected[32];
   std::copy(block, block + 32, expected);
+  KeyCache keys;
   AesDecryptor reference;
-  reference.SetKey("pw", nullptr, true);
+  reference.SetKey(keys, "pw", nullptr, true);
   reference.Decrypt(expected, 16);
   reference.Decrypt(expected + 16, 16);
 
   AesDecryptor decryptor;
-  decryptor.SetKey("pw", nullptr, true);
+  decryptor.SetKey(keys, "pw", nullptr, true);
   decryptor.Decrypt(block, 16);
-  decryptor.SetKey("", nullptr, true);
+  decryptor.SetKey(keys, "", nullptr, true);
   decryptor.Decrypt(block + 16, 16);  // the chain runs on
   EXPECT_EQ(ToHex(block, 32), ToHex(expected, 32));
 }

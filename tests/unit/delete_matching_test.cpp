@@ -36,7 +36,7 @@ class DeleteMatchingTest : public testing::EngineTest {
 TEST_F(DeleteMatchingTest, DeletesMatchingFilesOnly) {
   for (const char* name : {"a.tmp", "b.TMP", "keep.txt", "a.tmp.txt"}) TestFolder::Write(In(name), "x");
   std::filesystem::permissions(In("b.TMP"), std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
-  DeleteMatching("*.tmp");
+  DeleteMatching(run(), "*.tmp");
   EXPECT_FALSE(TestFolder::Exists(In("a.tmp")));
   EXPECT_FALSE(TestFolder::Exists(In("b.TMP"))) << "a read-only file goes too";
   EXPECT_TRUE(TestFolder::Exists(In("keep.txt")));
@@ -48,7 +48,7 @@ TEST_F(DeleteMatchingTest, DeletesAFolderWithEverythingInIt) {
   std::filesystem::create_directories(In("old/deeper"));
   TestFolder::Write(In("old/deeper/f.txt"), "x");
   TestFolder::Write(In("older.txt"), "x");
-  DeleteMatching("old");
+  DeleteMatching(run(), "old");
   EXPECT_FALSE(TestFolder::Exists(In("old")));
   EXPECT_TRUE(TestFolder::Exists(In("older.txt")));
 }
@@ -57,7 +57,7 @@ TEST_F(DeleteMatchingTest, DeletesInsideASubfolder) {
   std::filesystem::create_directories(In("logs"));
   TestFolder::Write(In("logs/a.log"), "x");
   TestFolder::Write(In("b.log"), "x");
-  DeleteMatching("logs\\*.log");
+  DeleteMatching(run(), "logs\\*.log");
   EXPECT_FALSE(TestFolder::Exists(In("logs/a.log")));
   EXPECT_TRUE(TestFolder::Exists(In("logs")));
   EXPECT_TRUE(TestFolder::Exists(In("b.log")));
@@ -66,13 +66,13 @@ TEST_F(DeleteMatchingTest, DeletesInsideASubfolder) {
 TEST_F(DeleteMatchingTest, AMaskOutsideTheDestinationIsRefusedWithAnErrorLine) {
   TestFolder::Write(root_ / "x", "outside");
   TestFolder::Write(In("x"), "inside");
-  DeleteMatching("..\\x");
-  DeleteMatching("../*");
+  DeleteMatching(run(), "..\\x");
+  DeleteMatching(run(), "../*");
   EXPECT_EQ(TestFolder::Contents(root_ / "x"), "outside");
   EXPECT_TRUE(TestFolder::Exists(In("x")));
   ASSERT_EQ(ErrorLines().size(), 2u);
   EXPECT_EQ(ErrorLines()[0], "Not deleted, outside the destination folder: ..\\x");
-  EXPECT_EQ(CurrentExitCode(), ExitCode::Warning) << "the installation was not done as its script asked";
+  EXPECT_EQ(run().ExitCodeSoFar(), ExitCode::Warning) << "the installation was not done as its script asked";
 }
 
 #ifndef _WIN32
@@ -83,10 +83,10 @@ TEST_F(DeleteMatchingTest, LinksDoNotLeadOutOfTheDestination) {
   TestFolder::Write(root_ / "elsewhere/inner/f.txt", "keep");
   TestFolder::Write(root_ / "elsewhere/g.txt", "keep");
   std::filesystem::create_directory_symlink(root_ / "elsewhere", In("link"));
-  DeleteMatching("link\\*");
+  DeleteMatching(run(), "link\\*");
   EXPECT_TRUE(TestFolder::Exists(root_ / "elsewhere/inner/f.txt"));
   EXPECT_TRUE(TestFolder::Exists(root_ / "elsewhere/g.txt"));
-  DeleteMatching("link");
+  DeleteMatching(run(), "link");
   EXPECT_FALSE(TestFolder::Exists(In("link")));
   EXPECT_TRUE(TestFolder::Exists(root_ / "elsewhere/inner/f.txt"));
 }

@@ -8,12 +8,15 @@
 
 #include "archive/archive_comment.h"
 #include "archive/archive_reader.h"
+#include "archive/service_data.h"
 #include "archive_fixtures.h"
 #include "engine_test.h"
 #include "support/error_reporter.h"
 #include "support/fake_ui.h"
-#include "support/run_state.h"
-#include "unpack/unpack_io.h"
+#include "support/run.h"
+#include "archive/item_source.h"
+#include "unpack/data_path.h"
+#include "unpack/unpacked_sink.h"
 
 namespace vnk {
 
@@ -49,47 +52,40 @@ std::vector<pack::Entry> SampleEntries() {
 class EncryptedArchiveTest : public testing::EngineTest {
  protected:
   // Reads the data of the item whose header was just read, decrypting it
-  // with `password`; `crcMatches` tells whether the stored CRC agreed.
-  static std::string ReadItem(ArchiveReader& reader, const char* password, bool* crcMatches) {
+  // with the run's password; `crcMatches` tells whether the stored CRC agreed.
+  static std::string ReadItem(ArchiveReader& reader, bool* crcMatches) {
     const FileHeader& header = reader.fileHeader;
     std::string data(header.unpackedSize64, '\0');
-    UnpackIO io;
-    io.Reset();
-    io.SetMemoryOutput(reinterpret_cast<uint8_t*>(data.data()), static_cast<uint32_t>(data.size()));
-    io.SetDecryption((header.Flags() & kFileEncrypted) ? header.unpackVersion : 0, password,
-                     (header.Flags() & kFileSalt) ? header.salt : nullptr, header.unpackVersion >= 36);
-    io.AttachFiles(&reader, nullptr);
-    io.packedLeft = static_cast<int64_t>(header.packedSize64);
-    io.continuesInNextVolume = header.Flags() & kFileContinuesInNext;
-    io.CopyStored(static_cast<int64_t>(header.unpackedSize64));
+    ItemSource source(reader, header);
+    UnpackedSink sink(reader.GetRun());
+    sink.ToMemory(reinterpret_cast<uint8_t*>(data.data()), static_cast<uint32_t>(data.size()));
+    EXPECT_TRUE(CopyStored(source, sink, static_cast<int64_t>(header.unpackedSize64)));
     // After a volume switch the record describes the last part, whose CRC is
     // that of the whole data.
-    *crcMatches = ~io.outputCrc == reader.fileHeader.dataCrc;
+    *crcMatches = sink.Crc() == reader.fileHeader.dataCrc;
     return data;
   }
 
   // Walks the archive at `path` with `password` as the run's password, and
   // returns every file's name and data, and the stream data.
   std::vector<std::pair<std::string, std::string>> ReadAll(const std::string& path, const char* password) {
-    CopyString(gRunState.password, password, sizeof gRunState.password);
-    ArchiveReader reader;
+    CopyString(run().password, password, sizeof run().password);
+    ArchiveReader reader(run());
     std::vector<std::pair<std::string, std::string>> items;
     if (!reader.OpenReporting(path.c_str()) || !reader.ProbeArchive(false)) return items;
-    while (reader.IsOpen() && reader.ReadHeader() > 0) {
+    while (reader.IsOpen() && reader.ReadNextBlock() > 0) {
       if (reader.lastBlockType == kFileBlock && !reader.fileHeader.IsDirectory()) {
         const std::string name = reader.fileHeader.name;
         bool crcMatches = false;
-        const std::string data = ReadItem(reader, gRunState.password, &crcMatches);
+        const std::string data = ReadItem(reader, &crcMatches);
         items.emplace_back(name, crcMatches ? data : "<CRC failed>");
       } else if (reader.lastBlockType == kServiceBlock) {
         GrowBuffer<uint8_t> data;
-        const bool loaded = reader.LoadServiceData(&data, nullptr);
+        const bool loaded = LoadServiceData(reader, &data, nullptr);
         items.emplace_back(reader.serviceHeader.name,
                            loaded ? std::string(data.Data(), data.Data() + data.Size()) : "<not loaded>");
       } else if (reader.lastBlockType == kEndBlock) {
-        if (!(reader.endHeader.prefix.blockFlags & kEndNextVolume) || !reader.NextVolume().opened) break;
-        reader.Seek(reader.currentBlockPos, FileHandle::kBegin);  // read the new volume's first block again
-        continue;
+        break;
       }
       if (reader.IsOpen()) reader.SkipToNextBlock();
     }
@@ -142,7 +138,7 @@ TEST_P(EncryptedLayoutTest, RoundTrip) {
   EXPECT_EQ(ReadAll(volumes.front(), kPassword), Expected(entries));
   EXPECT_TRUE(ErrorLines().empty());
   EXPECT_TRUE(gFakeUi.questions.empty());
-  EXPECT_EQ(CurrentExitCode(), ExitCode::Ok);
+  EXPECT_EQ(run().ExitCodeSoFar(), ExitCode::Ok);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, EncryptedLayoutTest,
@@ -186,32 +182,31 @@ TEST_F(EncryptedArchiveTest, WrongHeaderPasswordClosesTheArchive) {
   options.encryption->salt = pack::Salt{1, 2, 3, 4, 5, 6, 7, 8};
   testing::WriteArchive(path, {testing::FileEntry("f.txt", "x")}, options);
   for (int attempt = 0; attempt < 100; attempt++) {
-    ResetRunState();
-    CopyString(gRunState.password, ("wrong " + std::to_string(attempt)).c_str(), sizeof gRunState.password);
-    ArchiveReader reader;
+    ResetRun();
+    CopyString(run().password, ("wrong " + std::to_string(attempt)).c_str(), sizeof run().password);
+    ArchiveReader reader(run());
     ASSERT_TRUE(reader.OpenReporting(path.c_str()));
     reader.ProbeArchive(false);
-    EXPECT_FALSE(reader.IsOpen()) << gRunState.password;
-    EXPECT_TRUE(reader.brokenHeader) << gRunState.password;
+    EXPECT_FALSE(reader.IsOpen()) << run().password;
+    EXPECT_TRUE(reader.brokenHeader) << run().password;
     EXPECT_EQ(ErrorLines(), std::vector<std::string>{"CRC failed in the encrypted file " + path + " (wrong password ?)"})
-        << gRunState.password;
-    EXPECT_EQ(CurrentExitCode(), ExitCode::BadCrc) << gRunState.password;
+        << run().password;
+    EXPECT_EQ(run().ExitCodeSoFar(), ExitCode::BadCrc) << run().password;
   }
 }
 
-// Cancelling the password prompt of encrypted headers ends the process with
-// the cancel code.
-TEST_F(EncryptedArchiveTest, CancelledHeaderPasswordTerminates) {
+// Cancelling the password prompt of encrypted headers ends the run with the
+// cancel code.
+TEST_F(EncryptedArchiveTest, CancelledHeaderPasswordEndsTheRun) {
   const std::string path = folder_ / "h.vnk";
   testing::WriteArchive(path, {testing::FileEntry("f.txt", "x")}, Encrypted(36, true));
-  EXPECT_EXIT(
-      {
-        gFakeUi.passwordAnswers = {std::nullopt};
-        ArchiveReader reader;
-        reader.OpenReporting(path.c_str());
-        reader.ProbeArchive(false);
-      },
-      ::testing::ExitedWithCode(static_cast<int>(ExitCode::Cancelled)), "");
+  gFakeUi.passwordAnswers = {std::nullopt};
+  ArchiveReader reader(run());
+  ASSERT_TRUE(reader.OpenReporting(path.c_str()));
+  EXPECT_FALSE(reader.ProbeArchive(false));
+  EXPECT_TRUE(run().Ended());
+  EXPECT_EQ(run().Result(), ExitCode::Cancelled);
+  EXPECT_EQ(reader.ReadHeader(), 0);  // and nothing more is read
 }
 
 // The comment of an archive whose headers are encrypted is decrypted with the
@@ -219,13 +214,13 @@ TEST_F(EncryptedArchiveTest, CancelledHeaderPasswordTerminates) {
 // reader has no password and finds no comment.
 TEST_F(EncryptedArchiveTest, EncryptedComment) {
   for (bool encryptHeaders : {true, false}) {
-    ResetRunState();
+    ResetRun();
     pack::ArchiveOptions options = Encrypted(36, encryptHeaders);
     options.comment = pack::Comment{BytesOf(";script\r\nTitle=Secret"), false};
     const std::string path = folder_ / (encryptHeaders ? "c1.vnk" : "c2.vnk");
     testing::WriteArchive(path, {testing::FileEntry("a", "b")}, options);
     gFakeUi.passwordAnswers = {std::string(kPassword)};
-    ArchiveReader reader;
+    ArchiveReader reader(run());
     ASSERT_TRUE(reader.OpenChecked(path.c_str(), nullptr));
     GrowBuffer<uint8_t> comment;
     const bool found = LoadComment(reader, comment);
@@ -248,7 +243,7 @@ TEST_F(EncryptedArchiveTest, ServiceDataNeedsThePassword) {
   const auto without = ReadAll(path, "");
   ASSERT_EQ(without.size(), 2u);
   EXPECT_EQ(without[1].second, "<not loaded>");
-  EXPECT_EQ(CurrentExitCode(), ExitCode::Ok);
+  EXPECT_EQ(run().ExitCodeSoFar(), ExitCode::Ok);
 }
 
 // Encrypted headers take the salt and the padding: a header of 30 bytes with
@@ -257,8 +252,8 @@ TEST_F(EncryptedArchiveTest, EncryptedHeaderLayout) {
   const std::string path = folder_ / "l.vnk";
   testing::WriteArchive(path, {testing::FileEntry("f", std::string(100, 'x')), testing::FileEntry("g", "y")},
                         Encrypted(36, true));
-  CopyString(gRunState.password, "s3cret pass", sizeof gRunState.password);
-  ArchiveReader reader;
+  CopyString(run().password, "s3cret pass", sizeof run().password);
+  ArchiveReader reader(run());
   ASSERT_TRUE(reader.OpenReporting(path.c_str()) && reader.ProbeArchive(false));
   const int64_t start = reader.Tell();
   ASSERT_GT(reader.ReadHeader(), 0);

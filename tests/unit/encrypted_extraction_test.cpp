@@ -182,11 +182,10 @@ TEST_F(EncryptedExtractionTest, SharedSaltDerivesOnce) {
     options.solid = true;
     const std::string path = folder_ / (std::string(c.label) + ".vnk");
     testing::WriteArchive(path, SampleEntries(), options, "normal");
-    WipeKeyCache();  // the writer's keys are in it
-    const uint32_t before = KeyDerivationCount();
+    ResetRun();
     EXPECT_EQ(ExtractWithPassword(path, kPassword), ExitCode::Ok);
     EXPECT_EQ(Output("docs/notes.txt"), Compressible(300));
-    const uint32_t derivations = KeyDerivationCount() - before;
+    const uint32_t derivations = run().Keys().derivations;
     if (c.shared) {
       EXPECT_EQ(derivations, 1u);
     } else {

@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "app/shell_state.h"
+#include "engine_test.h"
 #include "platform/platform.h"
 #include "support/error_reporter.h"
 #include "support/fake_ui.h"
-#include "support/run_state.h"
+#include "support/message_log.h"
+#include "support/run.h"
 
 namespace vnk {
 
@@ -24,10 +25,7 @@ class ExitCodePrecedenceTest : public ::testing::TestWithParam<PrecedenceCase> {
 
 TEST_P(ExitCodePrecedenceTest, LaterCodeCombinesByPrecedence) {
   const PrecedenceCase& c = GetParam();
-  ResetExitCode();
-  SetExitCode(c.first);
-  SetExitCode(c.second);
-  EXPECT_EQ(CurrentExitCode(), c.stands);
+  EXPECT_EQ(CombineExitCode(c.first, c.second), c.stands);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -46,116 +44,107 @@ INSTANTIATE_TEST_SUITE_P(
                       PrecedenceCase{ExitCode::OutOfMemory, ExitCode::Ok, ExitCode::Ok},
                       PrecedenceCase{ExitCode::WriteFailed, ExitCode::OpenFailed, ExitCode::OpenFailed}));
 
-TEST(ExitCode, ResetForgetsEarlierPass) {
-  SetExitCode(ExitCode::BadCrc);
-  ResetExitCode();
-  EXPECT_EQ(CurrentExitCode(), ExitCode::Ok);
+using ReporterTest = testing::EngineTest;
+
+TEST_F(ReporterTest, ResetForgetsEarlierPass) {
+  run().SetExitCode(ExitCode::BadCrc);
+  run().ResetExitCode();
+  EXPECT_EQ(run().ExitCodeSoFar(), ExitCode::Ok);
 }
 
-// Terminating reporters end the process with their own code, not the stored one.
-TEST(TerminateDeathTest, ReadErrorOverStoredCrcErrorExitsWithFatal) {
-  EXPECT_EXIT(
-      {
-        gFakeUi.echoToStderr = true;
-        SetExitCode(ExitCode::BadCrc);
-        ReportReadError("data.bin");
-      },
-      ::testing::ExitedWithCode(2), "Read error in the file data.bin");
-}
-
-TEST(TerminateDeathTest, SeekErrorLogsNothingAndExitsWithFatal) {
-  EXPECT_EXIT(
-      {
-        gFakeUi.echoToStderr = true;
-        ReportSeekError("data.bin");
-      },
-      ::testing::ExitedWithCode(2), "^$");
-}
-
-TEST(TerminateDeathTest, MemoryErrorIsLoggedEvenAfterCancel) {
-  EXPECT_EXIT(
-      {
-        gFakeUi.echoToStderr = true;
-        gRunState.cancelState = kCancelRequested;
-        ReportMemoryError();
-      },
-      ::testing::ExitedWithCode(8), "error: Not enough memory");
-}
-
-TEST(TerminateDeathTest, WriteErrorExitsWithWriteFailed) {
-  EXPECT_EXIT(ReportWriteError("out.bin"), ::testing::ExitedWithCode(5), "");
-}
-
-class ReporterTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    gFakeUi.Reset();
-    gShellState = ShellState();
-    gRunState = RunState();
-    ResetExitCode();
+// A terminating error ends the run with its own code, not the stored one;
+// the run then logs nothing more and says it has ended.
+TEST_F(ReporterTest, TerminatingErrorsEndTheRunWithTheirOwnCode) {
+  struct Case {
+    const char* what;
+    bool (*report)(vnk::Run&, const char*);
+    ExitCode code;
+    const char* line;  // empty: nothing logged
+  } cases[] = {
+      {"read", ReportReadError, ExitCode::Fatal, "Read error in the file data.bin"},
+      {"seek", ReportSeekError, ExitCode::Fatal, ""},
+      {"write", ReportWriteError, ExitCode::WriteFailed, "Write error in the file data.bin. Probably the disk is full"},
+      {"close", ReportCloseError, ExitCode::Fatal, "File close error"},
+  };
+  for (const Case& c : cases) {
+    ResetRun();
+    run().SetExitCode(ExitCode::BadCrc);
+    EXPECT_FALSE(c.report(run(), "data.bin")) << c.what;
+    EXPECT_TRUE(run().Ended()) << c.what;
+    EXPECT_EQ(run().Result(), c.code) << c.what;
+    EXPECT_EQ(ErrorLines(), c.line[0] ? std::vector<std::string>{c.line} : std::vector<std::string>{}) << c.what;
+    LogError(run(), "%s", "after the end");
+    LogErrorLine(run(), "%s", "after the end");
+    LogInfo(run(), "%s", "after the end");
+    EXPECT_EQ(gFakeUi.lines.size(), c.line[0] ? 1u : 0u) << c.what;
   }
-  void TearDown() override {
-    gShellState = ShellState();
-    gRunState = RunState();
-  }
-};
+}
+
+TEST_F(ReporterTest, MemoryErrorIsLoggedEvenAfterCancel) {
+  run().cancelState = kCancelRequested;
+  EXPECT_FALSE(ReportMemoryError(run()));
+  EXPECT_EQ(ErrorLines(), std::vector<std::string>{"Not enough memory"});
+  EXPECT_EQ(run().Result(), ExitCode::OutOfMemory);
+}
+
+TEST_F(ReporterTest, OnlyTheFirstTerminatingErrorCounts) {
+  ReportWriteError(run(), "out.bin");
+  ReportMemoryError(run());
+  EXPECT_EQ(run().Result(), ExitCode::WriteFailed);
+  EXPECT_EQ(gFakeUi.lines.size(), 1u);
+}
 
 TEST_F(ReporterTest, OpenAndCreateErrorsAreLoggedWithoutCode) {
-  ReportOpenError("a.vnk");
-  ReportCreateError("b.txt");
+  ReportOpenError(run(), "a.vnk");
+  ReportCreateError(run(), "b.txt");
   ASSERT_EQ(gFakeUi.lines.size(), 2u);
   EXPECT_EQ(gFakeUi.lines[0].text, "Cannot open a.vnk");
   EXPECT_EQ(gFakeUi.lines[1].text, "Cannot create b.txt");
   EXPECT_TRUE(gFakeUi.lines[0].isError);
-  EXPECT_EQ(gRunState.errorCount, 2);
-  EXPECT_EQ(CurrentExitCode(), ExitCode::Ok);
+  EXPECT_EQ(run().errorCount, 2);
+  EXPECT_EQ(run().ExitCodeSoFar(), ExitCode::Ok);
+  EXPECT_FALSE(run().Ended());
 }
 
 TEST_F(ReporterTest, OpenAndCreateErrorsAreDroppedAfterCancel) {
-  gRunState.cancelState = kCancelRequested;
-  ReportOpenError("a.vnk");
-  ReportCreateError("b.txt");
+  run().cancelState = kCancelRequested;
+  ReportOpenError(run(), "a.vnk");
+  ReportCreateError(run(), "b.txt");
   EXPECT_TRUE(gFakeUi.lines.empty());
-  EXPECT_EQ(gRunState.errorCount, 0);
+  EXPECT_EQ(run().errorCount, 0);
 }
 
 TEST_F(ReporterTest, RetryQuestionShowsTheWriteErrorAndTakesTheAnswer) {
   gFakeUi.retryAnswers = {true, false};
-  EXPECT_TRUE(AskRetryWrite("out.bin"));
-  EXPECT_FALSE(AskRetryWrite("out.bin"));
+  EXPECT_TRUE(AskRetryWrite(run(), "out.bin"));
+  EXPECT_FALSE(AskRetryWrite(run(), "out.bin"));
   ASSERT_EQ(gFakeUi.questions.size(), 2u);
   EXPECT_EQ(gFakeUi.questions[0], "Error: Write error in the file out.bin. Probably the disk is full");
 }
 
-// The break clock starts at the first poll of the process, so these run in a
-// freshly started child ("threadsafe" death tests re-execute the program).
-TEST(UserBreakDeathTest, QuietRightAfterTheFirstPoll) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        gRunState.cancelState = kCancelRequested;
-        CheckUserBreak();
-        CheckUserBreak();
-        platform::ExitProcessWith(gFakeUi.pumpedMessages == 0 ? 42 : 1);
-      },
-      ::testing::ExitedWithCode(42), "");
+// The break clock starts at the run's first poll: a cancel right after it
+// waits; once the quiet time is over a poll handles one message, and a
+// pending cancel ends the run.
+TEST_F(ReporterTest, UserBreakIsQuietRightAfterTheFirstPoll) {
+  run().cancelState = kCancelRequested;
+  EXPECT_TRUE(run().CheckUserBreak());
+  EXPECT_TRUE(run().CheckUserBreak());
+  EXPECT_EQ(gFakeUi.pumpedMessages, 0);
+  EXPECT_FALSE(run().Ended());
 }
 
-TEST(UserBreakDeathTest, PendingCancelTerminatesAfterTheQuietTime) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        CheckUserBreak();
-        uint32_t start = platform::TickCount();
-        while (platform::TickCount() - start < 150) {
-        }
-        CheckUserBreak();  // no cancel yet: one message is handled
-        if (gFakeUi.pumpedMessages != 1) platform::ExitProcessWith(1);
-        gRunState.cancelState = kCancelRequested;
-        CheckUserBreak();
-        platform::ExitProcessWith(1);
-      },
-      ::testing::ExitedWithCode(255), "");
+TEST_F(ReporterTest, PendingCancelEndsTheRunAfterTheQuietTime) {
+  EXPECT_TRUE(run().CheckUserBreak());
+  const uint32_t start = platform::TickCount();
+  while (platform::TickCount() - start < 150) {
+  }
+  EXPECT_TRUE(run().CheckUserBreak());  // no cancel yet: one message is handled
+  EXPECT_EQ(gFakeUi.pumpedMessages, 1);
+  run().cancelState = kCancelRequested;
+  EXPECT_FALSE(run().CheckUserBreak());
+  EXPECT_TRUE(run().Ended());
+  EXPECT_EQ(run().Result(), ExitCode::Cancelled);
+  EXPECT_FALSE(run().CheckUserBreak());  // and stays ended
 }
 
 }  // namespace

@@ -23,7 +23,7 @@
 #include "platform/platform.h"
 #include "support/error_reporter.h"
 #include "support/fake_ui.h"
-#include "support/run_state.h"
+#include "support/run.h"
 #include "test_folder.h"
 
 #ifndef _WIN32
@@ -125,7 +125,7 @@ class FailedReplacementTest : public ExtractionFaultTest,
 TEST_P(FailedReplacementTest, KeepsTheOldFileAndLeavesNothingBehind) {
   const FailedReplacementCase& c = GetParam();
   TestFolder::Write(dest_ + "/same.txt", kOld);
-  gRunState.overwriteAll = true;
+  run().overwriteAll = true;
   const std::string archive = c.write(folder_);
   EXPECT_EQ(Extract(archive), c.expected);
   EXPECT_FALSE(ErrorLines().empty());
@@ -143,8 +143,8 @@ INSTANTIATE_TEST_SUITE_P(Failures, FailedReplacementTest,
 TEST_F(ExtractionFaultTest, ReplacedReadOnlyFileAndNoTemporaryFileLeft) {
   const std::string old = dest_ + "/ro.txt";
   TestFolder::Write(old, kOld);
-  ASSERT_TRUE(FileSystem::SetAttributes(old.c_str(), nullptr, platform::kAttributeReadOnly));
-  gRunState.overwriteAll = true;
+  ASSERT_TRUE(files_.SetAttributes(old.c_str(), nullptr, platform::kAttributeReadOnly));
+  run().overwriteAll = true;
   EXPECT_EQ(ExtractRaw({testing::StoredFileBlock("ro.txt", "new"), testing::EndBlock()}), ExitCode::Ok);
   EXPECT_EQ(Output("ro.txt"), "new");
   EXPECT_EQ(Leftovers(), std::vector<std::string>{});
@@ -153,8 +153,8 @@ TEST_F(ExtractionFaultTest, ReplacedReadOnlyFileAndNoTemporaryFileLeft) {
 TEST_F(ExtractionFaultTest, FailedReplacementKeepsTheReadOnlyAttribute) {
   const std::string old = dest_ + "/ro.txt";
   TestFolder::Write(old, kOld);
-  ASSERT_TRUE(FileSystem::SetAttributes(old.c_str(), nullptr, platform::kAttributeReadOnly));
-  gRunState.overwriteAll = true;
+  ASSERT_TRUE(files_.SetAttributes(old.c_str(), nullptr, platform::kAttributeReadOnly));
+  run().overwriteAll = true;
   Bytes block = testing::StoredFileBlock("ro.txt", "new");
   block.back() ^= 1;
   EXPECT_EQ(ExtractRaw({block, testing::EndBlock()}), ExitCode::BadCrc);
@@ -162,30 +162,24 @@ TEST_F(ExtractionFaultTest, FailedReplacementKeepsTheReadOnlyAttribute) {
   EXPECT_TRUE(FileSystem::GetAttributes(old.c_str()) & platform::kAttributeReadOnly);
 }
 
-// A cancel in the middle of a replacement ends the process (through the
-// terminating path that closes every file) with 255; the old file survives
-// and no temporary file is left.
+// A cancel in the middle of a replacement ends the run with 255; the old
+// file survives and no temporary file is left.
 TEST_F(ExtractionFaultTest, CancelInsideAReplacementKeepsTheOldFile) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   const std::string path = folder_ / "big.vnk";
   testing::WriteArchive(path, {testing::FileEntry("big.bin", std::string(4 << 20, 'b'))});
   TestFolder::Write(dest_ + "/big.bin", kOld);
-  gRunState.overwriteAll = true;
-  EXPECT_EXIT(
-      {
-        int updates = 0;
-        gFakeUi.onProgress = [&updates] {
-          // Past the cancel poll's quiet time, in the middle of the data.
-          if (++updates != 2) return;
-          const uint32_t start = platform::TickCount();
-          while (platform::TickCount() - start < 150) {
-          }
-          gRunState.cancelState = kCancelRequested;
-        };
-        Extract(path);
-        platform::ExitProcessWith(1);
-      },
-      ::testing::ExitedWithCode(255), "");
+  run().overwriteAll = true;
+  int updates = 0;
+  gFakeUi.onProgress = [&updates, this] {
+    // Past the cancel poll's quiet time, in the middle of the data.
+    if (++updates != 2) return;
+    const uint32_t start = platform::TickCount();
+    while (platform::TickCount() - start < 150) {
+    }
+    run().cancelState = kCancelRequested;
+  };
+  EXPECT_EQ(Extract(path), ExitCode::Cancelled);
+  EXPECT_TRUE(run().Ended());
   EXPECT_EQ(Output("big.bin"), kOld);
   EXPECT_EQ(Leftovers(), std::vector<std::string>{});
 }
@@ -198,7 +192,7 @@ TEST_F(ExtractionFaultTest, ReplacingAHardLinkLeavesTheOtherNameAlone) {
   std::error_code error;
   std::filesystem::create_hard_link(outside, dest_ + "/hl", error);
   if (error) GTEST_SKIP() << "no hard links here: " << error.message();
-  gRunState.overwriteAll = true;
+  run().overwriteAll = true;
   EXPECT_EQ(ExtractRaw({testing::StoredFileBlock("hl", "from the archive"), testing::EndBlock()}), ExitCode::Ok);
   EXPECT_EQ(Output("hl"), "from the archive");
   EXPECT_EQ(TestFolder::Contents(outside), kOld);
@@ -209,7 +203,7 @@ TEST_F(ExtractionFaultTest, ReplacingAHardLinkLeavesTheOtherNameAlone) {
 // overwrite setting says. The entry after them still extracts, so the
 // volumes were read whole.
 TEST_F(ExtractionFaultTest, EntryIsNeverWrittenOverTheArchive) {
-  gRunState.overwriteAll = true;
+  run().overwriteAll = true;
   const std::string single = dest_ + "/self.vnk";
   testing::WriteArchive(single, {testing::FileEntry("self.vnk", "not an archive"), testing::FolderEntry("self.vnk"),
                                  testing::FileEntry("after", "a")});
@@ -219,8 +213,8 @@ TEST_F(ExtractionFaultTest, EntryIsNeverWrittenOverTheArchive) {
   EXPECT_EQ(TestFolder::Contents(single), before);
   EXPECT_EQ(Output("after"), "a");
 
-  ResetRunState();
-  gRunState.overwriteAll = true;
+  ResetRun();
+  run().overwriteAll = true;
   pack::ArchiveOptions options;
   options.volumeSize = 1400;
   const std::vector<std::string> volumes = testing::WriteArchive(
@@ -328,7 +322,7 @@ TEST_F(ExtractionFaultTest, UnusableNamesAreReported) {
 // disk: the file cannot be created there, and the run goes on.
 TEST_F(ExtractionFaultTest, PipeAtTheOutputNameCannotBeCreated) {
   ASSERT_EQ(mkfifo((dest_ + "/fifo").c_str(), 0666), 0);
-  gRunState.overwriteAll = true;
+  run().overwriteAll = true;
   EXPECT_EQ(ExtractRaw({testing::StoredFileBlock("fifo", "data"), testing::StoredFileBlock("after", "a"),
                         testing::EndBlock()}),
             ExitCode::CreateFailed);

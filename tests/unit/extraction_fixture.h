@@ -14,9 +14,8 @@
 #include "extract/extraction_driver.h"
 #include "pack/name_encoding.h"
 #include "platform/platform.h"
-#include "support/error_reporter.h"
-#include "support/file_handle.h"
-#include "support/run_state.h"
+#include "support/file.h"
+#include "support/run.h"
 #include "test_folder.h"
 
 namespace vnk::testing {
@@ -40,7 +39,7 @@ class ExtractionTest : public EngineTest {
     ExtractionSettings settings;
     SelectEverything(settings, archive);
     settings.testOnly = testOnly;
-    return Run(settings);
+    return ExtractWith(settings);
   }
   // Extracts with symbolic links made only where they stay inside, as
   // vnkx --secure-links does.
@@ -48,14 +47,14 @@ class ExtractionTest : public EngineTest {
     ExtractionSettings settings;
     SelectEverything(settings, archive);
     settings.linksStayInside = true;
-    return Run(settings);
+    return ExtractWith(settings);
   }
   // Extracts with `password` as the run's password, as vnkx -p gives it.
   ExitCode ExtractWithPassword(const std::string& archive, const char* password) {
     ExtractionSettings settings;
     SelectEverything(settings, archive);
-    CopyString(gRunState.password, password, sizeof gRunState.password);
-    return Run(settings);
+    CopyString(run().password, password, sizeof run().password);
+    return ExtractWith(settings);
   }
 
   ExitCode ExtractRaw(const std::vector<Bytes>& blocks) {
@@ -70,8 +69,8 @@ class ExtractionTest : public EngineTest {
   std::optional<std::string> ReadOutput(const std::string& name) const {
     std::u16string wide;
     pack::Utf8ToUtf16(dest_ + "/" + name, wide);
-    FileHandle file;
-    file.reportErrors = false;
+    FileAccess access;
+    File file(access);
     if (!file.Open(nullptr, wide.c_str())) return std::nullopt;
     std::string data;
     char buffer[4096];
@@ -87,15 +86,15 @@ class ExtractionTest : public EngineTest {
 
  private:
   static void SelectEverything(ExtractionSettings& settings, const std::string& archive) {
-    settings.fileMasks.Add("*");
-    settings.archiveNames.Add(archive.c_str());
+    ASSERT_TRUE(settings.fileMasks.Add("*"));
+    ASSERT_TRUE(settings.archiveNames.Add(archive.c_str()));
   }
-  ExitCode Run(ExtractionSettings& settings) {
+  ExitCode ExtractWith(ExtractionSettings& settings) {
     platform::SetCurrentFolder(dest_.c_str());
-    Extractor extractor;
-    extractor.ExtractAll(settings);
+    Extractor extractor(run());
+    const ExitCode result = extractor.ExtractAll(settings);
     platform::SetCurrentFolder(start_);
-    return CurrentExitCode();
+    return result;
   }
 };
 

@@ -15,9 +15,9 @@
 #include "platform/platform.h"
 #include "support/error_reporter.h"
 #include "support/fake_ui.h"
-#include "support/file_handle.h"
-#include "support/run_state.h"
-#include "support/user_interface.h"
+#include "vnk/front_end.h"
+#include "support/read_ahead_reader.h"
+#include "support/run.h"
 #include "test_folder.h"
 
 namespace vnk {
@@ -186,18 +186,14 @@ TEST_F(ExtractionTest, RefusedEntryOfASolidArchiveIsStillDecoded) {
 }
 
 // Every read of the system a run makes, and those that asked for nothing.
-struct ReadCalls {
-  static inline uint32_t calls = 0;
-  static inline uint32_t empty = 0;
-  ReadCalls() {
-    calls = empty = 0;
-    FileHandle::readFunction = [](platform::FileId file, void* buffer, uint32_t count, uint32_t* done) {
-      calls++;
-      empty += count == 0;
-      return platform::FileRead(file, buffer, count, done);
-    };
+struct ReadCalls final : FileAccess {
+  bool Read(platform::FileId file, void* buffer, uint32_t count, uint32_t* done) override {
+    calls++;
+    empty += count == 0;
+    return FileAccess::Read(file, buffer, count, done);
   }
-  ~ReadCalls() { FileHandle::readFunction = nullptr; }
+  uint32_t calls = 0;
+  uint32_t empty = 0;
 };
 
 // A solid archive of many small entries: the end of an entry's packed data
@@ -222,20 +218,25 @@ TEST_F(ExtractionTest, SmallEntriesAreReadInLargePieces) {
     std::filesystem::remove_all(dest_);
     std::filesystem::create_directories(dest_);
     ReadCalls reads;
+    UseFileAccess(reads);
     EXPECT_EQ(Extract(path), ExitCode::Ok);
     EXPECT_EQ(reads.empty, 0u);
     // One read per buffer of the archive, and a last one that finds its end.
-    EXPECT_LE(reads.calls, std::filesystem::file_size(path) / FileHandle::kReadAheadSize + 2);
+    EXPECT_LE(reads.calls, std::filesystem::file_size(path) / ReadAheadReader::kBufferSize + 2);
+    UseFileAccess(files_);
     EXPECT_EQ(Output("f299"), text);
   }
 }
 
-TEST_F(ExtractionTest, CancelAtTheReplaceQuestionEndsTheProcess) {
+TEST_F(ExtractionTest, CancelAtTheReplaceQuestionEndsTheRun) {
   TestFolder::Write(dest_ + "/same.txt", "old");
   gFakeUi.replaceAnswers = {{kReplaceCancel, ""}};
-  EXPECT_EXIT(ExtractRaw({testing::StoredFileBlock("same.txt", "new"), testing::EndBlock()}),
-              ::testing::ExitedWithCode(255), "");
+  EXPECT_EQ(ExtractRaw({testing::StoredFileBlock("same.txt", "new"), testing::StoredFileBlock("b", "2"),
+                        testing::EndBlock()}),
+            ExitCode::Cancelled);
+  EXPECT_TRUE(run().Ended());
   EXPECT_EQ(Output("same.txt"), "old");
+  EXPECT_FALSE(Exists("b"));
 }
 
 TEST_F(ExtractionTest, CancelBetweenFilesStopsTheWalk) {
@@ -245,29 +246,24 @@ TEST_F(ExtractionTest, CancelBetweenFilesStopsTheWalk) {
   EXPECT_FALSE(Exists("b"));
 }
 
-// A cancel in the middle of a file's data ends the process with 255 and
-// leaves no half-written file.
+// A cancel in the middle of a file's data ends the run with 255 and leaves
+// no half-written file.
 TEST_F(ExtractionTest, CancelInsideAFileLeavesNoHalfWrittenFile) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   const std::string path = folder_ / "big.vnk";
   testing::WriteArchive(path, {testing::FileEntry("big.bin", std::string(4 << 20, 'b'))});
-  EXPECT_EXIT(
-      {
-        int updates = 0;
-        gFakeUi.onProgress = [&updates] {
-          // After the first block (whose check starts the cancel poll's
-          // clock) and past the poll's quiet time, the user presses Cancel.
-          if (++updates != 2) return;
-          const uint32_t start = platform::TickCount();
-          while (platform::TickCount() - start < 150) {
-          }
-          gRunState.cancelState = kCancelRequested;
-        };
-        Extract(path);
-        platform::ExitProcessWith(1);
-      },
-      ::testing::ExitedWithCode(255), "");
+  int updates = 0;
+  gFakeUi.onProgress = [&updates, this] {
+    // After the first block (whose check starts the cancel poll's clock)
+    // and past the poll's quiet time, the user presses Cancel.
+    if (++updates != 2) return;
+    const uint32_t start = platform::TickCount();
+    while (platform::TickCount() - start < 150) {
+    }
+    run().cancelState = kCancelRequested;
+  };
+  EXPECT_EQ(Extract(path), ExitCode::Cancelled);
   EXPECT_FALSE(Exists("big.bin"));
+  EXPECT_EQ(TestFolder::Entries(dest_), std::vector<std::string>{});
 }
 
 // Archived names that try to leave the destination stay inside it or are

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "extract/file_system.h"
-#include "support/file_handle.h"
+#include "support/file.h"
+#include "support/file_access.h"
 #include "support/path_names.h"
 #include "test_folder.h"
 
@@ -89,7 +90,8 @@ TEST_F(FileSearchTest, UnicodeNamesKeepTheirWideForm) {
   std::u16string wide;
   for (char c : folder_.path()) wide += static_cast<char16_t>(c);
   std::u16string name = wide + u"/\u00FCber \u4E2D.txt";
-  FileHandle file;
+  FileAccess files;
+  File file(files);
   ASSERT_TRUE(file.Create(nullptr, name.c_str()));
   ASSERT_TRUE(file.Close());
   FindData data;

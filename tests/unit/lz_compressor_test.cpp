@@ -6,7 +6,7 @@
 #include "lz_fixtures.h"
 #include "pack/filter_settings.h"
 #include "pack/lz_compressor.h"
-#include "unpack/lz_format.h"
+#include "format/lz_format.h"
 
 namespace vnk {
 namespace {

@@ -76,13 +76,23 @@ TEST_F(LzDecoderTest, DistancesNearTheWholeWindow) {
 
 TEST_F(LzDecoderTest, UnknownVersionReadsAndWritesNothing) {
   // Version 20 is not ours: the decoder returns at once, before any read.
-  UnpackIO io;
-  LzDecoder decoder(io);
-  decoder.StartUp();
-  decoder.targetSize = 3;
-  decoder.Decode(20, false);
-  EXPECT_EQ(io.bytesWritten, 0u);
-  EXPECT_EQ(io.bytesRead, 0u);
+  struct CountingInput final : PackedInput {
+    int32_t ReadPacked(uint8_t*, uint32_t) override {
+      reads++;
+      return 0;
+    }
+    bool HasPackedData() const override { return true; }
+    int reads = 0;
+  } input;
+  FakeUi frontEnd;
+  FileAccess files;
+  vnk::Run run(frontEnd, files);
+  UnpackedSink sink(run);
+  LzDecoder decoder;
+  ASSERT_TRUE(decoder.StartUp());
+  decoder.Decode(input, sink, 20, false, 3);
+  EXPECT_EQ(sink.BytesWritten(), 0u);
+  EXPECT_EQ(input.reads, 0);
 }
 
 // With every code length 0, each symbol takes 15 bits and is a literal 0;

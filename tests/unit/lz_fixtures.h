@@ -12,8 +12,12 @@
 #include "pack/lz_bit_writer.h"
 #include "pack/lz_block_coder.h"
 #include "pack/lz_huffman.h"
+#include "archive/item_source.h"
+#include "support/fake_ui.h"
+#include "support/file_access.h"
+#include "support/run.h"
 #include "unpack/lz_decoder.h"
-#include "unpack/unpack_io.h"
+#include "unpack/unpacked_sink.h"
 
 namespace vnk::testing {
 
@@ -51,25 +55,25 @@ inline std::vector<DecodedItem> DecodeItems(const std::vector<LzItem>& items, co
   WriteBytes(path, RawArchive(blocks));
 
   std::vector<DecodedItem> decoded;
-  ArchiveReader reader;
+  FakeUi frontEnd;
+  FileAccess files;
+  vnk::Run run(frontEnd, files);
+  ArchiveReader reader(run);
   if (!reader.OpenReporting(path.c_str()) || !reader.ProbeArchive(false)) {
     ADD_FAILURE() << "cannot open " << path;
     return decoded;
   }
-  UnpackIO io;
-  LzDecoder decoder(io);
-  decoder.StartUp();
+  LzDecoder decoder;
+  EXPECT_TRUE(decoder.StartUp());
   for (const LzItem& item : items) {
     if (reader.ReadHeader() <= 0) break;
     std::string output(item.unpackedSize, '\0');
-    io.Reset();
-    io.SetMemoryOutput(reinterpret_cast<uint8_t*>(output.data()), static_cast<uint32_t>(output.size()));
-    io.AttachFiles(&reader, nullptr);
-    io.packedLeft = static_cast<int64_t>(reader.fileHeader.packedSize64);
-    decoder.targetSize = static_cast<int64_t>(item.unpackedSize);
-    decoder.Decode(29, item.solid);
-    output.resize(io.bytesWritten < output.size() ? io.bytesWritten : output.size());
-    decoded.push_back({output, ~io.outputCrc});
+    ItemSource source(reader, reader.fileHeader);
+    UnpackedSink sink(run);
+    sink.ToMemory(reinterpret_cast<uint8_t*>(output.data()), static_cast<uint32_t>(output.size()));
+    decoder.Decode(source, sink, 29, item.solid, static_cast<int64_t>(item.unpackedSize));
+    output.resize(sink.BytesWritten() < output.size() ? sink.BytesWritten() : output.size());
+    decoded.push_back({output, sink.Crc()});
     reader.SkipToNextBlock();
   }
   return decoded;

@@ -10,7 +10,7 @@
 
 #include "pack/lz_match_finder.h"
 #include "pack/lz_tree_finder.h"
-#include "unpack/lz_format.h"
+#include "format/lz_format.h"
 
 namespace vnk::pack {
 namespace {

@@ -50,11 +50,6 @@ pack::Entry WithStreams(pack::Entry entry, const std::vector<std::pair<std::u16s
 
 class NtfsDataTest : public testing::ExtractionTest {
  protected:
-  void TearDown() override {
-    gSetExtendedAttribute = nullptr;
-    ExtractionTest::TearDown();
-  }
-
   ExitCode ExtractEntries(const std::vector<pack::Entry>& entries, pack::ArchiveOptions options = {}) {
     testing::WriteArchive(archive_, entries, options);
     return Extract(archive_);
@@ -160,10 +155,12 @@ TEST(StreamNameRule, OnlyPlainNamesAreUsed) {
 TEST(StreamNameRule, StoredNameIsReadAsLittleEndianUnits) {
   GrowBuffer<uint8_t> subData;
   const Bytes stored = pack::Utf16LeBytes(u":\u00E9\u4E2D");
-  subData.Append(stored.data(), stored.size());
-  subData.Push(0x41);  // an odd last byte is no unit
+  ASSERT_TRUE(subData.Append(stored.data(), stored.size()));
+  ASSERT_TRUE(subData.Push(0x41));  // an odd last byte is no unit
   GrowBuffer<WideChar> name;
-  ASSERT_EQ(ReadStoredStreamName(subData, name), 3u);
+  size_t length = 0;
+  ASSERT_TRUE(ReadStoredStreamName(subData, name, &length));
+  ASSERT_EQ(length, 3u);
   EXPECT_EQ(std::u16string(name.Data()), u":\u00E9\u4E2D");
 }
 
@@ -276,9 +273,14 @@ TEST_F(NtfsDataTest, StreamAfterAnEncryptedFileIsReadWithItsPassword) {
 
 TEST_F(NtfsDataTest, RefusedAttributesAreSaidOnce) {
   if (!KeptAsAttributes()) GTEST_SKIP() << "streams are NTFS streams on this system";
-  gSetExtendedAttribute = [](const char*, const char16_t*, const char*, const void*, size_t) {
-    return platform::AttributeWrite::Refused;
-  };
+  // A file system that keeps no extended attributes.
+  struct RefusingAttributes final : FileAccess {
+    platform::AttributeWrite SetExtendedAttribute(const char*, const WideChar*, const char*, const void*,
+                                                  size_t) override {
+      return platform::AttributeWrite::Refused;
+    }
+  } refusing;
+  UseFileAccess(refusing);
   ASSERT_EQ(ExtractEntries({WithStreams(testing::FileEntry("f.txt", "1"), {{u":a", "x"}, {u":b", "y"}}),
                             WithStreams(testing::FileEntry("g.txt", "2"), {{u":c", "z"}})}),
             ExitCode::Ok);

@@ -426,5 +426,27 @@ TEST_F(PackFileVolumesTest, AbandonedOrRefusedWritesLeaveNothingBehind) {
   EXPECT_EQ(ContentsOf("a.vnk"), Bytes{9});
 }
 
+// A volume name that is a symbolic link stays one: the volume is renamed
+// over what the link names (a file in another folder, or a name not made
+// yet), with its temporary file beside that.
+TEST_F(PackFileVolumesTest, AVolumeNamedByALinkIsWrittenThroughIt) {
+  std::filesystem::create_directory(folder_ / "real");
+  std::ofstream(PathOf("real/old.vnk")) << "old";
+  std::error_code error;
+  std::filesystem::create_symlink("real/old.vnk", folder_ / "to-old.vnk", error);
+  if (error) GTEST_SKIP() << "no symbolic links here: " << error.message();
+  std::filesystem::create_symlink("real/new.vnk", folder_ / "to-new.vnk");
+  for (const char* link : {"to-old.vnk", "to-new.vnk"}) {
+    FileVolumes sink(PathOf(link), VolumeNaming::Old, true);
+    ASSERT_TRUE(sink.BeginVolume()) << sink.Error();
+    ASSERT_TRUE(sink.Write(Bytes{7}));
+    ASSERT_TRUE(sink.Commit()) << sink.Error();
+    EXPECT_TRUE(std::filesystem::is_symlink(folder_ / link)) << link;
+    EXPECT_EQ(ContentsOf(link), Bytes{7}) << link;
+  }
+  EXPECT_EQ(FolderContents(), (std::vector<std::string>{"real", "to-new.vnk", "to-old.vnk"}));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_ / "real"), {}), 2);
+}
+
 }  // namespace
 }  // namespace vnk::pack

@@ -12,7 +12,8 @@
 #include <string>
 
 #include "extract/file_system.h"
-#include "support/file_handle.h"
+#include "support/file.h"
+#include "support/file_access.h"
 #include "support/path_names.h"
 #include "support/text_encoding.h"
 #include "test_folder.h"
@@ -93,6 +94,7 @@ std::set<std::string> Snapshot(const std::string& root, const std::string& excep
 
 class PathTraversalTest : public ::testing::TestWithParam<bool> {
  protected:
+  FileAccess files_;
   void SetUp() override {
     destination_ = root_ / "dest";
     fs::create_directories(destination_);
@@ -100,12 +102,12 @@ class PathTraversalTest : public ::testing::TestWithParam<bool> {
     TestFolder::Write(root_ / "outside/keep.txt", "keep");
     TestFolder::Write(root_ / "evil.txt", "original");
     if (GetParam()) {
-      ASSERT_TRUE(FileSystem::ConfineChangesTo(destination_.c_str()));
+      ASSERT_TRUE(files_.ConfineTo(destination_.c_str()));
     }
     before_ = Snapshot(root_.path(), destination_);
   }
   void TearDown() override {
-    FileSystem::ConfineChangesTo(nullptr);
+    files_.LiftConfinement();
     EXPECT_EQ(Snapshot(root_.path(), destination_), before_) << "something outside the destination changed";
     EXPECT_EQ(TestFolder::Contents(root_ / "evil.txt"), "original");
   }
@@ -127,13 +129,13 @@ class PathTraversalTest : public ::testing::TestWithParam<bool> {
       wide += wideSafe;
     }
     const WideChar* wideName = wideSafe ? wide.c_str() : nullptr;
-    FileSystem::CreatePath(name.c_str(), wideName, true);
-    FileHandle file;
+    FileSystem::CreatePath(files_, name.c_str(), wideName, true);
+    File file(files_);
     if (!file.Create(name.c_str(), wideName)) return false;
-    file.Write("payload", 7);
+    EXPECT_TRUE(file.Write("payload", 7));
     EXPECT_TRUE(file.Close());
     // Read back through the same names, and locate the file.
-    FileHandle reader;
+    File reader(files_);
     EXPECT_TRUE(reader.Open(name.c_str(), wideName)) << name;
     char buffer[16] = {};
     EXPECT_EQ(reader.Read(buffer, sizeof buffer), 7) << name;
@@ -202,14 +204,15 @@ INSTANTIATE_TEST_SUITE_P(Confinement, PathTraversalTest, ::testing::Values(false
 // refused when they lead out.
 class ConfinementTest : public ::testing::Test {
  protected:
+  FileAccess files_;
   void SetUp() override {
     destination_ = root_ / "dest";
     fs::create_directories(destination_ + "/sub");
     TestFolder::Write(root_ / "outside.txt", "outside");
-    ASSERT_TRUE(FileSystem::ConfineChangesTo(destination_.c_str()));
+    ASSERT_TRUE(files_.ConfineTo(destination_.c_str()));
   }
   void TearDown() override {
-    FileSystem::ConfineChangesTo(nullptr);
+    files_.LiftConfinement();
     EXPECT_EQ(TestFolder::Contents(root_ / "outside.txt"), "outside");
   }
   TestFolder root_;
@@ -219,28 +222,28 @@ class ConfinementTest : public ::testing::Test {
 TEST_F(ConfinementTest, ChangesOutsideAreRefused) {
   std::string parent = destination_ + "\\..\\outside.txt";
   std::string escape = destination_ + "\\sub\\..\\..\\escape.txt";
-  FileHandle file;
+  File file(files_);
   EXPECT_FALSE(file.Create(parent.c_str()));
   EXPECT_FALSE(file.Create(escape.c_str()));
   EXPECT_FALSE(file.Open(parent.c_str(), nullptr, true));
   EXPECT_TRUE(file.Open(parent.c_str()));  // reading is not a change
   EXPECT_TRUE(file.Close());
-  EXPECT_FALSE(FileSystem::Delete(parent.c_str()));
-  EXPECT_FALSE(FileSystem::SetAttributes(parent.c_str(), nullptr, platform::kAttributeReadOnly));
-  EXPECT_NE(FileSystem::CreateFolder((destination_ + "\\..\\newfolder").c_str(), nullptr, 0), 0);
+  EXPECT_FALSE(files_.Delete(parent.c_str(), nullptr));
+  EXPECT_FALSE(files_.SetAttributes(parent.c_str(), nullptr, platform::kAttributeReadOnly));
+  EXPECT_NE(FileSystem::CreateFolder(files_, (destination_ + "\\..\\newfolder").c_str(), nullptr, 0), 0);
   EXPECT_FALSE(TestFolder::Exists(root_ / "newfolder"));
   EXPECT_FALSE(TestFolder::Exists(root_ / "escape.txt"));
   // The destination itself is not a target either (an entry named "" or "..").
-  EXPECT_FALSE(FileSystem::SetAttributes(destination_.c_str(), nullptr, platform::kAttributeReadOnly));
-  EXPECT_FALSE(FileSystem::SetAttributes((destination_ + "\\sub\\..").c_str(), nullptr, platform::kAttributeReadOnly));
+  EXPECT_FALSE(files_.SetAttributes(destination_.c_str(), nullptr, platform::kAttributeReadOnly));
+  EXPECT_FALSE(files_.SetAttributes((destination_ + "\\sub\\..").c_str(), nullptr, platform::kAttributeReadOnly));
   // Inside, everything works.
   std::string inside = destination_ + "\\sub\\x.txt";
   EXPECT_TRUE(file.Create(inside.c_str()));
   EXPECT_TRUE(file.Close());
-  EXPECT_TRUE(FileSystem::SetAttributes(inside.c_str(), nullptr, platform::kAttributeArchive));
-  EXPECT_EQ(FileSystem::CreateFolder((destination_ + "\\sub\\deeper").c_str(), nullptr, 0), 0);
-  EXPECT_EQ(FileSystem::CreateFolder((destination_ + "\\missing\\deeper").c_str(), nullptr, 0), 2);
-  EXPECT_TRUE(FileSystem::Delete(inside.c_str()));
+  EXPECT_TRUE(files_.SetAttributes(inside.c_str(), nullptr, platform::kAttributeArchive));
+  EXPECT_EQ(FileSystem::CreateFolder(files_, (destination_ + "\\sub\\deeper").c_str(), nullptr, 0), 0);
+  EXPECT_EQ(FileSystem::CreateFolder(files_, (destination_ + "\\missing\\deeper").c_str(), nullptr, 0), 2);
+  EXPECT_TRUE(files_.Delete(inside.c_str(), nullptr));
 }
 
 #ifndef _WIN32
@@ -256,20 +259,20 @@ TEST_F(ConfinementTest, SymbolicLinksOutOfTheDestinationAreNotFollowed) {
   char safe[kNameBufferSize];
   ASSERT_GT(StripUnsafePrefix("link\\evil.txt", safe), 0u);  // nothing in the name itself is wrong
   std::string through = destination_ + "\\" + safe;
-  FileSystem::CreatePath(through.c_str(), nullptr, true);
-  FileHandle file;
+  FileSystem::CreatePath(files_, through.c_str(), nullptr, true);
+  File file(files_);
   EXPECT_FALSE(file.Create(through.c_str()));
-  EXPECT_NE(FileSystem::CreateFolder((destination_ + "\\link\\made").c_str(), nullptr, 0), 0);
-  FileSystem::CreatePath((destination_ + "\\link\\a\\b\\c.txt").c_str(), nullptr, true);
+  EXPECT_NE(FileSystem::CreateFolder(files_, (destination_ + "\\link\\made").c_str(), nullptr, 0), 0);
+  FileSystem::CreatePath(files_, (destination_ + "\\link\\a\\b\\c.txt").c_str(), nullptr, true);
   EXPECT_TRUE(fs::is_empty(root_ / "elsewhere"));
 
   std::string fileLink = destination_ + "\\file-link";
   ASSERT_TRUE(file.Create(fileLink.c_str()));
-  file.Write("new", 3);
+  EXPECT_TRUE(file.Write("new", 3));
   ASSERT_TRUE(file.Close());
   EXPECT_FALSE(fs::is_symlink(destination_ + "/file-link"));
   EXPECT_EQ(TestFolder::Contents(destination_ + "/file-link"), "new");
-  EXPECT_FALSE(FileSystem::SetAttributes(fileLink.c_str(), nullptr, platform::kAttributeReadOnly) &&
+  EXPECT_FALSE(files_.SetAttributes(fileLink.c_str(), nullptr, platform::kAttributeReadOnly) &&
                fs::is_symlink(destination_ + "/file-link"));
 
   // A link that stays inside the destination may be used.
@@ -280,12 +283,13 @@ TEST_F(ConfinementTest, SymbolicLinksOutOfTheDestinationAreNotFollowed) {
 }
 
 TEST(SymbolicLinks, FileLinksAreReplacedEvenWithoutConfinement) {
+  FileAccess files_;
   TestFolder root;
   TestFolder::Write(root / "target.txt", "target");
   fs::create_symlink(root / "target.txt", root / "link.txt");
-  FileHandle file;
+  File file(files_);
   ASSERT_TRUE(file.Create((root / "link.txt").c_str()));
-  file.Write("replaced", 8);
+  EXPECT_TRUE(file.Write("replaced", 8));
   ASSERT_TRUE(file.Close());
   EXPECT_EQ(TestFolder::Contents(root / "target.txt"), "target");
   EXPECT_FALSE(fs::is_symlink(root / "link.txt"));

@@ -6,7 +6,7 @@
 
 #include "pack/ppm_auto_method.h"
 #include "pack/ppm_method.h"
-#include "unpack/lz_format.h"
+#include "format/lz_format.h"
 
 namespace vnk::pack {
 namespace {

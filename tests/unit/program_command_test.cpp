@@ -7,6 +7,7 @@
 
 #include "app/command_line.h"
 #include "platform/platform.h"
+#include "support/file_access.h"
 #include "test_folder.h"
 
 #ifndef _WIN32
@@ -18,6 +19,9 @@ namespace vnk {
 namespace {
 
 using testing::TestFolder;
+
+// The file system, unconfined.
+FileAccess files;
 
 struct Split {
   std::string program;
@@ -181,19 +185,19 @@ TEST_F(ProgramInFolderTest, ProgramFilesOfTheDestinationBecomeRunnable) {
   TestFolder::Write(folder_ / "setup.sh", "#!/bin/sh\nexit 0\n");
   TestFolder::Write(folder_ / "tool", std::string("\x7f" "ELF\x02\x01", 6));
   TestFolder::Write(folder_ / "readme.txt", "#not a script\n");
-  for (const char* name : {"setup.sh", "tool", "readme.txt", "missing"}) MakeRunnable((folder_ / name).c_str());
+  for (const char* name : {"setup.sh", "tool", "readme.txt", "missing"}) MakeRunnable(files, (folder_ / name).c_str());
   EXPECT_TRUE(IsExecutable(folder_ / "setup.sh"));
   EXPECT_TRUE(IsExecutable(folder_ / "tool"));
   EXPECT_FALSE(IsExecutable(folder_ / "readme.txt"));
   TestFolder elsewhere;
   TestFolder::Write(elsewhere / "other.sh", "#!/bin/sh\n");
-  MakeRunnable((elsewhere / "other.sh").c_str());
+  MakeRunnable(files, (elsewhere / "other.sh").c_str());
   EXPECT_FALSE(IsExecutable(elsewhere / "other.sh"));
   // Nor through the archive's symbolic links, which may point anywhere.
   std::filesystem::create_symlink(elsewhere / "other.sh", folder_ / "link.sh");
   std::filesystem::create_directory_symlink(elsewhere.path(), folder_ / "linked");
-  MakeRunnable("link.sh");
-  MakeRunnable("linked/other.sh");
+  MakeRunnable(files, "link.sh");
+  MakeRunnable(files, "linked/other.sh");
   EXPECT_FALSE(IsExecutable(elsewhere / "other.sh"));
 }
 
@@ -203,7 +207,7 @@ TEST_F(ProgramInFolderTest, StartsTheProgramDirectlyAndWaitsForIt) {
   TestFolder::Write(folder_ / "record.sh",
                     "#!/bin/sh\nsleep 1\n{ pwd; for a in \"$@\"; do echo \"[$a]\"; done; } > recorded.txt\nexit 7\n");
   const std::string program = folder_ / "record.sh";
-  MakeRunnable(program.c_str());
+  MakeRunnable(files, program.c_str());
   platform::ProgramRequest request{program.c_str(), "a \"b c\" $HOME;x `id`", nullptr, false};
   platform::ProcessId process = platform::kNoProcess;
   ASSERT_TRUE(platform::StartProgram(request, &process));
@@ -216,7 +220,7 @@ TEST_F(ProgramInFolderTest, StartsTheProgramDirectlyAndWaitsForIt) {
   // One that a signal ends has the code a shell gives it.
   TestFolder::Write(folder_ / "killed.sh", "#!/bin/sh\nkill -TERM $$\n");
   const std::string killed = folder_ / "killed.sh";
-  MakeRunnable(killed.c_str());
+  MakeRunnable(files, killed.c_str());
   platform::ProgramRequest killedRequest{killed.c_str(), "", nullptr, false};
   ASSERT_TRUE(platform::StartProgram(killedRequest, &process));
   EXPECT_EQ(platform::WaitForProgram(process, nullptr), 128 + 15);
@@ -227,7 +231,7 @@ TEST_F(ProgramInFolderTest, StartsTheProgramDirectlyAndWaitsForIt) {
 TEST_F(ProgramInFolderTest, TheProgramGetsTheStandardSignalActions) {
   TestFolder::Write(folder_ / "signals.sh", "#!/bin/sh\ngrep SigIgn /proc/$$/status > ignored.txt\n");
   const std::string program = folder_ / "signals.sh";
-  MakeRunnable(program.c_str());
+  MakeRunnable(files, program.c_str());
   platform::ProgramRequest request{program.c_str(), "", nullptr, false};
   platform::ProcessId process = platform::kNoProcess;
   void (*previous)(int) = signal(SIGPIPE, SIG_IGN);

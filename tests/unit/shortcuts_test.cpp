@@ -12,7 +12,9 @@
 #include "base/strings.h"
 #include "engine_test.h"
 #include "platform/platform.h"
-#include "support/error_reporter.h"
+#include "support/fake_ui.h"
+#include "support/file_access.h"
+#include "support/run.h"
 #include "test_folder.h"
 
 #ifndef _WIN32
@@ -118,7 +120,7 @@ TEST(Shortcuts, PathOfTheShortcutFile) {
 
 std::string Entry(const DesktopLauncher& launcher) {
   GrowBuffer<char> text;
-  BuildDesktopEntry(launcher, text);
+  EXPECT_TRUE(BuildDesktopEntry(launcher, text));
   return text.Data();
 }
 
@@ -229,7 +231,10 @@ TEST(FreedesktopPlaces, ShortcutBecomesALauncherInTheMenu) {
   char current[kNameBufferSize];
   ASSERT_TRUE(platform::GetCurrentFolder(current, sizeof current));
   const char* fields[6] = {"P", "\"run\" -x", "Vendor\\Tool", "Runs it", "", "icon.png"};
-  CreateShortcutFromFields(fields, ShortcutKind::DesktopLauncher);
+  testing::FakeUi frontEnd;
+  FileAccess files;
+  vnk::Run run(frontEnd, files);
+  CreateShortcutFromFields(run, fields, ShortcutKind::DesktopLauncher);
   platform::SetCurrentFolder(start);
 
   const std::string launcher = home / ".local/share/applications/Vendor/Tool/run.desktop";
@@ -262,9 +267,9 @@ class LauncherTest : public testing::EngineTest {
     platform::SetCurrentFolder(start_);
     EngineTest::TearDown();
   }
-  static void Create(const char* place, const char* subfolder, const char* name) {
+  void Create(const char* place, const char* subfolder, const char* name) {
     const char* fields[6] = {place, "run", subfolder, "", name, ""};
-    CreateShortcutFromFields(fields, ShortcutKind::DesktopLauncher);
+    CreateShortcutFromFields(run(), fields, ShortcutKind::DesktopLauncher);
   }
 
   TestFolder home_;
@@ -302,7 +307,7 @@ TEST_F(LauncherTest, ASubfolderThatLeavesThePlaceIsRefused) {
   for (const auto& entry : std::filesystem::recursive_directory_iterator(home_.path())) {
     EXPECT_NE(entry.path().filename(), "Escaped.desktop") << entry.path();
   }
-  EXPECT_EQ(CurrentExitCode(), ExitCode::Warning);
+  EXPECT_EQ(run().ExitCodeSoFar(), ExitCode::Warning);
   ASSERT_EQ(ErrorLines().size(), std::size(subfolders));
   EXPECT_EQ(ErrorLines()[0], "Shortcut not made, its folder leads out of its place: ..\\..\\..\\escaped");
   Create("D", "Vendor\\Tool", "Inside");

@@ -51,7 +51,7 @@ TEST(SymbolicLinks, LinksOnTheWayAreFollowed) {
 
 pack::Entry LinkEntry(const std::string& name, const std::string& target) {
   pack::Entry entry = testing::FileEntry(name, target);
-  entry.hostSystem = pack::kHostUnix;
+  entry.hostSystem = kHostUnix;
   entry.attributes = 0120777;
   return entry;
 }
@@ -71,7 +71,7 @@ TEST_F(LinkExtractionTest, LinksAreMadeAsStoredUnlessOnlyInsideAreWanted) {
 
   fs::remove_all(dest_);
   fs::create_directories(dest_);
-  ResetRunState();
+  ResetRun();
   EXPECT_EQ(ExtractSecureLinks(archive), ExitCode::Warning);
   EXPECT_FALSE(fs::is_symlink(dest_ + "/abs"));
   EXPECT_FALSE(fs::is_symlink(dest_ + "/up"));
@@ -86,7 +86,7 @@ TEST_F(LinkExtractionTest, ALaterFileOrFolderOfTheLinksNameWins) {
   testing::WriteArchive(archive, {LinkEntry("f", "target.txt"), testing::FileEntry("f", "the file"),
                                   LinkEntry("d", "target.txt"), testing::FolderEntry("d"),
                                   LinkEntry("kept", "target.txt")});
-  gRunState.overwriteAll = true;  // as -y: only the entries' order decides
+  run().overwriteAll = true;  // as -y: only the entries' order decides
   EXPECT_EQ(Extract(archive), ExitCode::Ok) << (ErrorLines().empty() ? "" : ErrorLines()[0]);
   EXPECT_FALSE(fs::is_symlink(dest_ + "/f"));
   EXPECT_EQ(Output("f"), "the file");

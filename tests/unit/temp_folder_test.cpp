@@ -6,9 +6,9 @@
 #include <string>
 
 #include "app/script.h"
-#include "app/sfx_settings.h"
+#include "app/shell_state.h"
+#include "engine_test.h"
 #include "platform/platform.h"
-#include "support/run_state.h"
 #include "test_folder.h"
 
 namespace vnk {
@@ -16,18 +16,16 @@ namespace {
 
 using testing::TestFolder;
 
-class TempFolderTest : public ::testing::Test {
+class TempFolderTest : public testing::EngineTest {
  protected:
   void SetUp() override {
+    EngineTest::SetUp();
     ASSERT_TRUE(platform::GetCurrentFolder(start_, sizeof start_));
-    gSfxSettings = SfxSettings();
-    gRunState = RunState();
   }
   void TearDown() override {
     platform::SetCurrentFolder(start_);
-    if (gSfxSettings.tempFolder[0]) platform::DeleteFolderTree(gSfxSettings.tempFolder);
-    gSfxSettings = SfxSettings();
-    gRunState = RunState();
+    if (shell().settings.tempFolder[0]) platform::DeleteFolderTree(shell().settings.tempFolder);
+    EngineTest::TearDown();
   }
 
   // The engine writes "\" between folders; the POSIX backend turns it into "/".
@@ -45,17 +43,17 @@ class TempFolderTest : public ::testing::Test {
 };
 
 TEST_F(TempFolderTest, RemovesTheFolderTheRunMadeWithItsContents) {
-  gSfxSettings.tempMode = true;
+  shell().settings.tempMode = true;
   char folder[kNameBufferSize];
   NextTempFolderName(folder);
-  ASSERT_TRUE(MakeAndEnterDestination(folder));
-  const std::string made = Native(gSfxSettings.tempFolder);
+  ASSERT_TRUE(MakeAndEnterDestination(shell(), folder));
+  const std::string made = Native(shell().settings.tempFolder);
   ASSERT_FALSE(made.empty());
   std::filesystem::create_directories(made + "/inner");
   TestFolder::Write(made + "/inner/f.txt", "x");
-  RemoveTempFolder();
+  RemoveTempFolder(shell());
   EXPECT_FALSE(TestFolder::Exists(made));
-  EXPECT_FALSE(gSfxSettings.tempFolder[0]);
+  EXPECT_FALSE(shell().settings.tempFolder[0]);
 }
 
 // The data-loss case: a module started from a folder whose name looks like a
@@ -68,10 +66,10 @@ TEST_F(TempFolderTest, NeverRemovesAFolderForItsNameAlone) {
   std::filesystem::create_directories(started);
   TestFolder::Write(started + "/setup.exe", "MZ");
   ASSERT_TRUE(platform::SetCurrentFolder(started.c_str()));
-  gSfxSettings.tempMode = true;
-  RemoveTempFolder();
-  gSfxSettings.tempDeclined = true;
-  RemoveTempFolder();
+  shell().settings.tempMode = true;
+  RemoveTempFolder(shell());
+  shell().settings.tempDeclined = true;
+  RemoveTempFolder(shell());
   EXPECT_TRUE(TestFolder::Exists(started + "/setup.exe"));
 }
 
@@ -80,24 +78,24 @@ TEST_F(TempFolderTest, ADestinationThatCannotBeMadeLeavesNothingToRemove) {
   TestFolder::Write(base / "blocker", "a file");
   char folder[kNameBufferSize];
   CopyString(folder, (base / "blocker/VnkSFX0").c_str(), sizeof folder);
-  gSfxSettings.tempMode = true;
-  EXPECT_FALSE(MakeAndEnterDestination(folder));
-  EXPECT_FALSE(gSfxSettings.tempFolder[0]);
+  shell().settings.tempMode = true;
+  EXPECT_FALSE(MakeAndEnterDestination(shell(), folder));
+  EXPECT_FALSE(shell().settings.tempFolder[0]);
 }
 
 // Another run took the chosen name in the meantime: this run makes its own
 // folder under the next free name and leaves the other one alone.
 TEST_F(TempFolderTest, ANameTakenMeanwhileIsNotShared) {
-  gSfxSettings.tempMode = true;
+  shell().settings.tempMode = true;
   char chosen[kNameBufferSize];
   NextTempFolderName(chosen);
   std::filesystem::create_directories(Native(chosen));
   TestFolder::Write(Native(chosen) + "/other.txt", "another run's");
   char folder[kNameBufferSize];
   CopyString(folder, chosen, sizeof folder);
-  ASSERT_TRUE(MakeAndEnterDestination(folder));
+  ASSERT_TRUE(MakeAndEnterDestination(shell(), folder));
   EXPECT_STRNE(folder, chosen);
-  RemoveTempFolder();
+  RemoveTempFolder(shell());
   EXPECT_TRUE(TestFolder::Exists(Native(chosen) + "/other.txt"));
   EXPECT_FALSE(IsFolder(folder));
   platform::DeleteFolderTree(chosen);
@@ -107,10 +105,10 @@ TEST_F(TempFolderTest, AnOrdinaryDestinationIsNeverRemoved) {
   TestFolder base;
   char folder[kNameBufferSize];
   CopyString(folder, (base / "new/dest").c_str(), sizeof folder);
-  ASSERT_TRUE(MakeAndEnterDestination(folder));
+  ASSERT_TRUE(MakeAndEnterDestination(shell(), folder));
   EXPECT_TRUE(IsFolder(base / "new/dest"));
-  EXPECT_FALSE(gSfxSettings.tempFolder[0]);
-  RemoveTempFolder();
+  EXPECT_FALSE(shell().settings.tempFolder[0]);
+  RemoveTempFolder(shell());
   EXPECT_TRUE(IsFolder(base / "new/dest"));
 }
 

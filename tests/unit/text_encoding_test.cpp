@@ -174,7 +174,6 @@ TEST(OemCodePage, Cp437IsReadAndWritten) {
   char back[64];
   AnsiToOem(ansi, back, sizeof back);
   EXPECT_STREQ(back, oem);
-  EXPECT_STREQ(OemToAnsiStatic(oem), ansi);
 
   char inPlace[64] = "\x82t\x90";
   OemToAnsi(inPlace, inPlace, sizeof inPlace);

@@ -10,9 +10,11 @@
 namespace vnk::testing {
 
 struct TestMachine {
-  TestMachine() { vm.AllocateMemory(); }
+  TestMachine() { EXPECT_TRUE(vm.AllocateMemory()); }
 
-  void Load(const std::vector<uint8_t>& code) { LoadProgram(code.data(), static_cast<uint32_t>(code.size()), program); }
+  void Load(const std::vector<uint8_t>& code) {
+    EXPECT_TRUE(LoadProgram(code.data(), static_cast<uint32_t>(code.size()), program));
+  }
 
   // Registers 0 to 6 as given (the rest of the record's defaults: global
   // area in r3, block length in r4), block at address 0.

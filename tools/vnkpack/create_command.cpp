@@ -1,6 +1,7 @@
 #include "create_command.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -23,7 +24,7 @@
 #include "progress_line.h"
 #include "sfx_module.h"
 #include "temporary_cleanup.h"
-#include "terminal_ui.h"
+#include "terminal_text.h"
 
 namespace vnk::vnkpack {
 
@@ -49,10 +50,12 @@ void ShowProgress(uint64_t moreDone) {
   gProgress.Update(gTotalBytes, done);
 }
 
+// Every line names files, and a name may hold any byte but "/" and NUL:
+// its control characters are written out, never sent to the terminal.
 void Report(const std::string& message) {
   std::lock_guard<std::mutex> hold(gProgressLock);
   gProgress.Clear();
-  std::fprintf(stderr, "vnkpack: %s\n", message.c_str());
+  std::fprintf(stderr, "vnkpack: %s\n", EscapedText(message).c_str());
 }
 void ReportWarning(const std::string& message) {
   gWarnings++;
@@ -116,7 +119,7 @@ bool SetUpEncryption(CreateOptions& options, pack::ArchiveOptions& archive, std:
     return false;
   }
   if (!options.password[0]) return true;
-  const uint8_t version = static_cast<uint8_t>(options.encryptionVersion ? options.encryptionVersion : 36);
+  const uint8_t version = static_cast<uint8_t>(options.encryptionVersion ? options.encryptionVersion : kVersionPlainSha1);
   archive.encryption = pack::EncryptionOptions{options.password, version, options.encryptHeaders};
   if (options.shareSalt) archive.encryption->salt = pack::NewSalt();
   if (!options.commentFile.empty() && !options.encryptHeaders) {
@@ -206,7 +209,7 @@ bool AddInput(pack::ArchiveWriter& writer, const InputFile& input, const CreateO
   pack::Entry entry;
   entry.name = input.name;
   entry.isDirectory = input.isDirectory;
-  entry.hostSystem = pack::kHostUnix;
+  entry.hostSystem = kHostUnix;
   entry.attributes = input.attributes;
   // The Windows module replaces Unix attributes by plain ones: for it, files
   // and folders are recorded as made on Windows, so that a file without
@@ -214,7 +217,7 @@ bool AddInput(pack::ArchiveWriter& writer, const InputFile& input, const CreateO
   // keep their Unix form.
   std::u16string wide;
   if (options.windowsEntries && input.linkTarget.empty() && pack::Utf8ToUtf16(input.name, wide)) {
-    entry.hostSystem = pack::kHostWindows;
+    entry.hostSystem = kHostWindows;
     entry.attributes = WindowsAttributes(input.attributes);
   }
   entry.times = input.times;
@@ -234,15 +237,80 @@ bool AddInput(pack::ArchiveWriter& writer, const InputFile& input, const CreateO
   return true;
 }
 
+// The archive's volumes when it has been written: a self-extractor for
+// Linux is a program, and is made executable as its file's mode allows.
+void MakeSelfExtractorExecutable(const CreateOptions& options, const std::string& firstName) {
+  if (options.sfxModule.empty()) return;
+  struct stat info;
+  if (stat(firstName.c_str(), &info) != 0) return;
+  // The execute bits follow the read bits the umask left.
+  const mode_t read = info.st_mode & (S_IRUSR | S_IRGRP | S_IROTH);
+  if (chmod(firstName.c_str(), info.st_mode | (read >> 2)) != 0) {
+    ReportWarning("cannot make " + firstName + " executable: " + std::strerror(errno));
+  }
+}
+
+// Where the archive goes. A pipe or a character device (standard output
+// as "-"; /dev/stdout or a FIFO by name, through any links) is written into
+// as it stands, for nothing can be renamed into place there; it takes one
+// volume, and no -f, as nothing is replaced. Every other name gets its
+// volumes under temporary names, renamed when complete (through a link,
+// which stays a link).
+struct ArchiveOutput {
+  ArchiveOutput() = default;
+  ~ArchiveOutput() {
+    if (opened) std::fclose(opened);
+  }
+  ArchiveOutput(const ArchiveOutput&) = delete;
+  ArchiveOutput& operator=(const ArchiveOutput&) = delete;
+
+  std::unique_ptr<pack::VolumeSink> sink;
+  pack::FileVolumes* files = nullptr;  // the sink, when it writes files
+  std::string streamName;              // the stream's, for messages
+  std::FILE* opened = nullptr;         // a pipe or device opened by name
+};
+
+bool IsStream(const std::string& name) {
+  struct stat info;
+  return stat(name.c_str(), &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode));
+}
+
+bool OpenOutput(const CreateOptions& options, pack::VolumeNaming naming, ArchiveOutput& output, std::string& error) {
+  const bool standardOutput = options.archive == "-";
+  if (!standardOutput && (options.volumeSize || !IsStream(options.archive))) {
+    const std::string firstName = options.volumeSize ? pack::FirstVolumeName(options.archive, naming) : options.archive;
+    auto files = std::make_unique<pack::FileVolumes>(firstName, naming, options.force);
+    files->watchTemporaries = NoteTemporary;
+    output.files = files.get();
+    output.sink = std::move(files);
+    return true;
+  }
+  output.streamName = standardOutput ? "standard output" : options.archive;
+  if (options.volumeSize) {
+    error = "--volume-size needs a file name: volumes cannot go to standard output";
+    return false;
+  }
+  std::FILE* stream = standardOutput ? stdout : std::fopen(options.archive.c_str(), "wb");
+  if (!stream) {
+    error = "cannot open " + options.archive + ": " + std::strerror(errno);
+    return false;
+  }
+  if (!standardOutput) output.opened = stream;
+  if (isatty(fileno(stream))) {
+    error = "an archive is not written to a terminal: redirect standard output to a file or a pipe";
+    return false;
+  }
+  output.sink = std::make_unique<pack::StreamVolume>(stream, output.streamName);
+  return true;
+}
+
 bool WriteArchive(const CreateOptions& options, const std::vector<InputFile>& inputs,
                   pack::ArchiveOptions archiveOptions, std::string& error) {
-  std::string firstName = options.volumeSize ? pack::FirstVolumeName(options.archive, archiveOptions.naming)
-                                             : options.archive;
-  pack::FileVolumes sink(firstName, archiveOptions.naming, options.force);
-  sink.watchTemporaries = NoteTemporary;
+  ArchiveOutput output;
+  if (!OpenOutput(options, archiveOptions.naming, output, error)) return false;
   pack::TaskPool pool(options.threads ? options.threads : pack::TaskPool::Processors());
   auto method = pack::MakePackingMethod(options.method, options.filters, &pool);
-  pack::ArchiveWriter writer(sink, *method, std::move(archiveOptions));
+  pack::ArchiveWriter writer(*output.sink, *method, std::move(archiveOptions));
   writer.UseThreads(pool, [&options, &pool] { return pack::MakePackingMethod(options.method, options.filters, &pool); });
   if (!writer.Begin()) {
     error = writer.Error();
@@ -257,9 +325,12 @@ bool WriteArchive(const CreateOptions& options, const std::vector<InputFile>& in
     return false;
   }
   gProgress.Finish();
+  const std::vector<std::string> written = output.files ? output.files->Names() : std::vector<std::string>{};
   if (!options.quiet) {
-    for (const std::string& name : sink.Names()) std::fprintf(stderr, "wrote %s\n", name.c_str());
+    for (const std::string& name : written) std::fprintf(stderr, "wrote %s\n", EscapedText(name).c_str());
+    if (!output.files) std::fprintf(stderr, "wrote the archive to %s\n", EscapedText(output.streamName).c_str());
   }
+  if (!written.empty()) MakeSelfExtractorExecutable(options, written.front());
   return true;
 }
 
@@ -288,19 +359,6 @@ bool ReadPathList(const std::string& list, std::vector<std::string>& paths, std:
   return !failed;
 }
 
-// The archive's volumes when it has been written: a self-extractor for
-// Linux is a program, and is made executable as its file's mode allows.
-void MakeSelfExtractorExecutable(const CreateOptions& options, const std::string& firstName) {
-  if (options.sfxModule.empty()) return;
-  struct stat info;
-  if (stat(firstName.c_str(), &info) != 0) return;
-  // The execute bits follow the read bits the umask left.
-  const mode_t read = info.st_mode & (S_IRUSR | S_IRGRP | S_IROTH);
-  if (chmod(firstName.c_str(), info.st_mode | (read >> 2)) != 0) {
-    ReportWarning("cannot make " + firstName + " executable: " + std::strerror(errno));
-  }
-}
-
 int Run(CreateOptions& options) {
   InputOptions inputOptions;
   inputOptions.storeCreationTime = options.storeCreationTime;
@@ -322,15 +380,12 @@ int Run(CreateOptions& options) {
     Report("the lists name no file or folder");
     return kFailure;
   }
-  const pack::VolumeNaming naming = options.oldVolumeNames ? pack::VolumeNaming::Old : pack::VolumeNaming::New;
-  const std::string firstName = options.volumeSize ? pack::FirstVolumeName(options.archive, naming) : options.archive;
   if (!GatherInputs(paths, inputOptions, inputs, error) ||
       !BuildArchiveOptions(options, archiveOptions, error) ||
       !WriteArchive(options, inputs, std::move(archiveOptions), error)) {
     Report(error);
     return kFailure;
   }
-  MakeSelfExtractorExecutable(options, firstName);
   if (gWarnings) {
     Report(std::to_string(gWarnings) + (gWarnings == 1 ? " warning" : " warnings") +
            ": the archive was written; see above for what was skipped or changed");
@@ -342,9 +397,6 @@ int Run(CreateOptions& options) {
 }  // namespace
 
 int RunCreate(CreateOptions& options) {
-  // The engine's own messages (its memory errors) name vnkpack.
-  StartTerminal("vnkpack", true, false);
-  gTerminalOptions.beforeTerminating = RemoveNotedTemporaries;
   RemoveTemporariesOnSignals();
   // Running out of memory ends the run like any error: the writer's
   // temporary files go as the stack unwinds.

@@ -48,6 +48,13 @@ std::string JoinName(const std::string& folder, const std::string& child) {
   return folder.empty() ? child : folder + "\\" + child;
 }
 
+// Archived names separate folders with "\", which a Linux name may hold:
+// stored as it is, "a\b.txt" would come back as the file b.txt in a folder
+// a, and "..\..\x" would be a name that climbs out of the destination. Such
+// a name cannot be stored faithfully, so it is skipped (with everything
+// below it) and said.
+bool HoldsFolderSeparator(const std::string& name) { return name.find('\\') != std::string::npos; }
+
 class InputWalker {
  public:
   InputWalker(const InputOptions& options, std::vector<InputFile>& inputs, std::string& error)
@@ -60,6 +67,7 @@ class InputWalker {
     struct stat info;
     if (lstat(path.c_str(), &info) != 0) return Fail("cannot find " + path + ": " + std::strerror(errno));
     std::string name = RootName(argument);
+    if (HoldsFolderSeparator(name)) return SkipBackslashName(path);
     if (name.empty() && S_ISDIR(info.st_mode)) return AddChildren(path, name);
     if (name.empty()) name = argument;
     return AddTree(path, name, info);
@@ -84,8 +92,18 @@ class InputWalker {
     if (code) return Fail("cannot list the folder " + folder + ": " + code.message());
     std::sort(children.begin(), children.end());
     for (const std::string& child : children) {
-      if (!AddChild((fs::path(folder) / child).string(), JoinName(name, child))) return false;
+      const std::string path = (fs::path(folder) / child).string();
+      if (HoldsFolderSeparator(child)) {
+        SkipBackslashName(path);
+      } else if (!AddChild(path, JoinName(name, child))) {
+        return false;
+      }
     }
+    return true;
+  }
+
+  bool SkipBackslashName(const std::string& path) {
+    Warn("skipping " + path + ": its name holds a \\, which archives read as a folder separator");
     return true;
   }
 

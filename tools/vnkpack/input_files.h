@@ -30,8 +30,8 @@ struct InputOptions {
   std::string baseFolder;
   bool storeCreationTime = false;
   bool storeAccessTime = false;
-  // Told about each file that is skipped (special files) and each name
-  // that is not UTF-8.
+  // Told about each file that is skipped (special files, names holding a
+  // "\") and each name that is not UTF-8.
   std::function<void(const std::string&)> warn;
 };
 
@@ -47,7 +47,8 @@ pack::DateTime LocalDateTime(std::time_t seconds, uint32_t ticks);
 bool ReadWholeFile(const std::string& path, pack::Bytes& bytes, std::string& error);
 
 // Attaches each extended attribute user.NAME of the file or folder at `path`
-// to `entry` as its named stream :NAME; other attributes are left out, and
+// (of a symbolic link itself, never of what it points to) to `entry` as its
+// named stream :NAME; other attributes are left out, and
 // one whose NAME makes no plain stream name is skipped through `warn`. A file
 // system without extended attributes gives none. False with `error` set when
 // they cannot be read.

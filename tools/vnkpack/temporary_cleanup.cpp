@@ -1,11 +1,13 @@
-// vnkpack runs on POSIX systems only: the handlers use the system's signal
-// calls directly, and only what is safe in a signal handler (unlink, raise).
+// vnkpack runs on POSIX systems only: the signal handler removes the files
+// with unlink, which is safe in a handler (the engine's file calls are not).
 #include "temporary_cleanup.h"
 
-#include <signal.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
+
+#include "platform/platform.h"
 
 namespace vnk::vnkpack {
 
@@ -17,9 +19,7 @@ namespace {
 constexpr int kSlots = 64;
 constexpr size_t kNameRoom = 4096;
 char gNames[kSlots][kNameRoom];
-volatile sig_atomic_t gInUse[kSlots];
-
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+volatile std::sig_atomic_t gInUse[kSlots];
 
 void RemoveAll() {
   for (int i = 0; i < kSlots; i++) {
@@ -27,33 +27,16 @@ void RemoveAll() {
   }
 }
 
-void RemoveAndEnd(int signal) {
-  RemoveAll();
-  struct sigaction standard = {};
-  standard.sa_handler = SIG_DFL;
-  sigaction(signal, &standard, nullptr);
-  raise(signal);
-}
-
 }  // namespace
 
-void RemoveTemporariesOnSignals() {
-  struct sigaction action = {};
-  action.sa_handler = RemoveAndEnd;
-  sigemptyset(&action.sa_mask);
-  for (int signal : kSignals) sigaddset(&action.sa_mask, signal);
-  for (int signal : kSignals) sigaction(signal, &action, nullptr);
-}
+void RemoveTemporariesOnSignals() { platform::CleanUpOnSignals(RemoveAll); }
 
 void RemoveNotedTemporaries() { RemoveAll(); }
 
 void NoteTemporary(const std::string& name, bool made) {
   if (name.size() >= kNameRoom) return;
-  // The handlers wait while a slot changes.
-  sigset_t blocked, previous;
-  sigemptyset(&blocked);
-  for (int signal : kSignals) sigaddset(&blocked, signal);
-  sigprocmask(SIG_BLOCK, &blocked, &previous);
+  // The handler waits while a slot changes.
+  platform::HoldSignals(true);
   for (int i = 0; i < kSlots; i++) {
     if (made && !gInUse[i]) {
       std::memcpy(gNames[i], name.c_str(), name.size() + 1);
@@ -65,7 +48,7 @@ void NoteTemporary(const std::string& name, bool made) {
       break;
     }
   }
-  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  platform::HoldSignals(false);
 }
 
 }  // namespace vnk::vnkpack

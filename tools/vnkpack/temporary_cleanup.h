@@ -1,13 +1,15 @@
 // The archive's temporary files (NAME.xxxxxxxx.tmp) while vnkpack writes
-// them: a signal that ends vnkpack (Ctrl+C, kill, a closed terminal) removes
-// them before the process ends, as an error does through the writer.
+// them: a signal that ends vnkpack (Ctrl+C, kill, a closed terminal, a
+// timer; every one that can be caught) removes them before the process
+// ends, as an error does through the writer.
 #pragma once
 #include <string>
 
 namespace vnk::vnkpack {
 
-// Installs the handlers for SIGINT, SIGTERM, SIGHUP and SIGQUIT. Each removes
-// the noted files, then ends the process by the same signal.
+// Installs the handler for every signal that would end vnkpack (SIGPIPE is
+// ignored: a write to a closed pipe fails instead). It removes the noted
+// files, then ends the process by the same signal.
 void RemoveTemporariesOnSignals();
 
 // Removes the noted files now: the engine ends the process at once when it

@@ -6,7 +6,6 @@
 
 #include "create_command.h"
 #include "create_options.h"
-#include "crypt/key_cache.h"
 #include "support/memory.h"
 #include "vnk_version.h"
 
@@ -29,8 +28,9 @@ void PrintUsage(std::FILE* out) {
       "\n"
       "Exit status: 0 success, 1 warning (an input skipped, or a name stored as\n"
       "its bytes; the archive was written), 2 error (nothing is left behind),\n"
-      "8 out of memory. Ended by a signal (Ctrl+C, kill), vnkpack removes its\n"
-      "temporary files and ends by that signal.\n",
+      "8 out of memory. Ended by a signal (Ctrl+C, kill, any that can be caught;\n"
+      "SIGPIPE is ignored), vnkpack removes its temporary files and ends by that\n"
+      "signal.\n",
       out);
 }
 
@@ -53,9 +53,7 @@ int RunCreateCommand(char** words, int count) {
     case vnk::vnkpack::ParseOutcome::Run:
       break;
   }
-  const int code = vnk::vnkpack::RunCreate(options);
-  vnk::WipeKeyCache();
-  return code;
+  return vnk::vnkpack::RunCreate(options);
 }
 
 }  // namespace

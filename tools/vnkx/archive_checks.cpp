@@ -4,14 +4,16 @@
 #include <string>
 
 #include "archive/archive_reader.h"
-#include "archive/volume_names.h"
 #include "extract/extraction_driver.h"
 #include "platform/platform.h"
+#include "support/error_reporter.h"
 #include "support/exit_code.h"
+#include "support/file.h"
+#include "support/file_access.h"
 #include "support/message_log.h"
 #include "support/message_text.h"
 #include "support/prompts.h"
-#include "support/run_state.h"
+#include "support/run.h"
 #include "terminal_ui.h"
 
 namespace vnk::vnkx {
@@ -24,17 +26,20 @@ int Code(ExitCode code) { return static_cast<int>(code); }
 
 }  // namespace
 
-int CheckArchiveFile(const char* path) {
-  FileHandle file;
-  if (!file.OpenReporting(path)) return Code(ExitCode::OpenFailed);
+int CheckArchiveFile(Run& run, const char* path) {
+  File file(run.files);
+  if (!file.Open(path)) {
+    ReportOpenError(run, path);
+    return Code(ExitCode::OpenFailed);
+  }
   if (!file.IsDevice()) return 0;
   PrintWarning(std::string(path) + ": not a regular file: an archive is read more than once, so it cannot come "
                "from a pipe or a device (save it to a file first)");
   return Code(ExitCode::Fatal);
 }
 
-void StartAtFirstVolume(char* archive) {
-  ArchiveReader reader;
+void StartAtFirstVolume(Run& run, char* archive) {
+  ArchiveReader reader(run);
   if (!reader.Open(archive) || !reader.ProbeMainBlock(true)) return;
   if (!(reader.mainHeader.prefix.blockFlags & kMainVolume)) return;
   char first[kNameBufferSize];
@@ -52,50 +57,41 @@ void StartAtFirstVolume(char* archive) {
   }
 }
 
-int CheckArchive(const char* archive) {
+int CheckArchive(Run& run, const char* archive) {
   {
-    ArchiveReader reader;
+    ArchiveReader reader(run);
     if (!reader.OpenReporting(archive)) return Code(ExitCode::OpenFailed);
     if (!reader.ProbeMainBlock(true)) {
-      LogError(LoadMessageText(kTextUnknownFormat));
+      if (run.Ended()) return Code(run.Result());
+      LogError(run, run.Text(kTextUnknownFormat));
       return Code(ExitCode::Fatal);
     }
-    if (reader.encryptedHeaders && !gRunState.password[0]) {
+    if (reader.encryptedHeaders && !run.password[0]) {
       if (!platform::InputIsTerminal()) {
         PrintWarning(std::string(archive) + ": its headers are encrypted: " + kPasswordHint);
         return Code(ExitCode::Fatal);
       }
-      if (!AskPassword(archive)) return Code(ExitCode::Cancelled);
+      if (!AskPassword(run, archive)) return Code(ExitCode::Cancelled);
     }
   }
   // The first headers after the main block: with encrypted headers, a wrong
   // password fails here (the reader says so) and the reader is closed.
-  ArchiveReader reader;
+  ArchiveReader reader(run);
   if (!reader.OpenReporting(archive)) return Code(ExitCode::OpenFailed);
   if (!reader.ProbeArchive(true)) {
-    LogError(LoadMessageText(kTextUnknownFormat));
+    if (run.Ended()) return Code(run.Result());
+    LogError(run, run.Text(kTextUnknownFormat));
     return Code(ExitCode::Fatal);
   }
   return reader.IsOpen() ? 0 : Code(ExitCode::BadCrc);
 }
 
 void WalkArchive(ArchiveReader& reader, const std::function<bool()>& visit) {
-  while (reader.IsOpen()) {
-    if (reader.ReadHeader() == 0) return;
-    if (!visit()) return;
-    if (reader.lastBlockType == kEndBlock) {
-      // A multi-volume archive goes on in the next volume, whose first block
-      // is read again.
-      if (!(reader.endHeader.prefix.blockFlags & kEndNextVolume) || !reader.NextVolume().opened) return;
-      reader.Seek(reader.currentBlockPos, FileHandle::kBegin);
-      continue;
-    }
-    reader.SkipToNextBlock();
-  }
+  while (reader.IsOpen() && reader.ReadNextBlock() != 0 && visit()) reader.SkipToNextBlock();
 }
 
-bool SelectsEncryptedEntry(const char* archive, ExtractionSettings& settings) {
-  ArchiveReader reader;
+bool SelectsEncryptedEntry(Run& run, const char* archive, ExtractionSettings& settings) {
+  ArchiveReader reader(run);
   if (!reader.Open(archive) || !reader.ProbeArchive(true)) return false;
   bool found = false;
   // The walk's own lines ("Extracting from" a volume) are not the run's.

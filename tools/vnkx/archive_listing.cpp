@@ -9,10 +9,12 @@
 #include "archive/archive_reader.h"
 #include "archive_checks.h"
 #include "crypt/aes_decryptor.h"
+#include "crypt/crc32.h"
 #include "extract/extraction_driver.h"
 #include "extract/ntfs_blocks.h"
+#include "extract/symbolic_links.h"
 #include "support/error_reporter.h"
-#include "support/run_state.h"
+#include "support/run.h"
 #include "terminal_text.h"
 #include "terminal_ui.h"
 
@@ -20,24 +22,42 @@ namespace vnk::vnkx {
 
 namespace {
 
-// The first byte of an entry's packed data (decrypted when the password is
-// known); false when it cannot be had.
-bool FirstPackedByte(ArchiveReader& reader, const FileHeader& header, uint8_t& first) {
-  const char* password = gRunState.password;
+// The first `count` bytes of an entry's packed data, decrypted when the
+// password is known (`bytes` has room for `count` rounded up to whole AES
+// blocks); false when they cannot be had. The reader stays where it was.
+bool ReadPackedStart(ArchiveReader& reader, const FileHeader& header, uint8_t* bytes, size_t count) {
+  Run& run = reader.GetRun();
+  const char* password = run.password;
   if (header.packedSize64 == 0 || (header.Flags() & kFileContinuedFromPrevious)) return false;
   const bool encrypted = header.Flags() & kFileEncrypted;
   if (encrypted && !password[0]) return false;
-  uint8_t block[16] = {};
-  const int32_t wanted = encrypted ? 16 : 1;
+  const size_t wanted = encrypted ? (count + 15) / 16 * 16 : count;
+  if (wanted > header.packedSize64) return false;
   SavedPosition saved(reader);
-  if (reader.Read(block, wanted) != wanted) return false;
+  if (reader.Read(bytes, static_cast<int32_t>(wanted)) != static_cast<int32_t>(wanted)) return false;
   if (encrypted) {
     AesDecryptor decryptor;
-    decryptor.SetKey(password, (header.Flags() & kFileSalt) ? header.salt : nullptr, header.unpackVersion >= 36);
-    decryptor.Decrypt(block, 16);
+    decryptor.SetKey(run.Keys(), password, (header.Flags() & kFileSalt) ? header.salt : nullptr,
+                     DerivesKeysPlainly(header.unpackVersion));
+    decryptor.Decrypt(bytes, static_cast<int32_t>(wanted));
   }
-  first = block[0];
   return true;
+}
+
+// What a symbolic link entry points to, shown after its name as ls -l
+// shows it: read when its data is stored whole in this volume (vnkpack
+// stores every target that does not pack smaller, which a path seldom
+// does) and can be decrypted, and only when it matches its CRC; otherwise
+// empty, and the entry is only marked.
+std::string LinkTarget(ArchiveReader& reader, const FileHeader& header) {
+  const uint64_t size = header.unpackedSize64;
+  if (!IsUnixSymbolicLink(header) || header.method != kMethodStored || size == 0 || size > kMaxLinkTarget ||
+      (header.Flags() & kFileContinuesInNext)) {
+    return "";
+  }
+  uint8_t bytes[kMaxLinkTarget + 16];
+  if (!ReadPackedStart(reader, header, bytes, size) || Crc32(bytes, size) != header.dataCrc) return "";
+  return std::string(reinterpret_cast<const char*>(bytes), size);
 }
 
 // The method as written: the level of an LZ entry, "ppm" for an entry coded
@@ -47,8 +67,8 @@ std::string MethodName(ArchiveReader& reader, const FileHeader& header) {
   static const char* const kLevels[] = {"store", "fastest", "fast", "normal", "good", "best"};
   if (header.method < kMethodStored || header.method > kMethodBest) return "unknown";
   if (header.method == kMethodStored || header.IsDirectory()) return kLevels[header.method - kMethodStored];
-  uint8_t first;
-  if (FirstPackedByte(reader, header, first) && (first & 0x80)) return "ppm";
+  uint8_t first[16];
+  if (ReadPackedStart(reader, header, first, 1) && (first[0] & 0x80)) return "ppm";
   return kLevels[header.method - kMethodStored];
 }
 
@@ -60,13 +80,16 @@ std::string Entries(uint64_t count) { return std::to_string(count) + (count == 1
 
 // An entry's line is printed once the service blocks after its file block
 // have been seen: it ends with marks for the NTFS data stored there, " acl"
-// for a security descriptor and " streams:N" for N named streams.
+// for a security descriptor and " streams:N" for N named streams. A
+// symbolic link is marked " link" and its name followed by " -> TARGET"
+// when the target can be read.
 class EntryLine {
  public:
   // Takes the entry now: a split entry's record changes with the volumes.
-  void Start(const FileHeader& header, const char* name, const std::string& method) {
+  void Start(const FileHeader& header, const char* name, const std::string& method, const std::string& linkTarget) {
     Print();
-    EscapeControlCharacters(name, name_, sizeof name_);
+    name_ = EscapedText(name);
+    if (!linkTarget.empty()) name_ += " -> " + EscapedText(linkTarget);
     const TimeRecord& time = header.modificationTime;
     char size[24];
     if (header.IsDirectory()) {
@@ -97,7 +120,7 @@ class EntryLine {
     if (!pending_) return;
     char streams[24] = "";
     if (streams_) std::snprintf(streams, sizeof streams, " streams:%u", streams_);
-    std::printf("%s%s%s  %s\n", fields_, securityDescriptor_ ? " acl" : "", streams, name_);
+    std::printf("%s%s%s  %s\n", fields_, securityDescriptor_ ? " acl" : "", streams, name_.c_str());
     pending_ = false;
   }
 
@@ -110,7 +133,7 @@ class EntryLine {
  private:
   bool pending_ = false;
   char fields_[192] = {};
-  char name_[EscapedSize(kNameBufferSize)] = {};
+  std::string name_;
   bool securityDescriptor_ = false;
   unsigned streams_ = 0;
 };
@@ -129,8 +152,8 @@ void ShowComment(const char* text) {
 }
 
 // The comment of the archive as 8-bit text; false without one.
-bool ReadCommentText(const char* path, std::string& text) {
-  ArchiveReader reader;
+bool ReadCommentText(Run& run, const char* path, std::string& text) {
+  ArchiveReader reader(run);
   GrowBuffer<uint8_t> comment;
   if (!reader.OpenChecked(path, nullptr) || !LoadComment(reader, comment)) return false;
   text.assign(reinterpret_cast<const char*>(comment.Data()), comment.Size());
@@ -139,22 +162,22 @@ bool ReadCommentText(const char* path, std::string& text) {
 
 }  // namespace
 
-int PrintComment(const char* path) {
+int PrintComment(Run& run, const char* path) {
   std::string text;
-  if (ReadCommentText(path, text)) ShowComment(text.c_str());
-  return static_cast<int>(CurrentExitCode());
+  if (ReadCommentText(run, path, text)) ShowComment(text.c_str());
+  return static_cast<int>(run.Result());
 }
 
-bool ListArchive(const char* path, ExtractionSettings& settings, bool withComment) {
+bool ListArchive(Run& run, const char* path, ExtractionSettings& settings, bool withComment) {
   if (withComment) {
     std::string comment;
-    if (ReadCommentText(path, comment)) {
+    if (ReadCommentText(run, path, comment)) {
       std::printf("Comment:\n");
       ShowComment(comment.c_str());
       std::printf("\n");
     }
   }
-  ArchiveReader reader;
+  ArchiveReader reader(run);
   if (!reader.OpenChecked(path, nullptr)) return false;
   std::printf("%12s %13s %5s %-19s %-8s %-7s  %s\n", "Size", "Packed", "Ratio", "Modified", "CRC", "Method", "Name");
   uint64_t entries = 0;
@@ -178,7 +201,9 @@ bool ListArchive(const char* path, ExtractionSettings& settings, bool withCommen
     }
     totalPacked += header.packedSize64;
     if (header.Flags() & kFileContinuedFromPrevious) return true;
-    line.Start(header, name, MethodName(reader, header));
+    // The Unix mode (a link's file type) as extraction takes it.
+    reader.MapHostAttributes();
+    line.Start(header, name, MethodName(reader, header), LinkTarget(reader, header));
     entries++;
     totalSize += header.unpackedSize64;
     return true;

@@ -2,6 +2,7 @@
 #pragma once
 
 namespace vnk {
+class Run;
 struct ExtractionSettings;
 }
 
@@ -11,9 +12,9 @@ namespace vnk::vnkx {
 // selects on standard output, one line each, then their totals; with
 // `withComment` the archive comment comes first. False when it could not be
 // read as an archive.
-bool ListArchive(const char* path, ExtractionSettings& settings, bool withComment);
+bool ListArchive(Run& run, const char* path, ExtractionSettings& settings, bool withComment);
 
 // Shows the archive comment on standard output; the exit code.
-int PrintComment(const char* path);
+int PrintComment(Run& run, const char* path);
 
 }  // namespace vnk::vnkx

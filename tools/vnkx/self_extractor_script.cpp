@@ -17,17 +17,13 @@
 #include "platform/platform.h"
 #include "support/memory.h"
 #include "support/message_log.h"
-#include "support/run_state.h"
+#include "support/run.h"
 #include "terminal_text.h"
 #include "terminal_ui.h"
 
 namespace vnk::vnkx {
 
 namespace {
-
-// Whether the script asks for silence: then nothing is asked and no text is
-// shown, as the module's silent modes ask no questions.
-bool ScriptIsSilent() { return gSfxSettings.silent != 0; }
 
 // A Path value is taken when it is a Linux path relative to the current
 // folder or to the home folder ("~/..."); a Windows form (a drive, a root
@@ -53,8 +49,8 @@ class TerminalScriptHost final : public ScriptHostWithoutWindows {
   // `checkPath`: the destination comes from the script's Path and must be
   // a Linux path; otherwise it is the run's own (a TempMode folder).
   // `failedCode` holds the exit code of the first program that failed.
-  TerminalScriptHost(std::string* destination, std::string* title, bool checkPath, int* failedCode)
-      : destination_(destination), title_(title), checkPath_(checkPath), failedCode_(failedCode) {}
+  TerminalScriptHost(ShellState& shell, std::string* destination, std::string* title, bool checkPath, int* failedCode)
+      : shell_(shell), destination_(destination), title_(title), checkPath_(checkPath), failedCode_(failedCode) {}
 
   void SetTitle(const char* title) override {
     if (title_) *title_ = title;
@@ -71,7 +67,7 @@ class TerminalScriptHost final : public ScriptHostWithoutWindows {
     }
   }
   bool AskYesNo(const char* question, const char* title) override {
-    return ScriptIsSilent() || vnk::AskYesNo(question, title, true);
+    return shell_.settings.silent != 0 || vnk::AskYesNo(question, title, true);
   }
 
   // Linux programs take no switches glued to their names, and a "/" there
@@ -83,36 +79,38 @@ class TerminalScriptHost final : public ScriptHostWithoutWindows {
   // one is not run: it may rely on what that one did.
   void RunProgram(char* command, bool isPresetup) override {
     ProgramCommand prepared;
-    if (!PrepareProgramCommand(command, kScriptLineSize, gShellState.commandTail, isPresetup, false, &prepared)) {
+    if (!PrepareProgramCommand(command, kScriptLineSize, shell_.commandTail, isPresetup, false, &prepared)) {
       return;
     }
+    Run& run = shell_.run;
     if (*failedCode_) {
       PrintWarning(std::string("not running ") + prepared.program + ": a program before it failed");
       return;
     }
-    MakeRunnable(prepared.program);
-    LogInfo("Running %s", prepared.program);
+    MakeRunnable(run.files, prepared.program);
+    LogInfo(run, "Running %s", prepared.program);
     EndProgressLine();
     std::fflush(stdout);
     platform::ProgramRequest request{prepared.program, prepared.parameters, nullptr, false};
     platform::ProcessId process = platform::kNoProcess;
     if (!platform::StartProgram(request, &process)) {
-      LogErrorLine("Cannot run %s", prepared.program);
+      LogErrorLine(run, "Cannot run %s", prepared.program);
       return;
     }
     const int code = platform::WaitForProgram(process, nullptr);
     platform::ReleaseProgram(process);
     if (code > 0) {
-      LogErrorLine("%s ended with exit code %d", prepared.program, code);
+      LogErrorLine(run, "%s ended with exit code %d", prepared.program, code);
       *failedCode_ = code;
     }
   }
-  void DeleteMatching(const char* mask) override { vnk::DeleteMatching(mask); }
+  void DeleteMatching(const char* mask) override { vnk::DeleteMatching(shell_.run, mask); }
   void CreateShortcutFromFields(const char* const fields[6]) override {
-    vnk::CreateShortcutFromFields(fields, ShortcutKind::DesktopLauncher);
+    vnk::CreateShortcutFromFields(shell_.run, fields, ShortcutKind::DesktopLauncher);
   }
 
  private:
+  ShellState& shell_;
   std::string* destination_;
   std::string* title_;
   bool checkPath_;
@@ -129,10 +127,10 @@ class SetupFinder final : public ScriptHostWithoutWindows {
   bool found = false;
 };
 
-void ExplainSkippedSetup(const char* reason) {
-  if (!gShellState.comment) return;
+void ExplainSkippedSetup(ShellState& shell, const char* reason) {
+  if (!shell.comment) return;
   SetupFinder finder;
-  RunScript(finder, gShellState.comment, kPassSetup);
+  RunScript(shell, finder, shell.comment, kPassSetup);
   if (finder.found) PrintWarning(std::string("the Setup programs were not run: ") + reason);
 }
 
@@ -155,7 +153,10 @@ void ShowText(const char* text) {
 }
 
 // Prints the actions instead of carrying them out, under a heading that
-// only appears when there is something to list.
+// only appears when there is something to list. The listing is how a user
+// checks an installer before running it: every value has its control
+// characters written out, so that no escape sequence can hide a command
+// behind a harmless line.
 class ListingHost final : public ScriptHostWithoutWindows {
  public:
   void RunProgram(char* command, bool isPresetup) override { Print(isPresetup ? "Presetup" : "Setup", command); }
@@ -174,7 +175,7 @@ class ListingHost final : public ScriptHostWithoutWindows {
       std::printf("Script actions (carried out when the self-extractor starts itself, unless --no-run):\n");
       headed_ = true;
     }
-    std::printf("  %s%s%s\n", keyword, value ? "=" : "", value ? value : "");
+    std::printf("  %s%s%s\n", keyword, value ? "=" : "", value ? EscapedText(value).c_str() : "");
   }
 
  private:
@@ -183,20 +184,26 @@ class ListingHost final : public ScriptHostWithoutWindows {
 
 }  // namespace
 
-SelfExtractorScript::SelfExtractorScript(const char* archive, const Options& options)
-    : options_(options) {
-  if (archive) ReadComment(archive);
+SelfExtractorScript::SelfExtractorScript(ShellState& shell, const char* archive, const Options& options)
+    : shell_(shell), options_(options) {
+  if (archive) ReadComment(shell_, archive);
 }
 
+SelfExtractorScript::~SelfExtractorScript() { RemoveTempFolder(shell_); }
+
+// Whether the script asks for silence: then nothing is asked and no text is
+// shown, as the module's silent modes ask no questions.
+bool SelfExtractorScript::ScriptIsSilent() const { return shell_.settings.silent != 0; }
+
 void SelfExtractorScript::RunPass(ScriptPass pass, std::string* destination) {
-  if (!gShellState.comment) return;
-  TerminalScriptHost host(destination, pass == kPassLicense ? &licenseTitle_ : &title_, pass == kPassDialog,
+  if (!shell_.comment) return;
+  TerminalScriptHost host(shell_, destination, pass == kPassLicense ? &licenseTitle_ : &title_, pass == kPassDialog,
                           &failedCode_);
-  RunScript(host, gShellState.comment, pass);
+  RunScript(shell_, host, shell_.comment, pass);
   // The script's Overwrite acts in every pass; the user's -y or -n wins.
   if (options_.replaceAll || options_.skipAll) {
-    gRunState.overwriteAll = options_.replaceAll;
-    gRunState.skipAll = options_.skipAll;
+    shell_.run.overwriteAll = options_.replaceAll;
+    shell_.run.skipAll = options_.skipAll;
   }
   gTerminalOptions.noQuestions = ScriptIsSilent();
 }
@@ -209,12 +216,13 @@ void SelfExtractorScript::ShowStart() {
     EscapeControlCharacters(title_.c_str(), escaped, sizeof escaped);
     std::printf("%s\n%s\n", escaped, std::string(std::strlen(escaped), '=').c_str());
   }
-  if (shown && gSfxSettings.startText) {
-    ShowText(gSfxSettings.startText);
+  char*& startText = shell_.settings.startText;
+  if (shown && startText) {
+    ShowText(startText);
     std::printf("\n");
   }
-  FreeMemory(gSfxSettings.startText);
-  gSfxSettings.startText = nullptr;
+  FreeMemory(startText);
+  startText = nullptr;
   std::fflush(stdout);
 }
 
@@ -222,12 +230,12 @@ void SelfExtractorScript::ShowStart() {
 // elsewhere by -y. A silent script accepts it, as the module's silent mode
 // does without showing it.
 bool SelfExtractorScript::AcceptLicense() {
-  char* license = gSfxSettings.licenseText;
-  gSfxSettings.licenseText = nullptr;
+  char* license = shell_.settings.licenseText;
+  shell_.settings.licenseText = nullptr;
   if (!license) return true;
   bool accepted = ScriptIsSilent() || options_.replaceAll;
   if (!accepted) {
-    if (!licenseTitle_.empty()) std::printf("%s\n\n", licenseTitle_.c_str());
+    if (!licenseTitle_.empty()) std::printf("%s\n\n", EscapedText(licenseTitle_).c_str());
     ShowText(license);
     std::fflush(stdout);
     if (!platform::InputIsTerminal()) {
@@ -237,7 +245,7 @@ bool SelfExtractorScript::AcceptLicense() {
     }
   }
   FreeMemory(license);
-  if (!accepted) gRunState.cancelState = kCancelRequested;
+  if (!accepted) shell_.run.cancelState = kCancelRequested;
   return accepted;
 }
 
@@ -253,16 +261,16 @@ bool SelfExtractorScript::ChooseDestination(std::string& destination) {
   // which is theirs and stays; the run is then no TempMode run.
   const bool outputGiven = !options_.destination.empty();
   RunPass(kPassTempFolder, outputGiven ? nullptr : &destination);
-  if (outputGiven) gSfxSettings.tempMode = false;
-  return gRunState.cancelState == kRunning;
+  if (outputGiven) shell_.settings.tempMode = false;
+  return shell_.run.cancelState == kRunning && !shell_.run.Ended();
 }
 
 bool SelfExtractorScript::BeforeExtraction() {
   RunPass(kPassPresetup);
   if (failedCode_) {
     PrintWarning("a Presetup program failed: nothing was extracted");
-    ExplainSkippedSetup("a Presetup program failed");
-    RemoveTempFolder();
+    ExplainSkippedSetup(shell_, "a Presetup program failed");
+    RemoveTempFolder(shell_);
     return false;
   }
   RunPass(kPassDelete);
@@ -271,24 +279,28 @@ bool SelfExtractorScript::BeforeExtraction() {
 
 void SelfExtractorScript::AfterExtraction() {
   RunPass(kPassShortcut);
-  if (gRunState.cancelState != kRunning) {
-    ExplainSkippedSetup("the installation was cancelled");
-  } else if (gRunState.errorCount != 0) {
-    ExplainSkippedSetup("errors were reported");
+  const Run& run = shell_.run;
+  if (run.Ended()) {
+    // Nothing more runs after a terminating error.
+  } else if (run.cancelState != kRunning) {
+    ExplainSkippedSetup(shell_, "the installation was cancelled");
+  } else if (run.errorCount != 0) {
+    ExplainSkippedSetup(shell_, "errors were reported");
   } else {
     RunPass(kPassSetup);
   }
-  RemoveTempFolder();
+  RemoveTempFolder(shell_);
 }
 
-void ListScriptActions(const char* archive) {
-  ReadComment(archive);
-  if (!gShellState.comment) return;
+void ListScriptActions(Run& run, const char* archive) {
+  ShellState shell(run);
+  ReadComment(shell, archive);
+  if (!shell.comment) return;
   ListingHost host;
-  RunScript(host, gShellState.comment, kPassEarly);
-  if (gSfxSettings.tempMode) host.Print("TempMode (into a new temporary folder, removed at the end)", nullptr);
+  RunScript(shell, host, shell.comment, kPassEarly);
+  if (shell.settings.tempMode) host.Print("TempMode (into a new temporary folder, removed at the end)", nullptr);
   for (ScriptPass pass : {kPassPresetup, kPassDelete, kPassShortcut, kPassSetup}) {
-    RunScript(host, gShellState.comment, pass);
+    RunScript(shell, host, shell.comment, pass);
   }
 }
 

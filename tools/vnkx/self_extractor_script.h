@@ -21,13 +21,22 @@
 #include "app/script.h"
 #include "vnkx_options.h"
 
+namespace vnk {
+class Run;
+struct ShellState;
+}
+
 namespace vnk::vnkx {
 
 class SelfExtractorScript {
  public:
-  // Reads the script of `archive`; with a null archive, or one without a
-  // comment, every step does nothing.
-  SelfExtractorScript(const char* archive, const Options& options);
+  // Reads the script of `archive` into `shell`; with a null archive, or one
+  // without a comment, every step does nothing.
+  SelfExtractorScript(ShellState& shell, const char* archive, const Options& options);
+  // A temporary folder made for the run goes, however the run ended.
+  ~SelfExtractorScript();
+  SelfExtractorScript(const SelfExtractorScript&) = delete;
+  SelfExtractorScript& operator=(const SelfExtractorScript&) = delete;
 
   // Before the destination is entered: the title and text are shown, Path
   // proposes `destination` (unless -o gave one), the license is asked for,
@@ -52,6 +61,9 @@ class SelfExtractorScript {
   void ShowStart();
   bool AcceptLicense();
 
+  bool ScriptIsSilent() const;
+
+  ShellState& shell_;
   std::string title_;
   std::string licenseTitle_;
   int failedCode_ = 0;
@@ -61,6 +73,6 @@ class SelfExtractorScript {
 
 // vnkx -l: what the archive's script would do, in the order it would do it;
 // nothing without a script.
-void ListScriptActions(const char* archive);
+void ListScriptActions(Run& run, const char* archive);
 
 }  // namespace vnk::vnkx

@@ -11,17 +11,17 @@
 #include "archive_checks.h"
 #include "archive_listing.h"
 #include "crypt/crc32.h"
-#include "crypt/key_cache.h"
 #include "extract/extraction_driver.h"
 #include "extract/file_system.h"
 #include "platform/platform.h"
 #include "self_extractor_script.h"
 #include "support/error_reporter.h"
+#include "support/file_access.h"
 #include "support/memory.h"
 #include "support/message_log.h"
 #include "support/path_names.h"
 #include "support/prompts.h"
-#include "support/run_state.h"
+#include "support/run.h"
 #include "terminal_ui.h"
 #include "vnk_version.h"
 #include "vnkx_options.h"
@@ -43,19 +43,19 @@ const char* ProgramName(const char* argv0) {
 
 // Without an archive argument vnkx reads what is appended to itself; only the
 // main block is looked at here, so that no password is asked for yet.
-bool FindOwnArchive(char* archive) {
+bool FindOwnArchive(Run& run, char* archive) {
   if (!platform::GetModulePath(archive, kNameBufferSize)) return false;
-  ArchiveReader probe;
+  ArchiveReader probe(run);
   return probe.Open(archive) && probe.ProbeMainBlock(false);
 }
 
 // The destination becomes the current folder, as in the Windows module, so
 // that archived names land below it. False when it cannot be made or entered.
-bool EnterDestination(const std::string& destination) {
+bool EnterDestination(ShellState& shell, const std::string& destination) {
   if (destination.empty()) return true;
   char folder[kNameBufferSize];
   CopyString(folder, destination.c_str(), sizeof folder);
-  if (MakeAndEnterDestination(folder)) return true;
+  if (MakeAndEnterDestination(shell, folder)) return true;
   const std::string reason = [] {
     char text[256];
     platform::DescribeError(platform::LastErrorValue(), text, sizeof text);
@@ -65,31 +65,34 @@ bool EnterDestination(const std::string& destination) {
   return false;
 }
 
-// MEMBER and MASK words, with "/" as well as "\" between folders.
-void AddMasks(const std::vector<std::string>& words, NameList& masks) {
+// MEMBER and MASK words, with "/" as well as "\" between folders. False
+// when the memory for them is not there.
+bool AddMasks(const std::vector<std::string>& words, NameList& masks) {
   for (const std::string& word : words) {
     char mask[kNameBufferSize];
     CopyString(mask, word.c_str(), sizeof mask);
     SlashesToBackslashes(mask);
-    masks.Add(mask);
+    if (!masks.Add(mask)) return false;
   }
+  return true;
 }
 
 // Before anything is made: an encrypted entry that is to be read needs a
 // password, asked for now on a terminal. 0, or the exit code.
-int ObtainDataPassword(const char* archive, ExtractionSettings& settings) {
-  if (gRunState.password[0] || !vnkx::SelectsEncryptedEntry(archive, settings)) return 0;
+int ObtainDataPassword(Run& run, const char* archive, ExtractionSettings& settings) {
+  if (run.password[0] || !vnkx::SelectsEncryptedEntry(run, archive, settings)) return 0;
   if (!platform::InputIsTerminal()) {
     PrintWarning(std::string(archive) + " holds encrypted entries: a password is needed: give -pPASSWORD or "
                  "--password=PASSWORD");
     return Code(ExitCode::Fatal);
   }
-  return AskPassword(archive) ? 0 : Code(ExitCode::Cancelled);
+  return AskPassword(run, archive) ? 0 : Code(ExitCode::Cancelled);
 }
 
 // What the run leaves to be said once it is over.
-void ReportAfterRun(const vnkx::Options& options, ExtractionSettings& settings, const Extractor& extractor) {
-  if (gRunState.cancelState != kRunning) {
+void ReportAfterRun(Run& run, const vnkx::Options& options, ExtractionSettings& settings,
+                    const Extractor& extractor) {
+  if (run.cancelState != kRunning) {
     PrintWarning("cancelled");
     return;
   }
@@ -98,27 +101,28 @@ void ReportAfterRun(const vnkx::Options& options, ExtractionSettings& settings, 
   for (size_t i = 0; i < options.members.size() && i < settings.maskMatches.Size(); i++) {
     if (settings.maskMatches[i] == 0) {
       PrintWarning(options.members[i] + ": not found in the archive");
-      SetExitCode(ExitCode::Warning);
+      run.SetExitCode(ExitCode::Warning);
     }
   }
   if (const unsigned kept = KeptExistingFiles()) {
     PrintWarning(std::to_string(kept) + (kept == 1 ? " existing file was" : " existing files were") +
                  " kept (use -y to replace, -n to keep without a word)");
   }
-  if (options.action == vnkx::Action::Test && !options.quiet && CurrentExitCode() == ExitCode::Ok) {
+  if (options.action == vnkx::Action::Test && !options.quiet && run.ExitCodeSoFar() == ExitCode::Ok) {
     std::printf("%d %s tested: no errors\n", extractor.fileCount, extractor.fileCount == 1 ? "entry" : "entries");
   }
 }
 
-int Run(vnkx::Options& options, const char* programName) {
-  StartTerminal(programName, options.quiet, options.verbose);
-  gErrorReporter.explainFailures = true;
-  gRunState.overwriteAll = options.replaceAll;
-  gRunState.skipAll = options.skipAll;
+// One vnkx run, from the archive's checks to what is said after it. Returns
+// the exit code; a terminating error has ended `run` by then.
+int RunVnkx(Run& run, vnkx::Options& options, const char* programName) {
+  run.explainFailures = true;
+  run.overwriteAll = options.replaceAll;
+  run.skipAll = options.skipAll;
   PrepareCrc32Table();
 
   // The command line's password moves into the run's one buffer.
-  CopyString(gRunState.password, options.password, sizeof gRunState.password);
+  CopySecret(run.password, options.password, sizeof run.password);
   WipeMemory(options.password, sizeof options.password);
   if (options.askPassword) {
     if (!platform::InputIsTerminal()) {
@@ -126,14 +130,14 @@ int Run(vnkx::Options& options, const char* programName) {
                    "--password=PASSWORD");
       return Code(ExitCode::Fatal);
     }
-    if (!AskPassword("the archive")) return Code(ExitCode::Cancelled);
+    if (!AskPassword(run, "the archive")) return Code(ExitCode::Cancelled);
   }
   ExtractionSettings settings;
 
   // Only a self-extractor that starts itself carries out its script.
   const bool selfExtracting = options.archive.empty();
   char archive[kNameBufferSize];
-  if (selfExtracting && !FindOwnArchive(archive)) {
+  if (selfExtracting && !FindOwnArchive(run, archive)) {
     PrintWarning(std::string("no archive given, and none is appended to ") + programName + " (see " + programName +
                  " --help)");
     return Code(ExitCode::Fatal);
@@ -145,48 +149,57 @@ int Run(vnkx::Options& options, const char* programName) {
     return Code(ExitCode::Fatal);
   }
   if (!selfExtracting) FileSystem::FullPath(options.archive.c_str(), archive);
-  if (const int failed = vnkx::CheckArchiveFile(archive)) return failed;
-  if (!selfExtracting) vnkx::StartAtFirstVolume(archive);
-  if (const int failed = vnkx::CheckArchive(archive)) return failed;
+  if (const int failed = vnkx::CheckArchiveFile(run, archive)) return failed;
+  if (!selfExtracting) vnkx::StartAtFirstVolume(run, archive);
+  if (const int failed = vnkx::CheckArchive(run, archive)) return failed;
 
-  AddMasks(options.members, settings.fileMasks);
-  if (options.members.empty()) settings.fileMasks.Add("*");
-  AddMasks(options.excludes, settings.excludeMasks);
-  if (options.action == vnkx::Action::Comment) return vnkx::PrintComment(archive);
+  if (!AddMasks(options.members, settings.fileMasks) || (options.members.empty() && !settings.fileMasks.Add("*")) ||
+      !AddMasks(options.excludes, settings.excludeMasks)) {
+    ReportMemoryError(run);
+    return Code(run.Result());
+  }
+  if (options.action == vnkx::Action::Comment) return vnkx::PrintComment(run, archive);
   if (options.action == vnkx::Action::List) {
-    if (!vnkx::ListArchive(archive, settings, options.verbose)) return Code(ExitCode::Fatal);
-    const int code = Code(CurrentExitCode());
-    if (options.members.empty() && options.excludes.empty()) vnkx::ListScriptActions(archive);
+    if (!vnkx::ListArchive(run, archive, settings, options.verbose)) return Code(ExitCode::Fatal);
+    const int code = Code(run.Result());
+    if (options.members.empty() && options.excludes.empty() && !run.Ended()) vnkx::ListScriptActions(run, archive);
     return code;
   }
-  if (options.listFirst && !vnkx::ListArchive(archive, settings, options.verbose)) return Code(ExitCode::Fatal);
-  if (const int failed = ObtainDataPassword(archive, settings)) return failed;
+  if (options.listFirst && !vnkx::ListArchive(run, archive, settings, options.verbose)) return Code(ExitCode::Fatal);
+  if (const int failed = ObtainDataPassword(run, archive, settings)) return failed;
 
   const bool runsScript = options.action == vnkx::Action::Extract && selfExtracting && !options.noRun;
-  CopyString(gShellState.commandTail, options.commandTail, sizeof gShellState.commandTail);
-  vnkx::SelfExtractorScript script(runsScript ? archive : nullptr, options);
+  ShellState shell(run);
+  CopyString(shell.commandTail, options.commandTail, sizeof shell.commandTail);
+  vnkx::SelfExtractorScript script(shell, runsScript ? archive : nullptr, options);
   std::string destination = options.destination;
   if (!script.ChooseDestination(destination)) return Code(ExitCode::Cancelled);
-  if (options.action == vnkx::Action::Extract && !EnterDestination(destination)) return Code(ExitCode::CreateFailed);
+  if (options.action == vnkx::Action::Extract && !EnterDestination(shell, destination)) {
+    return Code(ExitCode::CreateFailed);
+  }
   // From here on Ctrl+C cancels, and what was started is cleaned up.
   platform::CatchInterrupts();
   if (!script.BeforeExtraction()) return script.FailedProgramCode();
-  settings.archiveNames.Add(archive);
+  if (run.Ended()) return Code(run.Result());
   settings.testOnly = options.action == vnkx::Action::Test;
   settings.linksStayInside = options.secureLinks;
-  settings.maskMatches.SetSize(options.members.size());
+  if (!settings.archiveNames.Add(archive) || !settings.maskMatches.SetSize(options.members.size())) {
+    ReportMemoryError(run);
+    return Code(run.Result());
+  }
   for (size_t i = 0; i < options.members.size(); i++) settings.maskMatches[i] = 0;
-  ResetExitCode();
-  Extractor extractor;
+  run.ResetExitCode();
+  Extractor extractor(run);
   extractor.ExtractAll(settings);
-  ReportAfterRun(options, settings, extractor);
+  if (run.Ended()) return Code(run.Result());
+  ReportAfterRun(run, options, settings, extractor);
   script.AfterExtraction();
   if (const int failed = script.FailedProgramCode()) return failed;
-  if (CurrentExitCode() == ExitCode::Ok && gRunState.cancelState != kRunning) SetExitCode(ExitCode::Cancelled);
+  if (run.ExitCodeSoFar() == ExitCode::Ok && run.cancelState != kRunning) run.SetExitCode(ExitCode::Cancelled);
   // An error line that stored no code of its own (no password for an
   // encrypted entry, a damaged part of a split entry) still fails a script.
-  if (CurrentExitCode() == ExitCode::Ok && gRunState.errorCount > 0) SetExitCode(ExitCode::Warning);
-  return Code(CurrentExitCode());
+  if (run.ExitCodeSoFar() == ExitCode::Ok && run.errorCount > 0) run.SetExitCode(ExitCode::Warning);
+  return Code(run.Result());
 }
 
 }  // namespace
@@ -212,8 +225,16 @@ int main(int argc, char** argv) {
     case vnkx::ParseOutcome::Run:
       break;
   }
-  const int code = Run(options, programName);
-  WipeMemory(gRunState.password, sizeof gRunState.password);
-  WipeKeyCache();
-  return code;
+  StartTerminal(programName, options.quiet, options.verbose);
+  TerminalFrontEnd frontEnd;
+  FileAccess files;
+  Run run(frontEnd, files);
+  frontEnd.Attach(run);
+  const int code = RunVnkx(run, options, programName);
+  // A terminating error ended the run wherever it happened; what it left
+  // half-done is gone by now, and it is said once.
+  if (!run.Ended()) return code;
+  run.CloseAllFiles();
+  frontEnd.FinalWait();
+  return Code(run.Result());
 }

@@ -4,8 +4,10 @@
 
 #include "app/delete_matching.h"
 #include "app/shortcuts.h"
+#include "app/win32/module_state.h"
 #include "app/win32/setup_actions.h"
 #include "resource_ids.h"
+#include "support/run.h"
 
 namespace vnk {
 
@@ -73,12 +75,14 @@ void DialogScriptHost::WriteSavedDestination(const char* valueName, const char* 
   RegCloseKey(key);
 }
 
-void DialogScriptHost::RunProgram(char* command, bool isPresetup) { vnk::RunProgram(command, isPresetup); }
+void DialogScriptHost::RunProgram(char* command, bool isPresetup) {
+  vnk::RunProgram(module_.shell, command, isPresetup);
+}
 
-void DialogScriptHost::DeleteMatching(const char* mask) { vnk::DeleteMatching(mask); }
+void DialogScriptHost::DeleteMatching(const char* mask) { vnk::DeleteMatching(module_.shell.run, mask); }
 
 void DialogScriptHost::CreateShortcutFromFields(const char* const fields[6]) {
-  vnk::CreateShortcutFromFields(fields, ShortcutKind::ShellLink);
+  vnk::CreateShortcutFromFields(module_.shell.run, fields, ShortcutKind::ShellLink);
 }
 
 }  // namespace vnk

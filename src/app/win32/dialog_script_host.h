@@ -7,9 +7,12 @@
 
 namespace vnk {
 
+struct ModuleState;
+
 class DialogScriptHost final : public ScriptHost {
  public:
-  explicit DialogScriptHost(HWND window) : window_(window) {}
+  // `window`: the dialog of the pass, or null for the Setup pass.
+  DialogScriptHost(ModuleState& module, HWND window) : module_(module), window_(window) {}
 
   void SetTitle(const char* title) override;
   void SetDestination(const char* folder) override;
@@ -24,6 +27,7 @@ class DialogScriptHost final : public ScriptHost {
   void CreateShortcutFromFields(const char* const fields[6]) override;
 
  private:
+  ModuleState& module_;
   HWND window_;
 };
 

@@ -26,13 +26,10 @@
 #include "app/browser_document.h"
 #include "app/win32/browser_site.h"
 #include "app/win32/text_view.h"
+#include "app/win32/ui_components.h"
 #include "support/format_text.h"
-#include "support/user_interface.h"
 
 namespace vnk {
-
-HtmlView gStartView;
-HtmlView gLicenseView;
 
 namespace {
 
@@ -155,7 +152,7 @@ IDispatch* WaitForDocument(IWebBrowser2* browser) {
     if (SUCCEEDED(browser->get_Document(&document)) && document) return document;
     if (GetTickCount() - start >= kDocumentWaitMs) return nullptr;
     MsgWaitForMultipleObjectsEx(0, nullptr, kDocumentPollMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-    PumpOneMessage();
+    PumpOneWindowMessage();
   }
 }
 

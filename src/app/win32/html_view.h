@@ -20,11 +20,6 @@ struct HtmlView {
   bool loaded = false;            // the browser holds the text
 };
 
-// The views of the start dialog's text area and of the license text; they
-// live as long as the process.
-extern HtmlView gStartView;
-extern HtmlView gLicenseView;
-
 // Shows `text` (plain or HTML) in place of `textControl`. The text stays the
 // caller's and may be freed when the call returns.
 void ShowText(HtmlView& view, HWND textControl, HINSTANCE instance, const char* text);

@@ -5,8 +5,10 @@
 
 namespace vnk {
 
+struct ModuleState;
+
 // 1 when accepted (also at once, without showing anything, when the script
 // has no License command), 0 when declined.
-INT_PTR RunLicenseDialog(HWND owner);
+INT_PTR RunLicenseDialog(ModuleState& module, HWND owner);
 
 }  // namespace vnk

@@ -2,17 +2,30 @@
 // versions would pull the whole exception runtime into the module (about
 // 150 KiB, more than a third of what the module may weigh) for failures the
 // module handles its own way.
+#include <windows.h>
+
 #include <cstdint>
 #include <new>
 
 #include "platform/platform.h"
+#include "support/exit_code.h"
 #include "support/memory.h"
 
-// Every allocation comes from the process heap, and running out of memory is
-// terminating ("Not enough memory", exit code 8): the throwing forms never
-// return null.
-void* operator new(std::size_t size) { return vnk::AllocateOrDie(size); }
-void* operator new[](std::size_t size) { return vnk::AllocateOrDie(size); }
+namespace {
+
+// The module's own objects (the browser's site, the shell's helpers) are few
+// and small; without memory for one the module cannot go on, and ends with
+// the out-of-memory code. The throwing forms of new never return null.
+void* AllocateOrEnd(std::size_t size) {
+  void* block = vnk::AllocateMemory(size);
+  if (!block) ExitProcess(static_cast<UINT>(vnk::ExitCode::OutOfMemory));
+  return block;
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return AllocateOrEnd(size); }
+void* operator new[](std::size_t size) { return AllocateOrEnd(size); }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return vnk::platform::HeapAllocate(size); }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return vnk::platform::HeapAllocate(size); }
 

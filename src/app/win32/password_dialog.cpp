@@ -2,24 +2,26 @@
 // ShowPasswordPrompt: asks for the password of an encrypted file or header.
 #include <windows.h>
 
-#include "app/shell_state.h"
 #include "app/win32/dialog_layout_hook.h"
+#include "app/win32/module_state.h"
+#include "app/win32/prompt_dialogs.h"
 #include "base/strings.h"
 #include "resource_ids.h"
-#include "support/user_interface.h"
 
 namespace vnk {
 
 namespace {
 
-struct PasswordRequest {
+struct PasswordRequest : DialogRequest {
+  PasswordRequest(const char* name, char* buffer, size_t bufferSize)
+      : fileName(name), password(buffer), size(bufferSize) {}
   const char* fileName;
   char* password;
   size_t size;
 };
 
 INT_PTR CALLBACK PasswordDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  DialogLayoutHook(dialog, message, "GETPASSWORD1");
+  DialogLayoutHook(dialog, message, lParam, "GETPASSWORD1");
   if (message == WM_INITDIALOG) {
     SetWindowLongPtrA(dialog, DWLP_USER, lParam);
     SetDlgItemTextA(dialog, IDC_PASSWORD_FILE, reinterpret_cast<PasswordRequest*>(lParam)->fileName);
@@ -41,11 +43,10 @@ INT_PTR CALLBACK PasswordDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
 
 }  // namespace
 
-bool ShowPasswordPrompt(const char* fileName, char* password, size_t size) {
-  PasswordRequest request{fileName, password, size < kPasswordSize ? size : kPasswordSize};
-  return DialogBoxParamA(static_cast<HINSTANCE>(gShellState.instance), "GETPASSWORD1",
-                         static_cast<HWND>(gShellState.mainWindow), PasswordDialogProc,
-                         reinterpret_cast<LPARAM>(&request)) == 1;
+bool RunPasswordDialog(ModuleState& module, const char* fileName, char* password, size_t size) {
+  PasswordRequest request(fileName, password, size < kPasswordSize ? size : kPasswordSize);
+  return RunModuleDialog(module, "GETPASSWORD1", static_cast<HWND>(module.shell.mainWindow), PasswordDialogProc,
+                         request) == 1;
 }
 
 }  // namespace vnk

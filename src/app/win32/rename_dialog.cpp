@@ -2,10 +2,10 @@
 // asks for the name under which to extract a file that already exists.
 #include <windows.h>
 
-#include "app/shell_state.h"
 #include "app/win32/dialog_layout_hook.h"
+#include "app/win32/module_state.h"
+#include "app/win32/prompt_dialogs.h"
 #include "resource_ids.h"
-#include "support/user_interface.h"
 
 namespace vnk {
 
@@ -14,11 +14,16 @@ namespace {
 // The new name is taken with at most 79 characters.
 constexpr int kNewNameSize = 80;
 
+struct RenameRequest : DialogRequest {
+  explicit RenameRequest(char* fileName) : name(fileName) {}
+  char* name;  // kNameBufferSize bytes
+};
+
 INT_PTR CALLBACK RenameDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  DialogLayoutHook(dialog, message, "RENAMEDLG");
+  DialogLayoutHook(dialog, message, lParam, "RENAMEDLG");
   if (message == WM_INITDIALOG) {
     SetWindowLongPtrA(dialog, DWLP_USER, lParam);
-    const char* name = reinterpret_cast<const char*>(lParam);
+    const char* name = reinterpret_cast<const RenameRequest*>(lParam)->name;
     SetDlgItemTextA(dialog, IDC_RENAME_OLD_NAME, name);
     SetDlgItemTextA(dialog, IDC_RENAME_NEW_NAME, name);
     return TRUE;
@@ -26,8 +31,8 @@ INT_PTR CALLBACK RenameDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
   if (message != WM_COMMAND) return FALSE;
   switch (LOWORD(wParam)) {
     case IDOK:
-      GetDlgItemTextA(dialog, IDC_RENAME_NEW_NAME, reinterpret_cast<char*>(GetWindowLongPtrA(dialog, DWLP_USER)),
-                      kNewNameSize);
+      GetDlgItemTextA(dialog, IDC_RENAME_NEW_NAME,
+                      reinterpret_cast<RenameRequest*>(GetWindowLongPtrA(dialog, DWLP_USER))->name, kNewNameSize);
       EndDialog(dialog, 1);
       return TRUE;
     case IDCANCEL:
@@ -39,10 +44,10 @@ INT_PTR CALLBACK RenameDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
 
 }  // namespace
 
-bool ShowRenamePrompt(char* name) {
-  return DialogBoxParamA(static_cast<HINSTANCE>(gShellState.instance), "RENAMEDLG",
-                         static_cast<HWND>(gShellState.mainWindow), RenameDialogProc,
-                         reinterpret_cast<LPARAM>(name)) == 1;
+bool RunRenameDialog(ModuleState& module, char* name) {
+  RenameRequest request(name);
+  return RunModuleDialog(module, "RENAMEDLG", static_cast<HWND>(module.shell.mainWindow), RenameDialogProc,
+                         request) == 1;
 }
 
 }  // namespace vnk

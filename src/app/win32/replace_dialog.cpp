@@ -6,46 +6,45 @@
 #include <shellapi.h>
 
 #include "app/prompt_texts.h"
-#include "app/shell_state.h"
 #include "app/win32/dialog_layout_hook.h"
+#include "app/win32/module_state.h"
+#include "app/win32/prompt_dialogs.h"
 #include "base/strings.h"
 #include "resource_ids.h"
 #include "support/format_text.h"
+#include "vnk/front_end.h"
 #include "support/message_text.h"
 #include "support/path_names.h"
-#include "support/user_interface.h"
+#include "support/run.h"
 
 namespace vnk {
 
 namespace {
 
-struct ReplaceRequest {
+struct ReplaceRequest : DialogRequest {
+  ReplaceRequest(const char* fileName, uint32_t size, uint32_t time) : name(fileName), newSize(size), newTime(time) {}
   const char* name;
   uint32_t newSize;
   uint32_t newTime;  // DOS date in the high 16 bits, time in the low 16
 };
 
-// The user's thousands separator, read once it is known.
+// The user's thousands separator.
 char ThousandsSeparator() {
-  static char separator = 0;
-  if (!separator) {
-    char setting[100] = {};
-    GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, setting, sizeof setting);
-    separator = setting[0];
-  }
-  return separator;
+  char setting[100] = {};
+  GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, setting, sizeof setting);
+  return setting[0];
 }
 
-void ShowSize(HWND dialog, int control, uint64_t size) {
+void ShowSize(const Run& run, HWND dialog, int control, uint64_t size) {
   char number[32];
   char text[300];
   FormatSize(size, ThousandsSeparator(), number, sizeof number);
-  FormatText(text, sizeof text, "%s %s", number, LoadMessageText(kTextBytes));
+  FormatText(text, sizeof text, "%s %s", number, run.Text(kTextBytes));
   SetDlgItemTextA(dialog, control, text);
 }
 
 // "modified on", the user's short date and the time without seconds.
-void ShowDate(HWND dialog, int control, const FILETIME& localTime) {
+void ShowDate(const Run& run, HWND dialog, int control, const FILETIME& localTime) {
   SYSTEMTIME time;
   if (!FileTimeToSystemTime(&localTime, &time)) return;
   char date[50] = {};
@@ -53,11 +52,12 @@ void ShowDate(HWND dialog, int control, const FILETIME& localTime) {
   GetDateFormatA(LOCALE_USER_DEFAULT, 0, &time, nullptr, date, sizeof date);
   GetTimeFormatA(LOCALE_USER_DEFAULT, TIME_NOSECONDS, &time, nullptr, clock, sizeof clock);
   char text[400];
-  FormatText(text, sizeof text, "%s %s %s", LoadMessageText(kTextModifiedOn), date, clock);
+  FormatText(text, sizeof text, "%s %s %s", run.Text(kTextModifiedOn), date, clock);
   SetDlgItemTextA(dialog, control, text);
 }
 
 void InitReplaceDialog(HWND dialog, const ReplaceRequest& request) {
+  const Run& run = request.module->shell.run;
   char name[kNameBufferSize];
   CopyString(name, request.name, sizeof name);
   SlashesToBackslashes(name);
@@ -72,18 +72,18 @@ void InitReplaceDialog(HWND dialog, const ReplaceRequest& request) {
   FindClose(search);
   FILETIME localTime;
   FileTimeToLocalFileTime(&existing.ftLastWriteTime, &localTime);
-  ShowDate(dialog, IDC_REPLACE_OLD_DATE, localTime);
+  ShowDate(run, dialog, IDC_REPLACE_OLD_DATE, localTime);
   const bool isFolder = (existing.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   if (!isFolder) {
-    ShowSize(dialog, IDC_REPLACE_OLD_SIZE, (uint64_t{existing.nFileSizeHigh} << 32) | existing.nFileSizeLow);
+    ShowSize(run, dialog, IDC_REPLACE_OLD_SIZE, (uint64_t{existing.nFileSizeHigh} << 32) | existing.nFileSizeLow);
   }
   SendDlgItemMessageA(dialog, IDC_REPLACE_NEW_ICON, STM_SETICON, reinterpret_cast<WPARAM>(shellInfo.hIcon), 0);
   // DOS times are local already.
   FILETIME newTime;
   if (DosDateTimeToFileTime(HIWORD(request.newTime), LOWORD(request.newTime), &newTime)) {
-    ShowDate(dialog, IDC_REPLACE_NEW_DATE, newTime);
+    ShowDate(run, dialog, IDC_REPLACE_NEW_DATE, newTime);
   }
-  if (!isFolder || request.newSize != 0) ShowSize(dialog, IDC_REPLACE_NEW_SIZE, request.newSize);
+  if (!isFolder || request.newSize != 0) ShowSize(run, dialog, IDC_REPLACE_NEW_SIZE, request.newSize);
 }
 
 // What each button ends the dialog with; the close box and Esc cancel.
@@ -107,7 +107,7 @@ int ChoiceOf(int control) {
 }
 
 INT_PTR CALLBACK ReplaceDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  DialogLayoutHook(dialog, message, "REPLACEFILEDLG");
+  DialogLayoutHook(dialog, message, lParam, "REPLACEFILEDLG");
   if (message == WM_INITDIALOG) {
     InitReplaceDialog(dialog, *reinterpret_cast<const ReplaceRequest*>(lParam));
     return TRUE;
@@ -124,11 +124,10 @@ INT_PTR CALLBACK ReplaceDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
 
 }  // namespace
 
-int ShowReplacePrompt(const char* name, uint32_t newSize, uint32_t newTime) {
-  ReplaceRequest request{name, newSize, newTime};
-  INT_PTR choice = DialogBoxParamA(static_cast<HINSTANCE>(gShellState.instance), "REPLACEFILEDLG",
-                                   static_cast<HWND>(gShellState.mainWindow), ReplaceDialogProc,
-                                   reinterpret_cast<LPARAM>(&request));
+int RunReplaceDialog(ModuleState& module, const char* name, uint32_t newSize, uint32_t newTime) {
+  ReplaceRequest request(name, newSize, newTime);
+  const INT_PTR choice = RunModuleDialog(module, "REPLACEFILEDLG", static_cast<HWND>(module.shell.mainWindow),
+                                         ReplaceDialogProc, request);
   return choice > 0 ? static_cast<int>(choice) : 0;
 }
 

@@ -7,16 +7,15 @@
 #include "app/win32/setup_actions.h"
 
 #include "app/program_command.h"
-#include "app/sfx_settings.h"
 #include "app/shell_state.h"
 #include "base/strings.h"
 #include "platform/platform.h"
 
 namespace vnk {
 
-void RunProgram(char* command, bool isPresetup) {
+void RunProgram(ShellState& shell, char* command, bool isPresetup) {
   ProgramCommand prepared;
-  if (!PrepareProgramCommand(command, kScriptLineSize, gShellState.commandTail, isPresetup, true, &prepared)) return;
+  if (!PrepareProgramCommand(command, kScriptLineSize, shell.commandTail, isPresetup, true, &prepared)) return;
   platform::ProgramRequest request{prepared.program, prepared.parameters, prepared.verb, false};
   platform::ProcessId process = platform::kNoProcess;
   if (!platform::StartProgram(request, &process)) {
@@ -26,9 +25,10 @@ void RunProgram(char* command, bool isPresetup) {
     request.systemMessages = true;
     if (!platform::StartProgram(request, &process)) return;
   }
-  if (isPresetup || gSfxSettings.tempMode) platform::WaitForProgram(process, gShellState.mainWindow);
+  const bool tempMode = shell.settings.tempMode;
+  if (isPresetup || tempMode) platform::WaitForProgram(process, shell.mainWindow);
   platform::ReleaseProgram(process);
-  if (const uint32_t pause = PauseAfterProgram(prepared.program, isPresetup, gSfxSettings.tempMode)) {
+  if (const uint32_t pause = PauseAfterProgram(prepared.program, isPresetup, tempMode)) {
     platform::Pause(pause);
   }
 }

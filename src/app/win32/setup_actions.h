@@ -5,8 +5,10 @@
 
 namespace vnk {
 
+struct ShellState;
+
 // `command` is the script's value buffer (kScriptLineSize bytes), which is
 // changed in place: the command tail is appended and the program split off.
-void RunProgram(char* command, bool isPresetup);
+void RunProgram(ShellState& shell, char* command, bool isPresetup);
 
 }  // namespace vnk

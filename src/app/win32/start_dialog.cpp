@@ -10,31 +10,36 @@
 // state, which the run acts on at its next check. In silent mode 1 Install is
 // sent from the initialisation, so a clean run ends the dialog before it was
 // ever shown.
+//
+// A terminating error ends the run wherever it happens (reading the script,
+// a script pass, the extraction); the dialog then shows its log with a Close
+// button (the final wait) and ends, and Main ends the module with the
+// error's code.
 #include "app/win32/start_dialog.h"
 
 #include <windows.h>
 #include <commctrl.h>
 #include <richedit.h>
 
+#include <initializer_list>
+
 #include "app/extraction_run.h"
 #include "app/script.h"
-#include "app/sfx_settings.h"
-#include "app/shell_state.h"
 #include "app/start_dialog_rules.h"
 #include "app/temp_folder.h"
 #include "app/win32/destination_services.h"
 #include "app/win32/dialog_layout_hook.h"
 #include "app/win32/dialog_script_host.h"
-#include "app/win32/html_view.h"
 #include "app/win32/license_dialog.h"
+#include "app/win32/module_state.h"
 #include "app/win32/text_view.h"
 #include "base/strings.h"
 #include "resource_ids.h"
-#include "support/error_reporter.h"
 #include "support/format_text.h"
+#include "vnk/front_end.h"
 #include "support/memory.h"
 #include "support/message_text.h"
-#include "support/run_state.h"
+#include "support/run.h"
 
 namespace vnk {
 
@@ -52,68 +57,90 @@ void PrepareTextArea(HWND dialog) {
   }
 }
 
-void ShowStartText(HWND dialog, const char* text) {
-  ShowText(gStartView, GetDlgItem(dialog, IDC_START_TEXT), static_cast<HINSTANCE>(gShellState.instance), text);
+ModuleState& ModuleOf(HWND dialog) {
+  return *reinterpret_cast<DialogRequest*>(GetWindowLongPtrA(dialog, DWLP_USER))->module;
+}
+
+// After a terminating error: the log with a Close button until the user
+// closes it, then the dialog ends. True when the run has ended.
+bool EndedRunClosesDialog(ModuleState& module, HWND dialog) {
+  Run& run = module.shell.run;
+  if (!run.Ended()) return false;
+  run.CloseAllFiles();
+  run.frontEnd.FinalWait();
+  EndDialog(dialog, 0);
+  return true;
+}
+
+void ShowStartText(ModuleState& module, HWND dialog, const char* text) {
+  ShowText(module.startView, GetDlgItem(dialog, IDC_START_TEXT), static_cast<HINSTANCE>(module.shell.instance), text);
 }
 
 // The script's passes of the dialog's initialisation: the start text, title
 // and destination, the license, the temporary folder. False when the dialog
-// has ended (license declined).
-bool RunStartPasses(HWND dialog) {
-  DialogScriptHost host(dialog);
-  RunScript(host, gShellState.comment, kPassDialog);
-  if (gSfxSettings.startText) {
-    if (gSfxSettings.silent == 0) ShowStartText(dialog, gSfxSettings.startText);
-    FreeMemory(gSfxSettings.startText);
-    gSfxSettings.startText = nullptr;
+// has ended (license declined, or the run ended).
+bool RunStartPasses(ModuleState& module, HWND dialog) {
+  ShellState& shell = module.shell;
+  SfxSettings& settings = shell.settings;
+  DialogScriptHost host(module, dialog);
+  RunScript(shell, host, shell.comment, kPassDialog);
+  if (EndedRunClosesDialog(module, dialog)) return false;
+  if (settings.startText) {
+    if (settings.silent == 0) ShowStartText(module, dialog, settings.startText);
+    FreeMemory(settings.startText);
+    settings.startText = nullptr;
   }
-  if (gSfxSettings.silent != 1 && RunLicenseDialog(dialog) == 0) {
-    gRunState.cancelState = kCancelRequested;
+  if (settings.silent != 1 && RunLicenseDialog(module, dialog) == 0) {
+    if (EndedRunClosesDialog(module, dialog)) return false;
+    shell.run.cancelState = kCancelRequested;
     EndDialog(dialog, 1);
     return false;
   }
-  RunScript(host, gShellState.comment, kPassTempFolder);
-  return true;
+  RunScript(shell, host, shell.comment, kPassTempFolder);
+  return !EndedRunClosesDialog(module, dialog);
 }
 
-void InitStartDialog(HWND dialog) {
-  gShellState.mainWindow = dialog;
-  gShellState.promptOwner = dialog;
-  if (gShellState.icon) SendMessageA(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(gShellState.icon));
-  if (gShellState.bitmap) {
-    SendDlgItemMessageA(dialog, IDC_START_PICTURE, STM_SETIMAGE, IMAGE_BITMAP,
-                        reinterpret_cast<LPARAM>(gShellState.bitmap));
+void InitStartDialog(ModuleState& module, HWND dialog) {
+  ShellState& shell = module.shell;
+  const SfxSettings& settings = shell.settings;
+  shell.mainWindow = dialog;
+  shell.promptOwner = dialog;
+  if (shell.icon) SendMessageA(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(shell.icon));
+  if (shell.bitmap) {
+    SendDlgItemMessageA(dialog, IDC_START_PICTURE, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(shell.bitmap));
   }
   PrepareTextArea(dialog);
   char folder[kNameBufferSize];
   if (GetCurrentDirectoryA(sizeof folder, folder)) SetDlgItemTextA(dialog, IDC_START_DESTINATION, folder);
   EnableAutoComplete(GetDlgItem(dialog, IDC_START_DESTINATION));
 
-  gShellState.logStarted = false;
-  ReadComment(gShellState.modulePath);
-  const bool hasScript = gShellState.commentLength > 0;
+  shell.logStarted = false;
+  ReadComment(shell, shell.modulePath);
+  if (EndedRunClosesDialog(module, dialog)) return;
+  const bool hasScript = shell.commentLength > 0;
   if (hasScript) {
-    DialogScriptHost host(dialog);
-    RunScript(host, gShellState.comment, kPassEarly);
+    DialogScriptHost host(module, dialog);
+    RunScript(shell, host, shell.comment, kPassEarly);
+    if (EndedRunClosesDialog(module, dialog)) return;
   }
   // Messages logged while the comment was read stay visible.
-  if (!gShellState.logStarted && gSfxSettings.silent == 0) {
+  if (!shell.logStarted && settings.silent == 0) {
     char text[kDefaultTextSize];
-    BuildDefaultStartText(text, sizeof text);
-    ShowStartText(dialog, text);
+    BuildDefaultStartText(shell.run, text, sizeof text);
+    ShowStartText(module, dialog, text);
   }
-  if (hasScript && !RunStartPasses(dialog)) return;
+  if (hasScript && !RunStartPasses(module, dialog)) return;
 
-  if (gSfxSettings.silent == 2) EnableWindow(GetDlgItem(dialog, IDC_START_DESTINATION), FALSE);
-  if (gSfxSettings.tempMode) {
+  if (settings.silent == 2) EnableWindow(GetDlgItem(dialog, IDC_START_DESTINATION), FALSE);
+  if (settings.tempMode) {
     EnableWindow(GetDlgItem(dialog, IDC_START_DESTINATION), FALSE);
     EnableWindow(GetDlgItem(dialog, IDC_START_BROWSE), FALSE);
   }
-  if (gSfxSettings.silent != 0 && gRunState.cancelState == kRunning) {
+  if (settings.silent != 0 && shell.run.cancelState == kRunning) {
     // Mode 1 runs right here, before the dialog is shown. The other modes
     // start once it is visible: the dialog manager would show it only when
     // no message waits, that is after the whole run.
-    if (gSfxSettings.silent == 1) {
+    if (settings.silent == 1) {
       SendMessageA(dialog, WM_COMMAND, IDOK, 0);
     } else {
       ShowWindow(dialog, SW_SHOWNORMAL);
@@ -122,8 +149,8 @@ void InitStartDialog(HWND dialog) {
   }
 }
 
-void ShowErrorBox(HWND dialog, const char* text) {
-  MessageBoxA(dialog, text, LoadMessageText(kTextError), MB_OK | MB_ICONEXCLAMATION);
+void ShowErrorBox(const Run& run, HWND dialog, const char* text) {
+  MessageBoxA(dialog, text, run.Text(kTextError), MB_OK | MB_ICONEXCLAMATION);
 }
 
 void EnableRunControls(HWND dialog, BOOL enable) {
@@ -134,88 +161,99 @@ void EnableRunControls(HWND dialog, BOOL enable) {
 
 // Creates and enters the destination; false (after telling the user) when
 // that is impossible.
-bool EnterDestination(HWND dialog, char* destination) {
-  if (MakeAndEnterDestination(destination)) return true;
+bool EnterDestination(ModuleState& module, HWND dialog, char* destination) {
+  Run& run = module.shell.run;
+  if (MakeAndEnterDestination(module.shell, destination)) return true;
   char message[kNameBufferSize + 300];
-  FormatText(message, sizeof message, "\"%s\"\n%s", destination, LoadMessageText(kTextFolderNotAccessible));
-  SetExitCode(ExitCode::Warning);
-  ShowErrorBox(dialog, message);
-  gRunState.errorCount++;
+  FormatText(message, sizeof message, "\"%s\"\n%s", destination, run.Text(kTextFolderNotAccessible));
+  run.SetExitCode(ExitCode::Warning);
+  ShowErrorBox(run, dialog, message);
+  run.errorCount++;
   return false;
 }
 
-void PressInstall(HWND dialog) {
+void PressInstall(ModuleState& module, HWND dialog) {
+  ShellState& shell = module.shell;
+  Run& run = shell.run;
   char destination[kNameBufferSize];
   GetDlgItemTextA(dialog, IDC_START_DESTINATION, destination, sizeof destination);
-  if (gShellState.closeMode) {
-    if (gShellState.terminated) gRunState.cancelState = kClosing;
+  if (shell.closeMode) {
+    if (shell.terminated) run.cancelState = kClosing;
     EndDialog(dialog, 1);
     return;
   }
   // The button is disabled during a run; Enter must not start a second one.
-  if (gShellState.extracting) return;
+  if (shell.extracting) return;
 
   HWND textArea = GetDlgItem(dialog, IDC_START_TEXT);
-  if (gRunState.errorCount == 0) {
+  if (run.errorCount == 0) {
     SendMessageA(textArea, EM_SETSEL, 0, -1);
     SendMessageA(textArea, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(""));
   }
   SetFocus(textArea);
-  if (!EnterDestination(dialog, destination)) {
+  if (!EnterDestination(module, dialog, destination)) {
     EndDialog(dialog, 0);
     return;
   }
-  DialogScriptHost host(dialog);
-  SaveDestinationPath(host, destination);
+  DialogScriptHost host(module, dialog);
+  SaveDestinationPath(shell.settings, host, destination);
 
-  gShellState.extracting = true;
+  shell.extracting = true;
   EnableRunControls(dialog, FALSE);
-  RunScript(host, gShellState.comment, kPassPresetup);
-  RunScript(host, gShellState.comment, kPassDelete);
+  for (ScriptPass pass : {kPassPresetup, kPassDelete}) {
+    RunScript(shell, host, shell.comment, pass);
+    if (EndedRunClosesDialog(module, dialog)) return;
+  }
   // The extraction run's exit code counts its own failures only; a Delete
   // mask refused before it still makes the installation end with a warning.
-  const ExitCode beforeExtraction = CurrentExitCode();
-  RunExtraction(gShellState.modulePath);
-  SetExitCode(beforeExtraction);
-  RunScript(host, gShellState.comment, kPassShortcut);
+  const ExitCode beforeExtraction = run.ExitCodeSoFar();
+  RunExtraction(run, shell.modulePath);
+  if (EndedRunClosesDialog(module, dialog)) return;
+  const ExitCode extraction = run.ExitCodeSoFar();
+  run.ResetExitCode();
+  run.SetExitCode(ExitCodeAfterExtraction(beforeExtraction, extraction));
+  RunScript(shell, host, shell.comment, kPassShortcut);
+  if (EndedRunClosesDialog(module, dialog)) return;
   EnableWindow(GetDlgItem(dialog, IDOK), TRUE);
-  gShellState.extracting = false;
+  shell.extracting = false;
 
-  if (gRunState.errorCount == 0) {
+  if (run.errorCount == 0) {
     EndDialog(dialog, 1);
     return;
   }
   // The dialog stays with its log until the user closes it.
-  gShellState.closeMode = true;
-  SetDlgItemTextA(dialog, IDOK, LoadMessageText(kTextClose));
-  ShowErrorBox(dialog, LoadMessageText(SummaryTextId(CurrentExitCode())));
+  shell.closeMode = true;
+  SetDlgItemTextA(dialog, IDOK, run.Text(kTextClose));
+  ShowErrorBox(run, dialog, run.Text(SummaryTextId(run.ExitCodeSoFar())));
 }
 
-void PressBrowse(HWND dialog) {
+void PressBrowse(ModuleState& module, HWND dialog) {
   char folder[kNameBufferSize];
-  if (BrowseForFolder(dialog, LoadMessageText(kTextSelectDestinationFolder), folder)) {
+  if (BrowseForFolder(dialog, module.shell.run.Text(kTextSelectDestinationFolder), folder)) {
     SetDlgItemTextA(dialog, IDC_START_DESTINATION, folder);
   }
 }
 
-INT_PTR CALLBACK StartDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM /*lParam*/) {
-  DialogLayoutHook(dialog, message, "STARTDLG");
+INT_PTR CALLBACK StartDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  DialogLayoutHook(dialog, message, lParam, "STARTDLG");
   if (message == WM_INITDIALOG) {
-    InitStartDialog(dialog);
+    SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+    InitStartDialog(ModuleOf(dialog), dialog);
     // The focus starts on Install: in the text area it would select the text.
     SetFocus(GetDlgItem(dialog, IDOK));
     return FALSE;
   }
   if (message != WM_COMMAND) return FALSE;
+  ModuleState& module = ModuleOf(dialog);
   switch (LOWORD(wParam)) {
     case IDOK:
-      PressInstall(dialog);
+      PressInstall(module, dialog);
       return TRUE;
     case IDCANCEL:
-      if (PressCancel()) EndDialog(dialog, 0);
+      if (PressCancel(module.shell)) EndDialog(dialog, 0);
       return TRUE;
     case IDC_START_BROWSE:
-      PressBrowse(dialog);
+      PressBrowse(module, dialog);
       return TRUE;
   }
   return FALSE;
@@ -223,8 +261,9 @@ INT_PTR CALLBACK StartDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
 
 }  // namespace
 
-void RunStartDialog() {
-  DialogBoxParamA(static_cast<HINSTANCE>(gShellState.instance), "STARTDLG", nullptr, StartDialogProc, 0);
+void RunStartDialog(ModuleState& module) {
+  DialogRequest request;
+  RunModuleDialog(module, "STARTDLG", nullptr, StartDialogProc, request);
 }
 
 }  // namespace vnk

@@ -6,7 +6,10 @@
 
 namespace vnk {
 
-// Runs the start dialog modally; returns when it has ended.
-void RunStartDialog();
+struct ModuleState;
+
+// Runs the start dialog modally; returns when it has ended. A run ended by
+// a terminating error has had its final wait by then (Run::Ended).
+void RunStartDialog(ModuleState& module);
 
 }  // namespace vnk

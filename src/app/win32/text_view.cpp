@@ -61,9 +61,10 @@ void ReplaceSelection(HWND area, const char* text) {
   SendMessageA(area, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text));
 }
 
-void ShowRichRendering(HWND area, const char* html) {
+// False, with nothing shown, when the rendering found no memory.
+bool ShowRichRendering(HWND area, const char* html) {
   RichText rich;
-  HtmlToRichText(html, &rich);
+  if (!HtmlToRichText(html, &rich)) return false;
   SendMessageA(area, WM_SETREDRAW, FALSE, 0);
   SendMessageA(area, EM_SETSEL, 0, -1);
   ReplaceSelection(area, "");
@@ -87,6 +88,7 @@ void ShowRichRendering(HWND area, const char* html) {
   SendMessageA(area, EM_SCROLLCARET, 0, 0);
   SendMessageA(area, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(area, nullptr, TRUE);
+  return true;
 }
 
 // The plain rendering: plain text is made HTML first, so that both kinds
@@ -128,13 +130,10 @@ bool ReplaceWithRichEdit(HWND dialog, int id) {
 }
 
 void ShowTextWithoutBrowser(HWND control, const char* text) {
-  if (IsHtmlText(text) && IsRichEdit(control)) {
-    ShowRichRendering(control, text);
-  } else {
-    // An earlier formatted text must not leave its formats behind.
-    ResetRichFormat(control);
-    ShowPlainRendering(control, text);
-  }
+  if (IsHtmlText(text) && IsRichEdit(control) && ShowRichRendering(control, text)) return;
+  // An earlier formatted text must not leave its formats behind.
+  ResetRichFormat(control);
+  ShowPlainRendering(control, text);
 }
 
 void ResetRichFormat(HWND area) {

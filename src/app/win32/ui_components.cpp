@@ -8,11 +8,11 @@
 
 namespace vnk {
 
-void InitUiComponents() {
+void InitUiComponents(ShellState& shell) {
   // Either rich-edit module may be missing; the start dialog then keeps its
   // plain edit control as the text area.
-  gShellState.richEditModules[0] = LoadLibraryA("riched32.dll");
-  gShellState.richEditModules[1] = LoadLibraryA("riched20.dll");
+  shell.richEditModules[0] = LoadLibraryA("riched32.dll");
+  shell.richEditModules[1] = LoadLibraryA("riched20.dll");
   InitCommonControls();
   // The destination's auto-completion and the new-style folder browser are
   // COM objects: they need OLE on this thread before the start dialog opens.
@@ -30,9 +30,18 @@ void InitUiComponents() {
   FreeLibrary(commonControls);
 }
 
-void FreeUiComponents() {
+void PumpOneWindowMessage() {
+  MSG message;
+  if (!PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE)) return;
+  if (GetMessageA(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+}
+
+void FreeUiComponents(ShellState& shell) {
   OleUninitialize();
-  for (void*& module : gShellState.richEditModules) {
+  for (void*& module : shell.richEditModules) {
     if (module) FreeLibrary(static_cast<HMODULE>(module));
     module = nullptr;
   }

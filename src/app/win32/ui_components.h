@@ -3,7 +3,13 @@
 
 namespace vnk {
 
-void InitUiComponents();
-void FreeUiComponents();
+struct ShellState;
+
+void InitUiComponents(ShellState& shell);
+void FreeUiComponents(ShellState& shell);
+
+// Handles at most one pending window message of this thread; returns at
+// once when none waits.
+void PumpOneWindowMessage();
 
 }  // namespace vnk

@@ -55,10 +55,6 @@ using posix::NativeName;
 
 namespace {
 
-// The resolved confinement folder, without a trailing "/" (except for "/").
-bool gConfined = false;
-char gConfinement[PATH_MAX];
-
 // A last component no file can have: empty, or the folder's own "." and "..".
 bool IsRefusedLeaf(const char* path) {
   const char* leaf = NativeLeaf(path);
@@ -66,46 +62,14 @@ bool IsRefusedLeaf(const char* path) {
   return false;
 }
 
-// True when a changing operation on `path` stays inside the confinement
-// folder; otherwise false with errno set (EACCES, or ENOENT when a folder of
-// the path is missing).
-bool IsWriteAllowed(const char* path) {
-  if (!gConfined) return true;
-  const char* leaf = NativeLeaf(path);
-  if (!leaf[0] || std::strcmp(leaf, ".") == 0 || std::strcmp(leaf, "..") == 0) {
-    errno = EACCES;
-    return false;
-  }
-  char parent[4096];
-  size_t parentLength = static_cast<size_t>(leaf - path);
-  if (parentLength == 0) {
-    std::strcpy(parent, ".");
-  } else if (parentLength == 1) {
-    std::strcpy(parent, "/");
-  } else {
-    std::memcpy(parent, path, parentLength - 1);
-    parent[parentLength - 1] = 0;
-  }
-  // Every symbolic link on the way is followed: the folder the entry would
-  // really be made in must be the confinement folder or lie below it.
-  char resolved[PATH_MAX];
-  if (!realpath(parent, resolved)) return false;
-  size_t rootLength = std::strlen(gConfinement);
-  bool inside = std::strncmp(resolved, gConfinement, rootLength) == 0 &&
-                (resolved[rootLength] == 0 || resolved[rootLength] == '/' || rootLength == 1);
-  if (!inside) errno = EACCES;
-  return inside;
-}
-
 // Whether a name may be made or replaced at `path`: a last component no file
-// can have fails with EINVAL, a place outside the confinement folder as
-// IsWriteAllowed says.
+// can have fails with EINVAL.
 bool MayWriteName(const char* path) {
   if (IsRefusedLeaf(path)) {
     errno = EINVAL;
     return false;
   }
-  return IsWriteAllowed(path);
+  return true;
 }
 
 bool HasWriteBit(const struct stat& info) { return (info.st_mode & S_IWUSR) != 0; }
@@ -142,10 +106,8 @@ FileId FileOpen(const char* name, const char16_t* wideName, bool forUpdate, bool
   NativeName native(name, wideName);
   if (!native.ok) return kNoFile;
   int flags = (forUpdate ? O_RDWR : O_RDONLY) | O_CLOEXEC;
-  if (forUpdate) {
-    if (!IsWriteAllowed(native.path)) return kNoFile;
-    if (gConfined) flags |= O_NOFOLLOW;
-  }
+  // A file opened for update is changed where it is: never through a link.
+  if (forUpdate) flags |= O_NOFOLLOW;
   int fd;
   do fd = open(native.path, flags);
   while (fd < 0 && errno == EINTR);
@@ -286,7 +248,7 @@ uint32_t NameGetAttributes(const char* name, const char16_t* wideName) {
 
 bool NameSetAttributes(const char* name, const char16_t* wideName, uint32_t attributes) {
   NativeName native(name, wideName);
-  if (!native.ok || !IsWriteAllowed(native.path)) return false;
+  if (!native.ok) return false;
   struct stat info;
   if (lstat(native.path, &info) != 0) return false;
   if (S_ISLNK(info.st_mode)) {
@@ -304,7 +266,7 @@ bool NameSetAttributes(const char* name, const char16_t* wideName, uint32_t attr
 
 bool NameDelete(const char* name, const char16_t* wideName) {
   NativeName native(name, wideName);
-  if (!native.ok || !IsWriteAllowed(native.path)) return false;
+  if (!native.ok) return false;
   struct stat info;
   if (lstat(native.path, &info) != 0) return false;
   if (S_ISDIR(info.st_mode)) {
@@ -331,7 +293,7 @@ bool NameMove(const char* from, const char* to) {
   NativeName source(from, nullptr);
   NativeName target(to, nullptr);
   if (!source.ok || !target.ok) return false;
-  if (!MayWriteName(target.path) || !IsWriteAllowed(source.path)) return false;
+  if (!MayWriteName(target.path)) return false;
   struct stat info;
   if (lstat(target.path, &info) == 0) {
     errno = EEXIST;
@@ -361,7 +323,7 @@ bool NameReplace(const char* from, const char16_t* fromWide, const char* to, con
   NativeName source(from, fromWide);
   NativeName target(to, toWide);
   if (!source.ok || !target.ok) return false;
-  if (!MayWriteName(target.path) || !IsWriteAllowed(source.path)) return false;
+  if (!MayWriteName(target.path)) return false;
   struct stat info;
   if (lstat(target.path, &info) == 0) {
     if (S_ISDIR(info.st_mode)) {
@@ -381,7 +343,7 @@ bool NameReplace(const char* from, const char16_t* fromWide, const char* to, con
 bool NameSetTimes(const char* name, const char16_t* wideName, const uint64_t* /*creation*/, const uint64_t* access,
                   const uint64_t* modification) {
   NativeName native(name, wideName);
-  if (!native.ok || !IsWriteAllowed(native.path)) return false;
+  if (!native.ok) return false;
   timespec times[2] = {ToTimespec(access), ToTimespec(modification)};
   return utimensat(AT_FDCWD, native.path, times, AT_SYMLINK_NOFOLLOW) == 0;
 }
@@ -454,7 +416,7 @@ bool FileSetUnixMode(FileId file, uint32_t mode) { return fchmod(Descriptor(file
 
 bool NameSetUnixMode(const char* name, const char16_t* wideName, uint32_t mode) {
   NativeName native(name, wideName);
-  if (!native.ok || !IsWriteAllowed(native.path)) return false;
+  if (!native.ok) return false;
   struct stat info;
   if (lstat(native.path, &info) != 0) return false;
   if (S_ISLNK(info.st_mode)) {
@@ -489,7 +451,7 @@ bool NameSetSecurity(const char*, const char16_t*, uint32_t, const void*) {
 AttributeWrite NameSetExtendedAttribute(const char* name, const char16_t* wideName, const char* attribute,
                                         const void* value, size_t size) {
   NativeName native(name, wideName);
-  if (!native.ok || !IsWriteAllowed(native.path)) return AttributeWrite::Failed;
+  if (!native.ok) return AttributeWrite::Failed;
   if (lsetxattr(native.path, attribute, value, size, 0) == 0) return AttributeWrite::Written;
   return errno == ENOTSUP || errno == EOPNOTSUPP ? AttributeWrite::Refused : AttributeWrite::Failed;
 }
@@ -497,7 +459,7 @@ AttributeWrite NameSetExtendedAttribute(const char* name, const char16_t* wideNa
 int64_t NameListExtendedAttributes(const char* name, char* list, size_t size) {
   NativeName native(name, nullptr);
   if (!native.ok) return -1;
-  ssize_t result = listxattr(native.path, list, size);
+  ssize_t result = llistxattr(native.path, list, size);
   if (result < 0 && (errno == ENOTSUP || errno == EOPNOTSUPP)) return 0;
   return result;
 }
@@ -505,16 +467,48 @@ int64_t NameListExtendedAttributes(const char* name, char* list, size_t size) {
 int64_t NameGetExtendedAttribute(const char* name, const char* attribute, void* value, size_t size) {
   NativeName native(name, nullptr);
   if (!native.ok) return -1;
-  return getxattr(native.path, attribute, value, size);
+  return lgetxattr(native.path, attribute, value, size);
 }
 
-bool SetWriteConfinement(const char* folder, const char16_t* wideFolder) {
-  gConfined = false;
+bool PrepareWriteConfinement(const char* folder, const char16_t* wideFolder, WriteConfinement* confinement) {
+  confinement->active = false;
   if (!(folder && folder[0]) && !(wideFolder && wideFolder[0])) return true;
   NativeName native(folder, wideFolder);
-  if (!native.ok || !realpath(native.path, gConfinement)) return false;
-  gConfined = true;
+  static_assert(sizeof confinement->root >= PATH_MAX, "room for a resolved path");
+  if (!native.ok || !realpath(native.path, confinement->root)) return false;
+  confinement->active = true;
   return true;
+}
+
+bool ChangeStaysInside(const WriteConfinement& confinement, const char* name, const char16_t* wideName) {
+  if (!confinement.active) return true;
+  NativeName native(name, wideName);
+  if (!native.ok) return false;
+  const char* path = native.path;
+  if (IsRefusedLeaf(path)) {
+    errno = EACCES;
+    return false;
+  }
+  const char* leaf = NativeLeaf(path);
+  char parent[4096];
+  const size_t parentLength = static_cast<size_t>(leaf - path);
+  if (parentLength == 0) {
+    std::strcpy(parent, ".");
+  } else if (parentLength == 1) {
+    std::strcpy(parent, "/");
+  } else {
+    std::memcpy(parent, path, parentLength - 1);
+    parent[parentLength - 1] = 0;
+  }
+  // Every symbolic link on the way is followed: the folder the entry would
+  // really be made in must be the confinement folder or lie below it.
+  char resolved[PATH_MAX];
+  if (!realpath(parent, resolved)) return false;
+  const size_t rootLength = std::strlen(confinement.root);
+  const bool inside = std::strncmp(resolved, confinement.root, rootLength) == 0 &&
+                      (resolved[rootLength] == 0 || resolved[rootLength] == '/' || rootLength == 1);
+  if (!inside) errno = EACCES;
+  return inside;
 }
 
 }  // namespace vnk::platform

@@ -99,6 +99,8 @@ uint32_t TickCount() {
 uint32_t LastErrorValue() { return static_cast<uint32_t>(errno); }
 void SetLastErrorValue(uint32_t value) { errno = static_cast<int>(value); }
 
+bool IsMissingPathError(uint32_t value) { return value == ENOENT || value == ENOTDIR; }
+
 void DescribeError(uint32_t value, char* text, size_t size) {
   CopyString(text, std::strerror(static_cast<int>(value)), size);
 }
@@ -144,11 +146,6 @@ void LoadBuiltInText(unsigned id, char* text, size_t size) {
   for (const Entry& entry : kTexts) {
     if (entry.id == id) CopyString(text, entry.text, size);
   }
-}
-
-void ExitProcessWith(int code) {
-  std::fflush(nullptr);
-  _exit(code);
 }
 
 }  // namespace vnk::platform

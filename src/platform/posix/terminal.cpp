@@ -1,5 +1,5 @@
-// POSIX backend: terminal questions and interrupts for the command-line tools.
-#include <signal.h>
+// POSIX backend: the terminal of the command-line tools and questions asked
+// on it.
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -10,14 +10,6 @@
 #include "platform/platform.h"
 
 namespace vnk::platform {
-
-namespace {
-
-volatile sig_atomic_t gInterrupted = 0;
-
-void NoteInterrupt(int) { gInterrupted = 1; }
-
-}  // namespace
 
 bool InputIsTerminal() { return isatty(STDIN_FILENO) != 0; }
 
@@ -68,21 +60,6 @@ bool ReadTerminalLine(char* line, size_t size, bool hidden) {
     return false;
   }
   line[std::strcspn(line, "\r\n")] = 0;
-  return true;
-}
-
-void CatchInterrupts() {
-  struct sigaction action = {};
-  action.sa_handler = NoteInterrupt;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGHUP, &action, nullptr);
-}
-
-bool TakeInterrupt() {
-  if (!gInterrupted) return false;
-  gInterrupted = 0;
   return true;
 }
 

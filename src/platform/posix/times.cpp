@@ -13,7 +13,7 @@ constexpr uint64_t kTicksPerDay = 864000000000ULL;
 constexpr int64_t kTicksPerSecond = 10000000;
 
 // Days since 1970-01-01 of a proleptic Gregorian date, and back.
-int64_t DaysFromCivil(int64_t y, int m, int d) {
+constexpr int64_t DaysFromCivil(int64_t y, int m, int d) {
   y -= m <= 2;
   int64_t era = (y >= 0 ? y : y - 399) / 400;
   int64_t yoe = y - era * 400;
@@ -34,7 +34,7 @@ void CivilFromDays(int64_t z, int* year, int* month, int* day) {
   *year = static_cast<int>(yoe + era * 400 + (*month <= 2));
 }
 
-const int64_t kDays1601 = DaysFromCivil(1601, 1, 1);
+constexpr int64_t kDays1601 = DaysFromCivil(1601, 1, 1);
 
 int64_t CurrentBias() {
   time_t now = time(nullptr);

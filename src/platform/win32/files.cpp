@@ -26,11 +26,6 @@ FILETIME ToFileTime(uint64_t value) {
   return result;
 }
 
-// The confinement folder as a full wide path without a trailing backslash.
-bool gConfined = false;
-WCHAR gConfinement[kNameBufferSize * 2];
-size_t gConfinementLength = 0;
-
 bool FullWidePath(const char* name, const char16_t* wideName, WCHAR* full, DWORD size) {
   WCHAR converted[kNameBufferSize * 2];
   LPCWSTR source;
@@ -62,29 +57,6 @@ bool IsDotLeaf(const char* name, const char16_t* wideName) {
   return leaf == 0 || (leaf <= 2 && name[start] == '.' && (leaf == 1 || name[start + 1] == '.'));
 }
 
-// True when a changing operation on the name stays strictly inside the
-// confinement folder and no folder below it on the way is a reparse point.
-bool IsWriteAllowed(const char* name, const char16_t* wideName) {
-  if (!gConfined) return true;
-  WCHAR full[kNameBufferSize * 2];
-  bool allowed = !IsDotLeaf(name ? name : "", wideName) && FullWidePath(name, wideName, full, kNameBufferSize * 2);
-  size_t length = allowed ? lstrlenW(full) : 0;
-  allowed = allowed && length > gConfinementLength + 1 && full[gConfinementLength] == L'\\' &&
-            CompareStringW(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, full, static_cast<int>(gConfinementLength),
-                           gConfinement, static_cast<int>(gConfinementLength)) == CSTR_EQUAL;
-  for (size_t i = gConfinementLength + 1; allowed && i <= length; i++) {
-    if (full[i] != L'\\' && full[i] != 0) continue;
-    WCHAR saved = full[i];
-    full[i] = 0;
-    DWORD attributes = GetFileAttributesW(full);
-    full[i] = saved;
-    if (attributes == INVALID_FILE_ATTRIBUTES) break;  // nothing further exists yet
-    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) allowed = false;
-  }
-  if (!allowed) SetLastError(ERROR_ACCESS_DENIED);
-  return allowed;
-}
-
 HANDLE OpenByName(const char* name, const char16_t* wideName, DWORD access, DWORD share, DWORD disposition,
                   DWORD flags) {
   if (UseWide(wideName)) return CreateFileW(AsWide(wideName), access, share, nullptr, disposition, flags, nullptr);
@@ -94,7 +66,6 @@ HANDLE OpenByName(const char* name, const char16_t* wideName, DWORD access, DWOR
 }  // namespace
 
 FileId FileOpen(const char* name, const char16_t* wideName, bool forUpdate, bool shareWrite) {
-  if (forUpdate && !IsWriteAllowed(name, wideName)) return kNoFile;
   DWORD access = GENERIC_READ | (forUpdate ? GENERIC_WRITE : 0);
   DWORD share = FILE_SHARE_READ | (shareWrite ? FILE_SHARE_WRITE : 0);
   HANDLE handle = OpenByName(name, wideName, access, share, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN);
@@ -102,13 +73,11 @@ FileId FileOpen(const char* name, const char16_t* wideName, bool forUpdate, bool
 }
 
 FileId FileCreate(const char* name, const char16_t* wideName) {
-  if (!IsWriteAllowed(name, wideName)) return kNoFile;
   HANDLE handle = OpenByName(name, wideName, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS, 0);
   return handle == INVALID_HANDLE_VALUE ? kNoFile : reinterpret_cast<FileId>(handle);
 }
 
 FileId FileCreateNew(const char* name, const char16_t* wideName) {
-  if (!IsWriteAllowed(name, wideName)) return kNoFile;
   HANDLE handle = OpenByName(name, wideName, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW, 0);
   return handle == INVALID_HANDLE_VALUE ? kNoFile : reinterpret_cast<FileId>(handle);
 }
@@ -181,30 +150,25 @@ uint32_t NameGetAttributes(const char* name, const char16_t* wideName) {
 }
 
 bool NameSetAttributes(const char* name, const char16_t* wideName, uint32_t attributes) {
-  if (!IsWriteAllowed(name, wideName)) return false;
   return (UseWide(wideName) ? SetFileAttributesW(AsWide(wideName), attributes) : SetFileAttributesA(name, attributes)) != 0;
 }
 
 bool NameDelete(const char* name, const char16_t* wideName) {
-  if (!IsWriteAllowed(name, wideName)) return false;
   return (UseWide(wideName) ? DeleteFileW(AsWide(wideName)) : DeleteFileA(name)) != 0;
 }
 
 int NameCreateFolder(const char* name, const char16_t* wideName) {
-  bool ok = IsWriteAllowed(name, wideName) &&
-            (UseWide(wideName) ? CreateDirectoryW(AsWide(wideName), nullptr) : CreateDirectoryA(name, nullptr));
+  bool ok = UseWide(wideName) ? CreateDirectoryW(AsWide(wideName), nullptr) : CreateDirectoryA(name, nullptr);
   if (ok) return 0;
   DWORD error = GetLastError();
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? 2 : 1;
 }
 
 bool NameMove(const char* from, const char* to) {
-  if (!IsWriteAllowed(from, nullptr) || !IsWriteAllowed(to, nullptr)) return false;
   return MoveFileA(from, to) != 0;
 }
 
 bool NameAcceptsFile(const char* name, const char16_t* wideName) {
-  if (!IsWriteAllowed(name, wideName)) return false;
   // The characters CreateFile refuses in a name part; ":" would name a stream.
   bool refused = false;
   if (UseWide(wideName)) {
@@ -241,7 +205,6 @@ bool NameAcceptsFile(const char* name, const char16_t* wideName) {
 }
 
 bool NameReplace(const char* from, const char16_t* fromWide, const char* to, const char16_t* toWide) {
-  if (!IsWriteAllowed(from, fromWide) || !IsWriteAllowed(to, toWide)) return false;
   // MoveFileEx rather than ReplaceFile: the new file keeps its own identity
   // (the folder's inherited security, no streams or hard links of the old
   // file), as a file extracted into an empty folder would; ReplaceFile would
@@ -259,7 +222,6 @@ bool NameReplace(const char* from, const char16_t* fromWide, const char* to, con
 
 bool NameSetTimes(const char* name, const char16_t* wideName, const uint64_t* creation, const uint64_t* access,
                   const uint64_t* modification) {
-  if (!IsWriteAllowed(name, wideName)) return false;
   // Backup semantics open folders too.
   HANDLE handle = OpenByName(name, wideName, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING,
                              FILE_FLAG_BACKUP_SEMANTICS);
@@ -295,7 +257,6 @@ int64_t NameReadSymbolicLink(const char*, char*, size_t) { return -1; }
 bool SparseByDefault() { return false; }
 
 bool NameSetSecurity(const char* name, const char16_t* wideName, uint32_t information, const void* descriptor) {
-  if (!IsWriteAllowed(name, wideName)) return false;
   PSECURITY_DESCRIPTOR settable = const_cast<void*>(descriptor);
   return (UseWide(wideName) ? SetFileSecurityW(AsWide(wideName), information, settable)
                             : SetFileSecurityA(name, information, settable)) != 0;
@@ -316,14 +277,42 @@ int64_t NameGetExtendedAttribute(const char*, const char*, void*, size_t) {
   return -1;
 }
 
-bool SetWriteConfinement(const char* folder, const char16_t* wideFolder) {
-  gConfined = false;
+bool PrepareWriteConfinement(const char* folder, const char16_t* wideFolder, WriteConfinement* confinement) {
+  confinement->active = false;
   if (!(folder && folder[0]) && !(wideFolder && wideFolder[0])) return true;
-  if (!FullWidePath(folder, wideFolder, gConfinement, kNameBufferSize * 2)) return false;
-  gConfinementLength = lstrlenW(gConfinement);
-  while (gConfinementLength > 0 && gConfinement[gConfinementLength - 1] == L'\\') gConfinement[--gConfinementLength] = 0;
-  gConfined = true;
+  WCHAR* root = reinterpret_cast<WCHAR*>(confinement->wideRoot);
+  const DWORD room = sizeof confinement->wideRoot / sizeof confinement->wideRoot[0];
+  if (!FullWidePath(folder, wideFolder, root, room)) return false;
+  size_t length = lstrlenW(root);
+  while (length > 0 && root[length - 1] == L'\\') root[--length] = 0;
+  confinement->wideRootLength = length;
+  confinement->active = true;
   return true;
+}
+
+// Strictly inside the confinement folder, and no folder below it on the way
+// a reparse point.
+bool ChangeStaysInside(const WriteConfinement& confinement, const char* name, const char16_t* wideName) {
+  if (!confinement.active) return true;
+  const WCHAR* root = reinterpret_cast<const WCHAR*>(confinement.wideRoot);
+  const size_t rootLength = confinement.wideRootLength;
+  WCHAR full[kNameBufferSize * 2];
+  bool allowed = !IsDotLeaf(name ? name : "", wideName) && FullWidePath(name, wideName, full, kNameBufferSize * 2);
+  size_t length = allowed ? lstrlenW(full) : 0;
+  allowed = allowed && length > rootLength + 1 && full[rootLength] == L'\\' &&
+            CompareStringW(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, full, static_cast<int>(rootLength), root,
+                           static_cast<int>(rootLength)) == CSTR_EQUAL;
+  for (size_t i = rootLength + 1; allowed && i <= length; i++) {
+    if (full[i] != L'\\' && full[i] != 0) continue;
+    WCHAR saved = full[i];
+    full[i] = 0;
+    DWORD attributes = GetFileAttributesW(full);
+    full[i] = saved;
+    if (attributes == INVALID_FILE_ATTRIBUTES) break;  // nothing further exists yet
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) allowed = false;
+  }
+  if (!allowed) SetLastError(ERROR_ACCESS_DENIED);
+  return allowed;
 }
 
 }  // namespace vnk::platform

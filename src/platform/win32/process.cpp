@@ -59,6 +59,8 @@ uint32_t TickCount() { return GetTickCount(); }
 uint32_t LastErrorValue() { return GetLastError(); }
 void SetLastErrorValue(uint32_t value) { SetLastError(value); }
 
+bool IsMissingPathError(uint32_t value) { return value == ERROR_FILE_NOT_FOUND || value == ERROR_PATH_NOT_FOUND; }
+
 void DescribeError(uint32_t value, char* text, size_t size) {
   if (!size) return;
   text[0] = 0;
@@ -83,6 +85,7 @@ int CompareNoCaseN(const char* a, const char* b, int count) {
 }
 
 bool IsNtPlatform() {
+  // The system's version: the process's, asked once and read-only after.
   static int cached = -1;
   if (cached < 0) {
     OSVERSIONINFOA version = {};
@@ -119,7 +122,5 @@ void LoadBuiltInText(unsigned id, char* text, size_t size) {
   text[0] = 0;
   LoadStringA(GetModuleHandleA(nullptr), id, text, static_cast<int>(size));
 }
-
-void ExitProcessWith(int code) { ExitProcess(static_cast<UINT>(code)); }
 
 }  // namespace vnk::platform

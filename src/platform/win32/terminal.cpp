@@ -11,6 +11,9 @@ namespace vnk::platform {
 
 namespace {
 
+// Process-wide because the system makes it so: the console's control event is
+// the process's, and a flag is all its handler sets. TakeInterrupt hands it
+// to a run.
 volatile LONG gInterrupted = 0;
 
 BOOL WINAPI NoteInterrupt(DWORD) {

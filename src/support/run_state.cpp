@@ -1,7 +1,0 @@
-#include "support/run_state.h"
-
-namespace vnk {
-
-RunState gRunState;
-
-}  // namespace vnk
