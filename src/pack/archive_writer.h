@@ -159,6 +159,7 @@ class ArchiveWriter {
     Entry entry;
     FileSource source;
     DataBlock block{};
+    Bytes none;  // the block's packed bytes until its spool holds them
     Salt salt{};
     DerivedKey key{};
     PackedSpool spool;

@@ -20,8 +20,6 @@ namespace {
 // Jobs queued per thread before the one in front must be written.
 constexpr size_t kJobsPerThread = 2;
 
-const Bytes kNoBytes;
-
 }  // namespace
 
 ArchiveWriter::Job::~Job() { WipeMemory(&key, sizeof key); }
@@ -43,7 +41,7 @@ bool ArchiveWriter::QueueFile(const Entry& entry, FileSource source) {
   job->source = std::move(source);
   if (!job->source.read) job->source.read = MemoryReader(job->entry.data.data(), job->entry.data.size());
   job->block.fields.unpackedSize = job->source.size;
-  job->block.packed = &kNoBytes;
+  job->block.packed = &job->none;
   job->spoolReader = [this, spool = &job->spool](uint64_t offset, uint8_t* buffer, size_t size) {
     return spool->Read(offset, buffer, size) || Fail(spool->Error());
   };
