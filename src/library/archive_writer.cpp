@@ -12,7 +12,6 @@
 #include "pack/volume_names.h"
 #include "pack/volume_sink.h"
 #include "platform/platform.h"
-#include "support/key_cache.h"
 #include "support/memory.h"
 
 namespace vnk {
@@ -77,7 +76,6 @@ struct ArchiveWriter::State {
       if (options.password.size() >= sizeof password) return Fail("the password is longer than 127 bytes");
       CopySecret(password, options.password.c_str(), sizeof password);
       archive.encryption = pack::EncryptionOptions(password, kVersionPlainSha1, options.encryptHeaders);
-      archive.encryption->keys = &keys;
     }
     const std::string firstName = options.volumeSize ? pack::FirstVolumeName(path, archive.naming) : path;
     sink.reset(new pack::FileVolumes(firstName, archive.naming, options.replaceExisting));
@@ -96,7 +94,6 @@ struct ArchiveWriter::State {
   std::string path;
   WriteOptions options;
   char password[kPasswordSize] = {};
-  KeyCache keys;
   std::unique_ptr<pack::PackingMethod> method;
   std::unique_ptr<pack::FileVolumes> sink;
   std::unique_ptr<pack::ArchiveWriter> writer;

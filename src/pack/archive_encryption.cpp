@@ -11,11 +11,11 @@ namespace {
 
 size_t RoundUpToBlock(size_t size) { return (size + 15) & ~static_cast<size_t>(15); }
 
-Bytes EncryptPadded(const uint8_t* data, size_t size, const EncryptionOptions& encryption, const Salt& salt) {
+Bytes EncryptPadded(const uint8_t* data, size_t size, const DerivedKey& key) {
   Bytes padded(RoundUpToBlock(size), 0);
   std::copy(data, data + size, padded.begin());
   AesEncryptor encryptor;
-  encryptor.SetKey(encryption.keys, encryption.password, salt.data(), DerivesKeysPlainly(encryption.version));
+  encryptor.SetKeyAndIv(key.key, key.iv);
   encryptor.Encrypt(padded.data(), padded.size());
   return padded;
 }
@@ -29,13 +29,19 @@ Salt NewSalt() {
   return salt;
 }
 
-Bytes EncryptPackedData(const Bytes& packed, const EncryptionOptions& encryption, const Salt& salt) {
-  return EncryptPadded(packed.data(), packed.size(), encryption, salt);
+DerivedKey DeriveDataKey(const EncryptionOptions& encryption, const Salt& salt) {
+  DerivedKey key;
+  DeriveKey(encryption.password, salt.data(), DerivesKeysPlainly(encryption.version), key);
+  return key;
 }
 
-Bytes SealHeader(const Bytes& header, const EncryptionOptions& encryption, const Salt& salt) {
+Bytes EncryptPackedData(const Bytes& packed, const DerivedKey& key) {
+  return EncryptPadded(packed.data(), packed.size(), key);
+}
+
+Bytes SealHeader(const Bytes& header, const DerivedKey& key, const Salt& salt) {
   Bytes sealed(salt.begin(), salt.end());
-  PutBytes(sealed, EncryptPadded(header.data(), header.size(), encryption, salt));
+  PutBytes(sealed, EncryptPadded(header.data(), header.size(), key));
   return sealed;
 }
 

@@ -15,11 +15,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "crypt/key_derivation.h"
 #include "pack/block_writer.h"
-
-namespace vnk {
-class KeyCache;
-}
 
 namespace vnk::pack {
 
@@ -45,8 +42,9 @@ struct EncryptionOptions {
   // of drawn at random (salt_source.h), so that the archive can be built
   // again to the same bytes.
   bool derivedSalts = false;
-  // The writer's derived keys (borrowed); without one every key is derived
-  // anew.
+  // A cache for the derived salts' secret (borrowed; without one it is
+  // derived anew). The entries' keys are derived on the writer's threads,
+  // which share no cache.
   KeyCache* keys = nullptr;
 };
 
@@ -55,9 +53,15 @@ using Salt = std::array<uint8_t, 8>;
 // Eight bytes from the system's random source.
 Salt NewSalt();
 
-Bytes EncryptPackedData(const Bytes& packed, const EncryptionOptions& encryption, const Salt& salt);
+// The key and initial vector of `salt` under the password. Derived afresh
+// each time, never from the process's key cache, so that the writer's
+// threads may derive side by side (a derivation takes some milliseconds).
+DerivedKey DeriveDataKey(const EncryptionOptions& encryption, const Salt& salt);
 
-Bytes SealHeader(const Bytes& header, const EncryptionOptions& encryption, const Salt& salt);
+Bytes EncryptPackedData(const Bytes& packed, const DerivedKey& key);
+
+// The header sealed under `key`, the key of `salt`.
+Bytes SealHeader(const Bytes& header, const DerivedKey& key, const Salt& salt);
 size_t SealedHeaderSize(size_t headerSize);
 
 }  // namespace vnk::pack

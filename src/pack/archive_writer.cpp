@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "crypt/crc32.h"
+#include "crypt/crypt_kernels.h"
+#include "support/memory.h"
 
 namespace vnk::pack {
 
@@ -84,6 +86,13 @@ ArchiveWriter::ArchiveWriter(VolumeSink& sink, PackingMethod& method, ArchiveOpt
   };
 }
 
+ArchiveWriter::~ArchiveWriter() {
+  // Files still queued are given up: their tasks end before their jobs go.
+  if (pool_) pool_->Abandon(jobTasks_);
+  if (sharedKey_) WipeMemory(&*sharedKey_, sizeof *sharedKey_);
+  if (headerKey_) WipeMemory(&*headerKey_, sizeof *headerKey_);
+}
+
 bool ArchiveWriter::Begin() {
   if (options_.encryption) {
     const EncryptionOptions& encryption = *options_.encryption;
@@ -91,6 +100,11 @@ bool ArchiveWriter::Begin() {
     if (!IsDecodableVersion(encryption.version)) {
       return Fail("the encryption version must be 29 or 36, not " + std::to_string(encryption.version));
     }
+    // The hashing kernels are chosen on first use: here, before threads
+    // derive keys side by side.
+    CryptKernels();
+    if (encryption.salt) sharedKey_ = DeriveDataKey(encryption, *encryption.salt);
+    if (encryption.encryptHeaders) headerKey_ = DeriveDataKey(encryption, headerSalt_);
   }
   if (!StartVolume()) return false;
   if (!options_.comment) return true;
@@ -118,7 +132,9 @@ bool ArchiveWriter::FillFileFields(const Entry& entry, FileBlockFields& fields) 
 }
 
 bool ArchiveWriter::Add(const Entry& entry) {
+  if (!entry.isDirectory && pool_) return QueueFile(entry, FileSource{entry.data.size(), nullptr, nullptr});
   if (!entry.isDirectory) return AddFile(entry, entry.data.size(), MemoryReader(entry.data.data(), entry.data.size()));
+  if (!WriteJobs(0)) return false;
   DataBlock folder{};
   if (!FillFileFields(entry, folder.fields)) return false;
   folder.fields.flags |= kFileDirectoryMask;
@@ -128,51 +144,67 @@ bool ArchiveWriter::Add(const Entry& entry) {
 }
 
 bool ArchiveWriter::AddFile(const Entry& entry, uint64_t size, const DataReader& read) {
+  if (!WriteJobs(0)) return false;
   DataBlock file{};
   if (!FillFileFields(entry, file.fields)) return false;
   if (options_.solid && firstFileWritten_) file.fields.flags |= kFileSolid;
   file.fields.unpackedSize = size;
   const Bytes none;
   file.packed = &none;
-  if (!PackFile(file, size, read)) return false;
+  const Salt salt = DataSalt();
+  std::optional<DerivedKey> key;
+  if (options_.encryption) key = DataKey(salt);
+  std::string error;
+  const bool packed = PackFile(file, size, read, method_, options_.solid && firstFileWritten_, key ? &*key : nullptr,
+                               spool_, spoolReader_, error);
+  if (key) WipeMemory(&*key, sizeof *key);
+  if (!packed) return error.empty() ? false : Fail(error);
+  if (options_.encryption) MarkEncrypted(file, salt);
   firstFileWritten_ = true;
   return WriteDataBlock(file) && WriteServices(entry);
 }
 
-bool ArchiveWriter::PackFile(DataBlock& file, uint64_t size, const DataReader& read) {
+bool ArchiveWriter::PackFile(DataBlock& file, uint64_t size, const DataReader& read, PackingMethod& method,
+                             bool continuesSolid, const DerivedKey* key, PackedSpool& spool,
+                             const DataReader& spoolReader, std::string& error) const {
   RunningCrc crc;
   const DataReader tracked = [&](uint64_t offset, uint8_t* buffer, size_t count) {
     if (!read(offset, buffer, count)) return false;
     crc.Take(offset, buffer, count);
     return true;
   };
-  const EncryptionOptions* encryption = options_.encryption ? &*options_.encryption : nullptr;
-  const Salt salt = DataSalt();
-  spool_.Start(encryption, salt);
+  spool.Start(key);
   PackedForm form;
-  const bool continuesSolid = options_.solid && firstFileWritten_;
-  if (!method_.Pack(EntrySource{size, tracked}, spool_, continuesSolid, form)) return Fail(spool_.Error());
+  if (!method.Pack(EntrySource{size, tracked}, spool, continuesSolid, form)) {
+    error = spool.Error();
+    return false;
+  }
   file.fields.unpackVersion = form.unpackVersion;
   file.fields.method = form.method;
-  if (form.Stored() && !encryption) {
+  if (form.Stored() && !key) {
     // Straight from the source; its CRC first, from where the method left off.
     if (!ReadThrough(tracked, crc.Covered(), size, nullptr)) return false;
     file.reader = &read;
     file.readerSize = size;
   } else {
     if (form.Stored()) {
-      spool_.Start(encryption, salt);
-      if (!ReadThrough(tracked, 0, size, &spool_)) return Fail(spool_.Error());
+      spool.Start(key);
+      if (!ReadThrough(tracked, 0, size, &spool)) {
+        error = spool.Error();
+        return false;
+      }
     }
     // A method reads all of what it packs; should one not, the CRC of the
     // rest is taken here.
     if (!ReadThrough(tracked, crc.Covered(), size, nullptr)) return false;
-    if (!spool_.Finish()) return Fail(spool_.Error());
-    file.reader = &spoolReader_;
-    file.readerSize = spool_.Size();
+    if (!spool.Finish()) {
+      error = spool.Error();
+      return false;
+    }
+    file.reader = &spoolReader;
+    file.readerSize = spool.Size();
   }
   file.unpackedCrc = crc.Value();
-  if (encryption) MarkEncrypted(file, salt);
   return true;
 }
 
@@ -198,7 +230,7 @@ bool ArchiveWriter::WriteServices(const Entry& entry) {
 }
 
 bool ArchiveWriter::Finish() {
-  if (!EndVolume(true)) return false;
+  if (!WriteJobs(0) || !EndVolume(true)) return false;
   return sink_.Commit() || Fail(sink_.Error());
 }
 
@@ -240,7 +272,9 @@ bool ArchiveWriter::EncodeHostName(const Entry& entry, FileBlockFields& fields) 
 void ArchiveWriter::EncryptData(DataBlock& block, Bytes& storage) {
   if (!options_.encryption) return;
   const Salt salt = DataSalt();
-  storage = EncryptPackedData(*block.packed, *options_.encryption, salt);
+  DerivedKey key = DataKey(salt);
+  storage = EncryptPackedData(*block.packed, key);
+  WipeMemory(&key, sizeof key);
   block.packed = &storage;
   MarkEncrypted(block, salt);
 }
@@ -248,6 +282,10 @@ void ArchiveWriter::EncryptData(DataBlock& block, Bytes& storage) {
 Salt ArchiveWriter::DataSalt() {
   if (!options_.encryption) return Salt{};
   return options_.encryption->salt ? *options_.encryption->salt : salts_->Next();
+}
+
+DerivedKey ArchiveWriter::DataKey(const Salt& salt) const {
+  return sharedKey_ ? *sharedKey_ : DeriveDataKey(*options_.encryption, salt);
 }
 
 void ArchiveWriter::MarkEncrypted(DataBlock& block, const Salt& salt) const {
@@ -258,7 +296,7 @@ void ArchiveWriter::MarkEncrypted(DataBlock& block, const Salt& salt) const {
 
 Bytes ArchiveWriter::Stored(const Bytes& header) const {
   if (!options_.encryption || !options_.encryption->encryptHeaders) return header;
-  return SealHeader(header, *options_.encryption, headerSalt_);
+  return SealHeader(header, *headerKey_, headerSalt_);
 }
 
 size_t ArchiveWriter::StoredSize(size_t headerSize) const {

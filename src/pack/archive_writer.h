@@ -11,15 +11,26 @@
 // part the CRC-32 of the whole unpacked data. In an encrypted archive the
 // split is made in the encrypted bytes, and those are what a part's CRC covers.
 //
-// Entries are packed one at a time, before their header is written: the
-// header holds the packed size and the CRCs. A file's bytes are read in
-// pieces and its packed (and encrypted) bytes wait in a spool that holds a
-// few MiB in memory and the rest in a temporary file, so that memory does
-// not grow with the file. A file stored as it is, without a password, goes
-// from its source into the archive directly.
+// Entries are packed before their header is written: the header holds the
+// packed size and the CRCs. A file's bytes are read in pieces and its packed
+// (and encrypted) bytes wait in a spool that holds a few MiB in memory and
+// the rest in a temporary file, so that memory does not grow with the file.
+// A file stored as it is, without a password, goes from its source into the
+// archive directly.
+//
+// With threads (UseThreads), the files of an archive that is not solid are
+// packed side by side, each into a spool of its own by a method of its own,
+// and written in the order they came; with a password the threads derive
+// the files' keys too, those of a solid archive's files included, whose
+// packing goes on in order. The archive is the same whatever the number of
+// threads.
 #pragma once
+#include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +42,7 @@
 #include "pack/packed_spool.h"
 #include "pack/packing_method.h"
 #include "pack/salt_source.h"
+#include "pack/task_pool.h"
 #include "pack/volume_names.h"
 #include "pack/volume_sink.h"
 
@@ -93,6 +105,15 @@ class ArchiveWriter {
  public:
   // `method` packs file data; it must outlive the writer.
   ArchiveWriter(VolumeSink& sink, PackingMethod& method, ArchiveOptions options);
+  ~ArchiveWriter();
+  ArchiveWriter(const ArchiveWriter&) = delete;
+  ArchiveWriter& operator=(const ArchiveWriter&) = delete;
+
+  // Packs queued files on `pool`'s threads (it must outlive the writer);
+  // side by side, with methods made by `makeMethod` (one a thread at
+  // most), when the archive is not solid. Before Begin.
+  using MethodMaker = std::function<std::unique_ptr<PackingMethod>()>;
+  void UseThreads(TaskPool& pool, MethodMaker makeMethod);
 
   // First volume: prefix, marker, main block, comment.
   bool Begin();
@@ -104,6 +125,18 @@ class ArchiveWriter {
   // once to be written), packed with the writer's method. `entry.data` is
   // not used.
   bool AddFile(const Entry& entry, uint64_t size, const DataReader& read);
+  // A file's bytes for QueueFile: read from any thread, one at a time; and
+  // why they could not be read, asked when reading failed.
+  struct FileSource {
+    uint64_t size = 0;
+    DataReader read;
+    std::function<std::string()> readError;
+  };
+  // As AddFile, but the file may be packed after the call returns, on
+  // another thread, and written later; the source is kept until then (one
+  // without a reader reads `entry.data`). Its failure may come out of a
+  // later call.
+  bool QueueFile(const Entry& entry, FileSource source);
   // Last end block; the sink commits the archive.
   bool Finish();
 
@@ -122,6 +155,24 @@ class ArchiveWriter {
     uint64_t readerSize = 0;
     uint64_t Size() const { return reader ? readerSize : packed->size(); }
   };
+  // A queued file (archive_writer_queue.cpp).
+  struct Job {
+    Entry entry;
+    FileSource source;
+    DataBlock block{};
+    Bytes none;  // the block's packed bytes until its spool holds them
+    Salt salt{};
+    DerivedKey key{};
+    PackedSpool spool;
+    DataReader spoolReader;
+    // Set by the job's task when it ends: the file packed (or its key
+    // derived, in a solid archive), or why not.
+    std::atomic<bool> ready{false};
+    bool packed = false;
+    std::string error;
+    ~Job();
+  };
+
   bool FillFileFields(const Entry& entry, FileBlockFields& fields);
   // The CRC of `size` bytes of the block's data at `offset`, or they are
   // written; false when they cannot be read or written.
@@ -142,11 +193,25 @@ class ArchiveWriter {
   // Encrypts the block's data into `storage` and marks its header, when the
   // archive is encrypted.
   void EncryptData(DataBlock& block, Bytes& storage);
-  // The salt of the next encrypted entry, and the header marks for it.
+  // The salt of the next encrypted entry (derived salts advance), its key,
+  // and the header marks.
   Salt DataSalt();
+  DerivedKey DataKey(const Salt& salt) const;
   void MarkEncrypted(DataBlock& block, const Salt& salt) const;
-  // The file's packed bytes in the spool, or the file stored as it is.
-  bool PackFile(DataBlock& file, uint64_t size, const DataReader& read);
+  // The file's packed bytes in `spool` (read back through `spoolReader`),
+  // or the file stored as it is; encrypted under `key` when there is one.
+  // Any thread may run it; false with `error` (empty when the source
+  // failed, which keeps its own message) when the file cannot be packed.
+  bool PackFile(DataBlock& file, uint64_t size, const DataReader& read, PackingMethod& method,
+                bool continuesSolid, const DerivedKey* key, PackedSpool& spool, const DataReader& spoolReader,
+                std::string& error) const;
+  // The queued files: packs one (on any thread), writes one (in order),
+  // and writes them until at most `waiting` are left.
+  void PackJob(Job& job);
+  bool WriteJob(Job& job);
+  bool WriteJobs(size_t waiting);
+  std::unique_ptr<PackingMethod> TakeMethod();
+  void GiveBackMethod(std::unique_ptr<PackingMethod> method);
   // A header as it goes into the file: sealed when headers are encrypted.
   Bytes Stored(const Bytes& header) const;
   size_t StoredSize(size_t headerSize) const;
@@ -166,6 +231,16 @@ class ArchiveWriter {
   std::optional<SaltSource> salts_;
   PackedSpool spool_;
   DataReader spoolReader_;
+  // With a salt shared by the archive, its key; the key of the headers.
+  std::optional<DerivedKey> sharedKey_;
+  std::optional<DerivedKey> headerKey_;
+
+  TaskPool* pool_ = nullptr;
+  MethodMaker makeMethod_;
+  std::mutex methodsLock_;
+  std::vector<std::unique_ptr<PackingMethod>> idleMethods_;
+  std::deque<std::unique_ptr<Job>> jobs_;  // queued files, in order
+  TaskPool::Group jobTasks_;
 };
 
 // The whole archive in memory, one byte vector per volume, stored method:

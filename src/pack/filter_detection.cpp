@@ -221,6 +221,9 @@ uint32_t DeltaStride(const uint8_t* data, size_t size) {
   uint32_t plain[256] = {};
   for (size_t i = 0; i < size; i++) plain[data[i]]++;
   const double plainBits = Entropy(plain, size);
+  // Differences cannot save a bit per byte of bytes that carry less (a run
+  // of one byte carries nothing).
+  if (plainBits < 1.0) return 0;
   // Multiples of a record's width do about as well as the width itself: a
   // longer stride must be clearly better.
   constexpr double kLongerStrideGain = 0.05;

@@ -12,19 +12,23 @@ using namespace lz;
 
 namespace {
 
-// Deeper searches and a better parser cost time: each level doubles roughly
-// the work of the one before it.
+// Deeper searches and a better parser cost time. `good` looks at the 16
+// newest positions of a hash and at the long rows beside them, `best`
+// descends the trees; both parse for the cheapest path.
 constexpr LzLevel kLevels[] = {
-    {"fastest", kMethodFastest, 16, 1, 16, LzParser::Greedy},
-    {"fast", kMethodFast, 17, 3, 24, LzParser::Lazy},
-    {"normal", kMethodNormal, 20, 4, 24, LzParser::Lazy},
-    {"good", kMethodGood, 19, 24, 128, LzParser::Optimal},
-    {"best", kMethodBest, 20, 96, 260, LzParser::Optimal},
+    {"fastest", kMethodFastest, 16, 1, 16, LzParser::Greedy, LzFinder::Rows},
+    {"fast", kMethodFast, 17, 3, 24, LzParser::Lazy, LzFinder::Rows},
+    {"normal", kMethodNormal, 20, 4, 24, LzParser::Lazy, LzFinder::Rows},
+    {"good", kMethodGood, 18, 16, 64, LzParser::Optimal, LzFinder::Rows},
+    {"best", kMethodBest, 20, 96, 260, LzParser::Optimal, LzFinder::Trees},
 };
 
-// Items are taken in pieces of this size; the buffer holds the window
-// before the current piece.
+// Items are taken in pieces of this size.
 constexpr uint32_t kPieceSize = 1u << 20;
+// The history buffer: the window before what is still to parse (at most a
+// search step and the lookahead before the end), and room for a few pieces,
+// so that the window is moved down once every few pieces, not every time.
+constexpr uint32_t kBufferSize = lz::kWindowSize + 4 * kPieceSize;
 // The parser stops this far before the end of the data taken in while more
 // of the item follows, so that matches are never cut short by a piece end.
 constexpr uint32_t kLookahead = 260;
@@ -37,6 +41,9 @@ constexpr uint32_t kSegmentSize = 4u << 20;
 // keeps the same statistics does not make one block of unbounded size; a
 // new block then costs a header of some 100 bytes.
 constexpr size_t kMaxBlockTokens = size_t{1} << 18;
+// The positions at the end of a match that overlaps itself that are added
+// to the match finder (SkipPositions).
+constexpr uint32_t kRunTail = LzTreeFinder::kRunTail;
 // History positions are 32-bit; well before they run out the compressor
 // starts afresh (and finds no older matches for a moment).
 constexpr uint32_t kPositionLimit = 0x7F000000;
@@ -89,21 +96,40 @@ struct LzCompressor::Snapshot {
   uint32_t oldest;
 };
 
-LzCompressor::LzCompressor(const LzLevel& level, const FilterSettings& filters)
+LzCompressor::LzCompressor(const LzLevel& level, const FilterSettings& filters, TaskPool* pool)
     : level_(level),
       filters_(filters),
-      finder_(level.hashBits, level.depth, level.niceLength),
-      buffer_(kWindowSize + kPieceSize),
+      pool_(pool),
+      split_(pool ? pool->Threads() : 1),
       planner_(filters) {}
+
+// The history and the tables take tens of MiB: a compressor that never
+// packs (the writer's own, when its threads pack with theirs) never has them.
+void LzCompressor::Allocate() {
+  buffer_.resize(kBufferSize);
+  if (level_.finder == LzFinder::Trees) {
+    trees_ = std::make_unique<LzTreeFinder>(level_.hashBits, level_.depth, level_.niceLength);
+    short_ = std::make_unique<LzShortFinder>();
+  } else {
+    rows_ = std::make_unique<LzMatchFinder>(level_.hashBits, level_.depth, level_.niceLength);
+  }
+}
+
+void LzCompressor::ResetFinders() {
+  verifyUntil_ = 0;
+  if (rows_) rows_->Reset();
+  if (trees_) trees_->Reset();
+  if (short_) short_->Reset();
+}
 
 void LzCompressor::ResetStream() {
   // Positions run on: the history before `oldest_` is simply out of reach,
   // which spares clearing the match finder for every item.
   if (end_ > kPositionLimit - kPieceSize) {
-    finder_.Reset();
+    ResetFinders();
     base_ = end_ = 0;
   }
-  oldest_ = parsed_ = inserted_ = end_;
+  oldest_ = parsed_ = inserted_ = searched_ = end_;
   prices_ = LzPrices();
   parseState_ = LzCoderState();
   headerState_ = LzHeaderState();
@@ -118,6 +144,7 @@ bool LzCompressor::PackItem(const uint8_t* data, size_t size, bool continuesSoli
 }
 
 LzCompressor::Outcome LzCompressor::PackItem(const EntrySource& source, bool continuesSolid, PackedSink& sink) {
+  if (buffer_.empty()) Allocate();
   if (!continuesSolid || end_ > kPositionLimit - kPieceSize) ResetStream();
   // The decoder's filter table runs on through a solid stream, even where
   // the compressor starts its history afresh.
@@ -177,11 +204,14 @@ LzCompressor::Outcome LzCompressor::PackItem(const EntrySource& source, bool con
   prices_ = before.prices;
   if (rebased_) {
     // Positions were moved down: nothing of the history before survives.
-    finder_.Reset();
+    ResetFinders();
     base_ = end_ = 0;
-    oldest_ = parsed_ = inserted_ = 0;
+    oldest_ = parsed_ = inserted_ = searched_ = 0;
   } else {
-    end_ = parsed_ = inserted_ = before.end;
+    // The trees hold positions of the item that will be taken again by
+    // other bytes, until they leave the window.
+    verifyUntil_ = std::max(verifyUntil_, end_ + kWindowSize);
+    end_ = parsed_ = inserted_ = searched_ = before.end;
     oldest_ = std::max(before.oldest, base_);
     if (oldest_ > end_) base_ = oldest_ = end_;
   }
@@ -208,7 +238,14 @@ bool LzCompressor::TakeIn(const uint8_t* data, size_t size, bool more, uint64_t 
     fed += piece;
     takenIn_ += piece;
     const bool followed = more || fed < size;
-    Parse(followed ? end_ - kLookahead : end_);
+    const uint32_t until = followed ? end_ - kLookahead : end_;
+    if (trees_) {
+      SearchAndParse(until, !followed);
+    } else if (level_.parser == LzParser::Optimal) {
+      ParseOptimal(until);
+    } else {
+      ParseGreedy(until);
+    }
     if (!sink.Write(out_.Bytes().data(), out_.Bytes().size())) return false;
     out_.TakeBytes();
     gaveUp = followed && (out_.BitCount() / 8 >= originalSize ||
@@ -224,12 +261,14 @@ void LzCompressor::Rebase(uint32_t incoming) {
   // for a moment; the coder's state, which the decoder mirrors, goes on.
   const uint32_t delta = base_;
   auto down = [delta](uint32_t& position) { position = position > delta ? position - delta : 0; };
-  finder_.Reset();
+  ResetFinders();
   base_ = 0;
   down(oldest_);
   down(end_);
   down(parsed_);
   down(inserted_);
+  down(searched_);
+  ready_.Rebase(delta);
   down(chunkStart_);
   for (PendingBlock& block : blocks_) down(block.start);
   itemStart_ -= delta;
@@ -249,8 +288,9 @@ bool LzCompressor::LooksIncompressible(uint64_t counted) const {
 
 void LzCompressor::Append(const uint8_t* data, size_t size) {
   if (end_ - base_ + size > buffer_.size()) {
-    // Keep the window before the new data, drop what is older.
-    const uint32_t newBase = end_ - std::min<uint32_t>(end_ - base_, kWindowSize);
+    // Keep the window before what is still to parse, drop what is older.
+    const uint32_t keepFrom = std::min(parsed_, end_);
+    const uint32_t newBase = keepFrom - std::min<uint32_t>(keepFrom - base_, kWindowSize);
     std::memmove(buffer_.data(), buffer_.data() + (newBase - base_), end_ - newBase);
     base_ = newBase;
     oldest_ = std::max(oldest_, base_);
@@ -261,16 +301,20 @@ void LzCompressor::Append(const uint8_t* data, size_t size) {
 
 uint32_t LzCompressor::Available(uint32_t pos) const { return std::min<uint32_t>(end_ - pos, MaxLongLength(kLongDistance2)); }
 
-void LzCompressor::Parse(uint32_t until) {
-  if (level_.parser == LzParser::Optimal) {
-    ParseOptimal(until);
-  } else {
-    ParseGreedy(until);
+void LzCompressor::SkipPositions(uint32_t from, uint32_t to, uint32_t distance) {
+  // Inside a match that overlaps itself (a run of one byte, or of a short
+  // pattern), each position repeats the one `distance` before it, which the
+  // finder holds already, up to the end of the run: only the last few,
+  // whose bytes run past that end differently, are worth adding. A long run
+  // then costs a few insertions a match instead of one a byte.
+  if (distance <= to - from && to - from > kRunTail) from = to - kRunTail;
+  for (uint32_t p = std::max(from, inserted_); p < to; p++) {
+    if (rows_) {
+      rows_->Insert(History(), p, end_ - p);
+    } else if (end_ - p >= 4) {
+      short_->Insert(History(), p);
+    }
   }
-}
-
-void LzCompressor::SkipPositions(uint32_t from, uint32_t to) {
-  for (uint32_t p = std::max(from, inserted_); p < to; p++) finder_.Insert(History(), p, end_ - p);
   inserted_ = std::max(inserted_, to);
 }
 

@@ -3,9 +3,15 @@
 //
 // An item is read in segments of 4 MiB and taken in pieces of at most 1 MiB
 // into a history buffer that keeps the 4 MiB before them; the stream goes
-// out as it is made. Memory does not grow with the item. A parser walks the history and emits tokens:
-// greedy or lazy matching for the quick levels, a price-driven shortest-path
-// parse for the strong ones. Tokens are gathered in chunks; each chunk either
+// out as it is made. Memory does not grow with the item. A parser walks the
+// history and emits tokens: greedy or lazy matching for the quick levels, a
+// price-driven shortest-path parse for the strong ones.
+//
+// The strong levels search their match trees a step ahead of the parser:
+// while the parser works through one range of positions, the trees take in
+// the next, split by hash into parts that the pool's threads search side by
+// side. What the trees find depends on the bytes alone, so the stream is
+// the same whatever the number of threads. Tokens are gathered in chunks; each chunk either
 // joins the current block or, when its statistics differ enough that new
 // tables pay for their header, starts a new one. A block's codes come from its
 // own statistics, and its header codes the lengths relative to the previous
@@ -24,6 +30,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "pack/filter_planner.h"
@@ -33,20 +40,27 @@
 #include "pack/lz_block_coder.h"
 #include "pack/lz_match_finder.h"
 #include "pack/lz_prices.h"
+#include "pack/lz_search_split.h"
 #include "pack/lz_tokens.h"
+#include "pack/lz_tree_finder.h"
 #include "pack/packing_method.h"
+#include "pack/task_pool.h"
 
 namespace vnk::pack {
 
 enum class LzParser { Greedy, Lazy, Optimal };
+// Rows of the newest positions of a hash (LzMatchFinder), or binary trees
+// (LzTreeFinder).
+enum class LzFinder { Rows, Trees };
 
 struct LzLevel {
   const char* name;
   uint8_t method;       // 0x31 to 0x35
   uint32_t hashBits;
-  uint32_t depth;       // match candidates per position
+  uint32_t depth;       // match candidates per position (rows), nodes a descent visits (trees)
   uint32_t niceLength;  // a match this long is taken at once
   LzParser parser;
+  LzFinder finder;
 };
 
 // The five levels, fastest first; null for an unknown name.
@@ -54,7 +68,10 @@ const LzLevel* FindLzLevel(const char* name);
 
 class LzCompressor {
  public:
-  explicit LzCompressor(const LzLevel& level, const FilterSettings& filters = FilterSettings());
+  // `pool`, when given, searches the strong levels' trees on its threads;
+  // it must outlive the compressor.
+  explicit LzCompressor(const LzLevel& level, const FilterSettings& filters = FilterSettings(),
+                        TaskPool* pool = nullptr);
 
   enum class Outcome { Packed, NotSmaller, Failed };
   // Packs one item read from `source` into `sink`; `continuesSolid`: the
@@ -74,8 +91,18 @@ class LzCompressor {
 
  private:
   struct Snapshot;
+  // A position of the optimal parser's stretch: the cheapest way found to
+  // it, the token that ends that way, and the decoder's state after it.
+  struct ParseNode {
+    uint32_t cost;
+    uint32_t from;
+    LzToken token;
+    LzCoderState state;
+  };
 
+  void Allocate();
   void ResetStream();
+  void ResetFinders();
   // Takes in the next segment of the item (filtered) and parses it;
   // `more`: more of the item follows. False when the sink failed.
   bool TakeIn(const uint8_t* data, size_t size, bool more, uint64_t originalSize, PackedSink& sink, bool& gaveUp);
@@ -86,13 +113,19 @@ class LzCompressor {
   const uint8_t* History() const { return buffer_.data() - base_; }
   uint32_t Available(uint32_t pos) const;
 
-  void Parse(uint32_t until);
   void ParseGreedy(uint32_t until);
+  // The strong levels: searches up to `until`, a step at a time, parsing
+  // what the step before found meanwhile; `last`: the item ends there, and
+  // is parsed to its end.
+  void SearchAndParse(uint32_t until, bool last);
   void ParseOptimal(uint32_t until);
+  // The matches at `pos` that the short tables and the trees found.
+  uint32_t MatchesAt(uint32_t pos, uint32_t available, LzMatch* out);
   LzMatch BestRep(uint32_t pos, uint32_t& index) const;
   void PushMatch(uint32_t pos, LzMatch match, int repIndex);
   void PushToken(uint32_t pos, LzToken token);
-  void SkipPositions(uint32_t from, uint32_t to);
+  // Adds the positions inside a match at `from - 1` to the match finder.
+  void SkipPositions(uint32_t from, uint32_t to, uint32_t distance);
 
   void PushFilterRecords(uint32_t pos, uint32_t length);
   uint32_t HeldBack(uint32_t pos) const;
@@ -103,7 +136,18 @@ class LzCompressor {
 
   const LzLevel& level_;
   const FilterSettings filters_;
-  LzMatchFinder finder_;
+  TaskPool* pool_;
+  // The quick levels' finder, or the strong levels' trees and the short
+  // tables beside them.
+  std::unique_ptr<LzMatchFinder> rows_;
+  std::unique_ptr<LzTreeFinder> trees_;
+  std::unique_ptr<LzShortFinder> short_;
+  // The trees' parts of a step, and the matches found in the step the
+  // parser works through and in the one being searched.
+  LzSearchSplit split_;
+  std::vector<double> partSeconds_;
+  LzTreeMatches ready_;
+  LzTreeMatches coming_;
   LzPrices prices_;
 
   std::vector<uint8_t> buffer_;
@@ -111,7 +155,10 @@ class LzCompressor {
   uint32_t oldest_ = 0;   // first position matches may reach
   uint32_t end_ = 0;      // end of the data taken in
   uint32_t parsed_ = 0;   // first position not parsed yet
-  uint32_t inserted_ = 0; // first position not in the match finder yet
+  uint32_t inserted_ = 0; // first position not in the match finder (or the short tables) yet
+  uint32_t searched_ = 0; // first position the trees have not searched yet
+  // Until here the trees' matches are compared in full (LzTreeFinder).
+  uint32_t verifyUntil_ = 0;
 
   LzCoderState parseState_;   // after the last token parsed
   LzCoderState chunkState_;   // at the start of the current chunk
@@ -131,6 +178,11 @@ class LzCompressor {
   FilterRecordWriter records_;
   FilterPlanner planner_;
   std::vector<uint8_t> segment_;
+
+  // The optimal parser's nodes and the path it takes through them.
+  static constexpr uint32_t kMaxStretch = 2048;
+  std::vector<ParseNode> nodes_;
+  std::vector<uint32_t> path_;
 
   std::vector<LzToken> chunk_;
   std::vector<LzToken> block_;

@@ -21,7 +21,7 @@ struct Candidate {
 }  // namespace
 
 void LzCompressor::ParseGreedy(uint32_t until) {
-  LzMatch matches[LzMatchFinder::kMaxMatches];
+  LzMatch matches[kMaxMatches];
   const uint8_t* history = History();
   auto literalsPrice = [&](uint32_t pos, uint32_t length) {
     int32_t sum = 0;
@@ -31,7 +31,7 @@ void LzCompressor::ParseGreedy(uint32_t until) {
   // The best way to code something at `pos`, searching the match finder.
   auto evaluate = [&](uint32_t pos) {
     Candidate best;
-    const uint32_t count = inserted_ <= pos ? finder_.FindMatches(history, pos, Available(pos), oldest_, matches) : 0;
+    const uint32_t count = inserted_ <= pos ? rows_->FindMatches(history, pos, Available(pos), oldest_, matches) : 0;
     inserted_ = std::max(inserted_, pos + 1);
     if (count > 0) {
       LzMatch m = matches[count - 1];
@@ -72,7 +72,7 @@ void LzCompressor::ParseGreedy(uint32_t until) {
       }
     }
     PushMatch(pos, current.match, current.repIndex);
-    SkipPositions(pos + 1, pos + current.match.length);
+    SkipPositions(pos + 1, pos + current.match.length, current.match.distance);
     pos += current.match.length;
   }
   parsed_ = pos;

@@ -10,8 +10,8 @@ namespace vnk::pack {
 
 class LzMethod : public PackingMethod {
  public:
-  explicit LzMethod(const LzLevel& level, const FilterSettings& filters = AutoFilters())
-      : level_(level), compressor_(level, filters) {}
+  explicit LzMethod(const LzLevel& level, const FilterSettings& filters = AutoFilters(), TaskPool* pool = nullptr)
+      : level_(level), compressor_(level, filters, pool) {}
   static FilterSettings AutoFilters() {
     FilterSettings settings;
     settings.mode = FilterMode::Auto;

@@ -17,6 +17,7 @@ LzPrices::LzPrices() {
   for (uint32_t s = 0; s < kDistSymbols; s++) dist_[s] = 6;
   for (uint32_t s = 0; s < kRepLenSymbols; s++) repLen_[s] = 4;
   lowDistAverage_ = 4;
+  MakeLengthTables();
 }
 
 void LzPrices::Update(const LzFrequencies& frequencies) {
@@ -35,6 +36,20 @@ void LzPrices::Update(const LzFrequencies& frequencies) {
     total += f;
   }
   lowDistAverage_ = total ? static_cast<uint32_t>((weighted + total / 2) / total) : 4;
+  MakeLengthTables();
+}
+
+void LzPrices::MakeLengthTables() {
+  for (uint32_t bonus = 0; bonus < 3; bonus++) {
+    for (uint32_t length = kMinLongLength + bonus; length <= kMaxCodedLength + bonus; length++) {
+      const uint32_t slot = LengthSlotOf(length - bonus - kMinLongLength);
+      longLength_[bonus][length] = main_[kSymLongFirst + slot] + kLengthSlots[slot].bits;
+    }
+  }
+  for (uint32_t length = kMinRepLength; length <= kMaxRepLength; length++) {
+    const uint32_t slot = LengthSlotOf(length - kMinRepLength);
+    repLength_[length] = repLen_[slot] + kLengthSlots[slot].bits;
+  }
 }
 
 }  // namespace vnk::pack

@@ -2,6 +2,10 @@
 // expected to get: the parsers weigh literals against matches and one match
 // against another with these prices. They come from the statistics of the
 // tokens parsed just before, so they follow the data as it changes.
+//
+// The optimal parser prices every length of every match at every position,
+// so the prices of lengths are kept in tables by length, extra bits
+// included, made once per update.
 #pragma once
 #include <cstdint>
 
@@ -24,9 +28,11 @@ class LzPrices {
   // A repeat of recent distance `index`; `lastLength` makes symbol 258 possible.
   uint32_t Rep(uint32_t index, uint32_t length, uint32_t lastLength) const {
     if (index == 0 && length == lastLength) return main_[lz::kSymRepeatLast];
-    const uint32_t slot = LengthSlotOf(length - lz::kMinRepLength);
-    return main_[lz::kSymRepFirst + index] + repLen_[slot] + lz::kLengthSlots[slot].bits;
+    return RepSymbol(index) + RepLength(length);
   }
+  // The two parts of a repeat other than symbol 258.
+  uint32_t RepSymbol(uint32_t index) const { return main_[lz::kSymRepFirst + index]; }
+  uint32_t RepLength(uint32_t length) const { return repLength_[length]; }
   // The distance part of a long match.
   uint32_t Distance(uint32_t distance) const {
     const uint32_t slot = DistanceSlotOf(distance - 1);
@@ -34,17 +40,21 @@ class LzPrices {
     if (slot < lz::kFirstLowDistSlot) return dist_[slot] + bits;
     return dist_[slot] + bits - 4 + lowDistAverage_;
   }
-  uint32_t LongLength(uint32_t length, uint32_t distance) const {
-    const uint32_t slot = LengthSlotOf(length - LongLengthBonus(distance) - lz::kMinLongLength);
-    return main_[lz::kSymLongFirst + slot] + lz::kLengthSlots[slot].bits;
-  }
+  // The length part of a long match at `distance`, by length.
+  const uint32_t* LongLengths(uint32_t distance) const { return longLength_[LongLengthBonus(distance)]; }
+  uint32_t LongLength(uint32_t length, uint32_t distance) const { return LongLengths(distance)[length]; }
   uint32_t Long(uint32_t length, uint32_t distance) const { return LongLength(length, distance) + Distance(distance); }
 
  private:
+  void MakeLengthTables();
+
   uint32_t main_[lz::kMainSymbols];
   uint32_t dist_[lz::kDistSymbols];
   uint32_t repLen_[lz::kRepLenSymbols];
   uint32_t lowDistAverage_;
+  // By length; entries below a table's shortest length are not used.
+  uint32_t longLength_[3][lz::kMaxCodedLength + 3];
+  uint32_t repLength_[lz::kMaxRepLength + 1];
 };
 
 }  // namespace vnk::pack

@@ -30,9 +30,9 @@ PackedSpool::~PackedSpool() {
   WipeMemory(tail_, sizeof tail_);
 }
 
-void PackedSpool::Start(const EncryptionOptions* encryption, const Salt& salt) {
-  encrypted_ = encryption != nullptr;
-  if (encrypted_) encryptor_.SetKey(encryption->keys, encryption->password, salt.data(), DerivesKeysPlainly(encryption->version));
+void PackedSpool::Start(const DerivedKey* key) {
+  encrypted_ = key != nullptr;
+  if (encrypted_) encryptor_.SetKeyAndIv(key->key, key->iv);
   tailSize_ = 0;
   memory_.clear();
   size_ = 0;

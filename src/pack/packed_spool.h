@@ -26,9 +26,9 @@ class PackedSpool : public PackedSink {
   PackedSpool(const PackedSpool&) = delete;
   PackedSpool& operator=(const PackedSpool&) = delete;
 
-  // Empties the spool for a new entry; with `encryption`, its bytes are
-  // encrypted under `salt`.
-  void Start(const EncryptionOptions* encryption, const Salt& salt);
+  // Empties the spool for a new entry; with `key`, its bytes are encrypted
+  // under it.
+  void Start(const DerivedKey* key);
   bool Write(const uint8_t* data, size_t size) override;
   // Bytes the archive will hold (after Finish: the padding included).
   uint64_t Size() const override { return size_ + tailSize_; }

@@ -54,10 +54,11 @@ bool IsPackingMethod(const std::string& name) {
   return name == "store" || IsLzMethod(name) || name == "auto" || ParsePpmSettings(name, ppm);
 }
 
-std::unique_ptr<PackingMethod> MakePackingMethod(const std::string& name, const FilterSettings& filters) {
+std::unique_ptr<PackingMethod> MakePackingMethod(const std::string& name, const FilterSettings& filters,
+                                                 TaskPool* pool) {
   if (name == "store") return std::make_unique<StoredMethod>();
-  if (const LzLevel* level = FindLzLevel(name.c_str())) return std::make_unique<LzMethod>(*level, filters);
-  if (name == "auto") return std::make_unique<AutoMethod>();
+  if (const LzLevel* level = FindLzLevel(name.c_str())) return std::make_unique<LzMethod>(*level, filters, pool);
+  if (name == "auto") return std::make_unique<AutoMethod>(pool);
   PpmSettings ppm;
   if (ParsePpmSettings(name, ppm)) return std::make_unique<PpmMethod>(ppm);
   return nullptr;

@@ -91,11 +91,15 @@ class MemoryPackedSink : public PackedSink {
 // A reader over bytes in memory.
 DataReader MemoryReader(const uint8_t* data, size_t size);
 
+class TaskPool;
+
 // The method named on the command line ("store", an LZ level from "fastest"
 // to "best", "ppm", "ppm=ORDER" or "ppm=ORDER:MB", or "auto"), or null for an
 // unknown name. `filters` apply to the LZ levels; the others choose their own.
+// `pool`, when given, lends its threads to the method (it must outlive it).
 std::unique_ptr<PackingMethod> MakePackingMethod(const std::string& name);
-std::unique_ptr<PackingMethod> MakePackingMethod(const std::string& name, const FilterSettings& filters);
+std::unique_ptr<PackingMethod> MakePackingMethod(const std::string& name, const FilterSettings& filters,
+                                                 TaskPool* pool = nullptr);
 // Whether `name` names a method, without making it: the methods hold their
 // models' memory (tens of MiB for the best LZ level) from the start.
 bool IsPackingMethod(const std::string& name);

@@ -24,7 +24,7 @@ bool LooksLikeText(const uint8_t* data, size_t size) {
   return sample > 0 && controls * kControlShare <= sample;
 }
 
-AutoMethod::AutoMethod() : ppm_(PpmSettings{}), lz_(*FindLzLevel("best")) {}
+AutoMethod::AutoMethod(TaskPool* pool) : ppm_(PpmSettings{}), lz_(*FindLzLevel("best"), LzMethod::AutoFilters(), pool) {}
 
 bool AutoMethod::Pack(const EntrySource& source, PackedSink& sink, bool continuesSolid, PackedForm& form) {
   if (!continuesSolid) {

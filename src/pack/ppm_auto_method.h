@@ -15,7 +15,7 @@ bool LooksLikeText(const uint8_t* data, size_t size);
 
 class AutoMethod : public PackingMethod {
  public:
-  AutoMethod();
+  explicit AutoMethod(TaskPool* pool = nullptr);
   using PackingMethod::Pack;
   bool Pack(const EntrySource& source, PackedSink& sink, bool continuesSolid, PackedForm& form) override;
 

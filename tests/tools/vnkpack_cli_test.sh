@@ -45,7 +45,7 @@ head -c 2048 /dev/zero | tr '\0' 'M' >module.exe
 "$vnkpack" --help | grep -q "create ARCHIVE PATH" || fail "vnkpack --help"
 "$vnkpack" create --help >help.txt || fail "vnkpack create --help exit code"
 for option in --sfx --texts --comment-file --comment-utf16 --solid --volume-size --old-volume-names \
-  --utf8-names -m --filters --filter -f -q KIND; do
+  --utf8-names -m --filters --filter --threads -f -q KIND; do
   grep -qF -- "$option" help.txt || fail "create --help does not describe $option"
 done
 rm -f help.txt
@@ -70,6 +70,9 @@ expect_refusal "texts without sfx" "--texts needs --sfx" create --texts texts.tx
 expect_refusal "no paths" "at least one" create a.vnk
 expect_refusal "unknown command" "unknown command" pack a.vnk in
 expect_refusal "volumes too small" "too small" create --volume-size 60 a.vnk in
+expect_refusal "no threads" "bad thread count" create -j 0 a.vnk in
+expect_refusal "threads not a number" "bad thread count" create --threads=two a.vnk in
+expect_refusal "too many threads" "bad thread count" create --threads 257 a.vnk in
 printf 'x\ty\n' >bad-texts.txt
 expect_refusal "bad texts line" "line 1" create --sfx module.exe --texts bad-texts.txt a.exe in
 head -c 524300 /dev/zero >huge.exe
@@ -127,6 +130,23 @@ for volume in vol.part*.vnk old.vnk old.v0*; do
   marker_at "$volume" 0 || fail "$volume does not start with the marker"
 done
 ls | grep -q '\.tmp$' && fail "temporary files left: $(ls)"
+
+# The archive does not depend on the number of threads: files packed side
+# by side, a file larger than the window whose trees are searched in parts
+# (repeats 2.2 MiB back, and x86 code for the filters), and a solid run.
+mkdir -p many/sub
+seq 1 400000 | awk '{ print "entry " $1 " holds " ($1 * 7919 % 10007) " bytes at offset " ($1 % 613) }' |
+  head -c 2300000 >text
+{ cat text; sed 's/holds/keeps/' text; head -c 200000 "$vnkpack"; } >many/large
+for i in 1 2 3 4 5 6; do head -c $((i * 20000)) text >"many/sub/part$i"; done
+for settings in "-m good" "-m best" "-m best --solid"; do
+  name=$(echo "$settings" | tr -d ' -')
+  # shellcheck disable=SC2086
+  "$vnkpack" create -q $settings -j 1 "$name-1.vnk" many || fail "$settings, 1 thread"
+  # shellcheck disable=SC2086
+  "$vnkpack" create -q $settings --threads=8 "$name-8.vnk" many || fail "$settings, 8 threads"
+  cmp -s "$name-1.vnk" "$name-8.vnk" || fail "$settings: 1 and 8 threads give different archives"
+done
 
 [ "$failures" = 0 ] && echo "all vnkpack command-line checks passed"
 [ "$failures" = 0 ]

@@ -2,6 +2,7 @@
 // test-side walker: layout, flags, CRCs, and volumes.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -301,6 +302,69 @@ TEST(PackArchiveWriter, StreamedStoredFilesMatchWholeOnes) {
   ArchiveWriter writer(sink, method, {});
   ASSERT_TRUE(writer.Begin());
   EXPECT_FALSE(writer.AddFile(FileEntry("c.bin", {}), 10, [](uint64_t, uint8_t*, size_t) { return false; }));
+}
+
+// Text-like bytes with repeats near and far, `size` of them.
+Bytes Phrases(size_t size, uint32_t seed) {
+  static const char* kWords[] = {"volume ", "entry ", "the ", "packed ", "window ", "of ", "\n", "0x7F, "};
+  Bytes out;
+  uint32_t state = seed;
+  while (out.size() < size) {
+    state = state * 1103515245u + 12345u;
+    const char* word = kWords[(state >> 16) % 8];
+    out.insert(out.end(), word, word + std::strlen(word));
+    if ((state >> 8) % 5 == 0) out.push_back(static_cast<uint8_t>(state >> 24));
+  }
+  out.resize(size);
+  return out;
+}
+
+// Files queued on threads are packed side by side (or, solid, in order)
+// and written in the order queued: the very archive of no threads at all,
+// for any number of threads.
+TEST(PackArchiveWriter, ThreadsDoNotChangeTheArchive) {
+  std::vector<Entry> entries = {FolderEntry("docs"), FileEntry("docs/big.txt", Phrases(300000, 1))};
+  for (uint32_t i = 0; i < 12; i++) entries.push_back(FileEntry("docs/f" + std::to_string(i), Phrases(3000 + 997 * i, i)));
+  entries.push_back(FileEntry("docs/empty", {}));
+  for (bool solid : {false, true}) {
+    ArchiveOptions options;
+    options.solid = solid;
+    std::vector<Bytes> single;
+    for (unsigned threads : {0u, 1u, 4u}) {
+      SCOPED_TRACE(std::string(solid ? "solid, " : "") + std::to_string(threads) + " threads");
+      TaskPool pool(threads ? threads : 1);
+      MemoryVolumes sink;
+      const auto method = MakePackingMethod("best", FilterSettings(), threads ? &pool : nullptr);
+      ArchiveWriter writer(sink, *method, options);
+      if (threads) writer.UseThreads(pool, [&pool] { return MakePackingMethod("best", FilterSettings(), &pool); });
+      bool ok = writer.Begin();
+      for (const Entry& entry : entries) ok = ok && writer.Add(entry);
+      ASSERT_TRUE(ok && writer.Finish()) << writer.Error();
+      if (threads == 0) single = sink.volumes;
+      EXPECT_EQ(sink.volumes, single);
+    }
+  }
+}
+
+// A queued file that cannot be read fails the archive with its reader's
+// message, however many files wait behind it.
+TEST(PackArchiveWriter, AQueuedFileThatCannotBeReadFailsTheArchive) {
+  TaskPool pool(3);
+  MemoryVolumes sink;
+  const auto method = MakePackingMethod("normal");
+  ArchiveWriter writer(sink, *method, {});
+  writer.UseThreads(pool, [] { return MakePackingMethod("normal"); });
+  ASSERT_TRUE(writer.Begin());
+  const Bytes data = Phrases(50000, 3);
+  const DataReader fine = MemoryReader(data.data(), data.size());
+  const DataReader failing = [&](uint64_t offset, uint8_t* buffer, size_t size) {
+    return offset + size < 20000 && fine(offset, buffer, size);
+  };
+  bool ok = writer.QueueFile(FileEntry("a", {}), {data.size(), fine, nullptr}) &&
+            writer.QueueFile(FileEntry("b", {}), {data.size(), failing, [] { return std::string("b: gone"); }});
+  for (int i = 0; ok && i < 20; i++) ok = writer.QueueFile(FileEntry("c" + std::to_string(i), {}), {data.size(), fine, nullptr});
+  EXPECT_FALSE(ok && writer.Finish());
+  EXPECT_EQ(writer.Error(), "b: gone");
 }
 
 class PackFileVolumesTest : public ::testing::Test {

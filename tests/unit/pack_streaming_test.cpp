@@ -194,7 +194,7 @@ TEST(PackedSpool, KeepsBytesInPiecesAndPadsTheLastBlock) {
     pack::Bytes data(total);
     for (size_t i = 0; i < total; i++) data[i] = static_cast<uint8_t>(i * 131 + i / 7);
     pack::PackedSpool spool;
-    spool.Start(nullptr, {});
+    spool.Start(nullptr);
     for (size_t done = 0; done < total;) {
       const size_t piece = std::min<size_t>(total - done, 1 + done % 70001);
       ASSERT_TRUE(spool.Write(data.data() + done, piece));
@@ -213,14 +213,15 @@ TEST(PackedSpool, KeepsBytesInPiecesAndPadsTheLastBlock) {
     // Encrypted in pieces: the same bytes as encrypting them all at once.
     pack::EncryptionOptions encryption("pieces", 36, false);
     const pack::Salt salt = {1, 2, 3, 4, 5, 6, 7, 8};
-    spool.Start(&encryption, salt);
+    const DerivedKey key = pack::DeriveDataKey(encryption, salt);
+    spool.Start(&key);
     for (size_t done = 0; done < total;) {
       const size_t piece = std::min<size_t>(total - done, 3 + done % 9973);
       ASSERT_TRUE(spool.Write(data.data() + done, piece));
       done += piece;
     }
     ASSERT_TRUE(spool.Finish());
-    const pack::Bytes whole = pack::EncryptPackedData(data, encryption, salt);
+    const pack::Bytes whole = pack::EncryptPackedData(data, key);
     ASSERT_EQ(spool.Size(), whole.size());
     pack::Bytes encrypted(whole.size());
     ASSERT_TRUE(spool.Read(0, encrypted.data(), encrypted.size()));

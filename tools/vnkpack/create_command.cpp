@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <ctime>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <new>
 
 #include "input_files.h"
@@ -19,6 +21,7 @@
 #include "pack/salt_source.h"
 #include "password_input.h"
 #include "pack/sfx_writer.h"
+#include "pack/task_pool.h"
 #include "pack/text_overrides_writer.h"
 #include "platform/platform.h"
 #include "progress_line.h"
@@ -36,15 +39,24 @@ constexpr int kFailure = 2;
 constexpr int kOutOfMemory = 8;
 
 // On a terminal: the bar of the bytes stored of all; nothing when piped.
+// Files are read on the writer's threads, so the bar has a lock.
 ProgressLine gProgress;
+std::mutex gProgressLock;
 unsigned gWarnings = 0;
-// The bytes of all inputs, and of those stored before the current one.
+// The bytes of all inputs, and of those read (or added) so far.
 uint64_t gTotalBytes = 0;
-uint64_t gBytesBefore = 0;
+std::atomic<uint64_t> gBytesDone{0};
+
+void ShowProgress(uint64_t moreDone) {
+  const uint64_t done = gBytesDone += moreDone;
+  std::lock_guard<std::mutex> hold(gProgressLock);
+  gProgress.Update(gTotalBytes, done);
+}
 
 // Every line names files, and a name may hold any byte but "/" and NUL:
 // its control characters are written out, never sent to the terminal.
 void Report(const std::string& message) {
+  std::lock_guard<std::mutex> hold(gProgressLock);
   gProgress.Clear();
   std::fprintf(stderr, "vnkpack: %s\n", EscapedText(message).c_str());
 }
@@ -112,7 +124,6 @@ bool SetUpEncryption(CreateOptions& options, pack::ArchiveOptions& archive, std:
   if (!options.password[0]) return true;
   const uint8_t version = static_cast<uint8_t>(options.encryptionVersion ? options.encryptionVersion : kVersionPlainSha1);
   archive.encryption = pack::EncryptionOptions{options.password, version, options.encryptHeaders};
-  archive.encryption->keys = &options.keys;
   archive.encryption->derivedSalts = options.reproducible;
   if (options.shareSalt) archive.encryption->salt = pack::SaltSource(*archive.encryption).Next();
   if (!options.commentFile.empty() && !options.encryptHeaders) {
@@ -160,8 +171,39 @@ uint32_t WindowsAttributes(uint32_t mode) {
   return attributes;
 }
 
-// A file is read in pieces while it is packed and written, never whole. Its
-// size is taken when it is opened; a file that shrinks meanwhile fails.
+// An input file, open from when it is queued until it is written: read in
+// pieces while it is packed (on one of the writer's threads at a time) and,
+// when it is stored as it is, while it is written; never whole. Its size is
+// taken when it is opened; a file that shrinks meanwhile fails.
+class InputReader {
+ public:
+  InputReader(std::string path, std::FILE* file) : path_(std::move(path)), file_(file) {}
+  ~InputReader() { std::fclose(file_); }
+  InputReader(const InputReader&) = delete;
+  InputReader& operator=(const InputReader&) = delete;
+
+  bool Read(uint64_t offset, uint8_t* buffer, size_t size) {
+    if (fseeko(file_, static_cast<off_t>(offset), SEEK_SET) == 0 && std::fread(buffer, 1, size, file_) == size) {
+      // The method may read the file more than once (a CRC pass, a count
+      // of its bytes): the bar follows the furthest point read.
+      if (offset + size > furthest_) {
+        ShowProgress(offset + size - furthest_);
+        furthest_ = offset + size;
+      }
+      return true;
+    }
+    error_ = "cannot read " + path_ + ": " + (std::ferror(file_) ? std::strerror(errno) : "it became shorter");
+    return false;
+  }
+  const std::string& Error() const { return error_; }
+
+ private:
+  std::string path_;
+  std::FILE* file_;
+  uint64_t furthest_ = 0;
+  std::string error_;
+};
+
 bool AddFile(pack::ArchiveWriter& writer, const InputFile& input, const pack::Entry& entry, std::string& error) {
   std::FILE* file = std::fopen(input.path.c_str(), "rb");
   struct stat info;
@@ -170,23 +212,14 @@ bool AddFile(pack::ArchiveWriter& writer, const InputFile& input, const pack::En
     if (file) std::fclose(file);
     return false;
   }
-  std::string readError;
-  // The method may read the file more than once (a CRC pass, a count of
-  // its bytes): the bar follows the furthest point read.
-  uint64_t furthest = 0;
-  const pack::ArchiveWriter::DataReader read = [&](uint64_t offset, uint8_t* buffer, size_t size) {
-    if (fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0 && std::fread(buffer, 1, size, file) == size) {
-      furthest = std::max(furthest, offset + size);
-      gProgress.Update(gTotalBytes, gBytesBefore + std::min<uint64_t>(furthest, input.size));
-      return true;
-    }
-    readError = "cannot read " + input.path + ": " + (std::ferror(file) ? std::strerror(errno) : "it became shorter");
-    return false;
-  };
-  const bool added = writer.AddFile(entry, static_cast<uint64_t>(info.st_size), read);
-  std::fclose(file);
-  if (!added) error = readError.empty() ? writer.Error() : readError;
-  return added;
+  auto reader = std::make_shared<InputReader>(input.path, file);
+  pack::ArchiveWriter::FileSource source;
+  source.size = static_cast<uint64_t>(info.st_size);
+  source.read = [reader](uint64_t offset, uint8_t* buffer, size_t size) { return reader->Read(offset, buffer, size); };
+  source.readError = [reader] { return reader->Error(); };
+  if (writer.QueueFile(entry, std::move(source))) return true;
+  error = writer.Error();
+  return false;
 }
 
 // A symbolic link's data is the path it points to.
@@ -207,13 +240,19 @@ bool AddInput(pack::ArchiveWriter& writer, const InputFile& input, const CreateO
   }
   entry.times = input.times;
   if (options.streams && !AttachNamedStreams(input.path, entry, ReportWarning, error)) return false;
-  gProgress.SetLabel(input.name);
+  {
+    std::lock_guard<std::mutex> hold(gProgressLock);
+    gProgress.SetLabel(input.name);
+  }
   const bool regularFile = !input.isDirectory && input.linkTarget.empty();
   if (regularFile) return AddFile(writer, input, entry, error);
   if (!input.linkTarget.empty()) entry.data.assign(input.linkTarget.begin(), input.linkTarget.end());
-  if (writer.Add(entry)) return true;
-  error = writer.Error();
-  return false;
+  if (!writer.Add(entry)) {
+    error = writer.Error();
+    return false;
+  }
+  ShowProgress(input.size);
+  return true;
 }
 
 // The archive's volumes when it has been written: a self-extractor for
@@ -287,8 +326,10 @@ bool WriteArchive(const CreateOptions& options, const std::vector<InputFile>& in
                   pack::ArchiveOptions archiveOptions, std::string& error) {
   ArchiveOutput output;
   if (!OpenOutput(options, archiveOptions.naming, output, error)) return false;
-  auto method = pack::MakePackingMethod(options.method, options.filters);
+  pack::TaskPool pool(options.threads ? options.threads : pack::TaskPool::Processors());
+  auto method = pack::MakePackingMethod(options.method, options.filters, &pool);
   pack::ArchiveWriter writer(*output.sink, *method, std::move(archiveOptions));
+  writer.UseThreads(pool, [&options, &pool] { return pack::MakePackingMethod(options.method, options.filters, &pool); });
   if (!writer.Begin()) {
     error = writer.Error();
     return false;
@@ -296,8 +337,6 @@ bool WriteArchive(const CreateOptions& options, const std::vector<InputFile>& in
   for (const InputFile& input : inputs) gTotalBytes += input.size;
   for (const InputFile& input : inputs) {
     if (!AddInput(writer, input, options, error)) return false;
-    gBytesBefore += input.size;
-    gProgress.Update(gTotalBytes, gBytesBefore);
   }
   if (!writer.Finish()) {
     error = writer.Error();

@@ -1,5 +1,6 @@
 #include "create_options.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "command_options.h"
@@ -16,8 +17,11 @@ namespace {
 enum OptionId {
   kSfx, kSfxLevel, kTexts, kCommentFile, kCommentUtf16, kSolid, kVolumeSize, kOldVolumeNames, kUtf8Names,
   kPassword, kEncryptHeaders, kEncVersion, kSalt, kMethod, kPpm, kFilters, kFilter, kCtime, kAtime, kStreams, kForce,
-  kQuiet, kDirectory, kFilesFrom, kReproducible, kHelp, kVersion
+  kQuiet, kDirectory, kFilesFrom, kReproducible, kThreads, kHelp, kVersion
 };
+
+// More threads than this gain nothing and cost a working set each.
+constexpr unsigned kMaxThreads = 256;
 
 const std::vector<cli::OptionDefinition> kOptions = {
     {kSfx, 0, "sfx", cli::OptionValue::Required},
@@ -45,6 +49,7 @@ const std::vector<cli::OptionDefinition> kOptions = {
     {kDirectory, 'C', "directory", cli::OptionValue::Required},
     {kFilesFrom, 'T', "files-from", cli::OptionValue::Required},
     {kReproducible, 0, "reproducible", cli::OptionValue::None},
+    {kThreads, 'j', "threads", cli::OptionValue::Required},
     {kHelp, 'h', "help", cli::OptionValue::None},
     {kVersion, 'V', "version", cli::OptionValue::None},
 };
@@ -108,6 +113,18 @@ bool TakePpmOption(const char* value, CreateOptions& options, std::string& error
   return error.empty();
 }
 
+bool TakeThreads(const std::string& value, CreateOptions& options, std::string& error) {
+  const bool digits = !value.empty() && value.size() <= 3 &&
+                      std::all_of(value.begin(), value.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+  const unsigned count = digits ? static_cast<unsigned>(std::stoul(value)) : 0;
+  if (count < 1 || count > kMaxThreads) {
+    error = "bad thread count \"" + value + "\" (1 to " + std::to_string(kMaxThreads) + ")";
+    return false;
+  }
+  options.threads = count;
+  return true;
+}
+
 bool TakeOption(const cli::GivenOption& given, CreateOptions& options, std::string& error) {
   const std::string value = given.value ? given.value : "";
   if (given.value && value.empty() && given.id != kPassword) {
@@ -143,6 +160,7 @@ bool TakeOption(const cli::GivenOption& given, CreateOptions& options, std::stri
     case kDirectory: options.baseFolder = value; return true;
     case kFilesFrom: options.listFiles.push_back(value); return true;
     case kReproducible: options.reproducible = true; return true;
+    case kThreads: return TakeThreads(value, options, error);
     default: return true;
   }
 }
@@ -366,6 +384,12 @@ void PrintCreateHelp(std::FILE* out) {
       "                        vectors entry by entry, so whoever holds two can see\n"
       "                        where entries at the same place begin with the same\n"
       "                        bytes; packing derives one key more\n"
+      "  -j, --threads=N       pack with N threads (default: one per processor).\n"
+      "                        Files of an archive that is not solid are packed side\n"
+      "                        by side; the LZ levels good and best also search one\n"
+      "                        file (or a solid run) on every thread. The archive is\n"
+      "                        the same whatever N is; each thread takes memory of\n"
+      "                        its own\n"
       "  -f, --force           replace ARCHIVE (and its volumes) if it exists\n"
       "  -q, --quiet           show no progress and no list of the files written\n"
       "  -h, --help            show this text\n"

@@ -7,7 +7,6 @@
 
 #include "base/strings.h"
 #include "pack/filter_settings.h"
-#include "support/key_cache.h"
 
 namespace vnk::vnkpack {
 
@@ -42,11 +41,11 @@ struct CreateOptions {
   bool streams = false;  // user.* extended attributes become named streams
   bool force = false;
   bool quiet = false;
+  // -j, --threads: the threads that pack; 0: one per processor.
+  unsigned threads = 0;
   // Encryption: the password (empty: none), or askPassword when -p came
   // without one; the encryption version (29 or 36) and header encryption.
   char password[kPasswordSize] = {};
-  // The keys derived from it (wiped with it).
-  KeyCache keys;
   bool askPassword = false;
   int encryptionVersion = 0;  // 0: not given, 36
   bool encryptHeaders = false;
