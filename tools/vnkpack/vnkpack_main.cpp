@@ -7,6 +7,7 @@
 #include "create_command.h"
 #include "create_options.h"
 #include "support/memory.h"
+#include "unused_stack.h"
 #include "vnk_version.h"
 
 namespace {
@@ -56,9 +57,7 @@ int RunCreateCommand(char** words, int count) {
   return vnk::vnkpack::RunCreate(options);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int RunProgram(int argc, char** argv) {
   std::string command = argc > 1 ? argv[1] : "";
   if (command == "--help" || command == "-h") {
     PrintUsage(stdout);
@@ -72,4 +71,12 @@ int main(int argc, char** argv) {
   PrintUsage(stderr);
   if (!command.empty()) std::fprintf(stderr, "vnkpack: unknown command \"%s\"\n", command.c_str());
   return kUsageError;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int code = RunProgram(argc, argv);
+  vnk::WipeUnusedStack();
+  return code;
 }

@@ -25,6 +25,7 @@
 #include "support/run.h"
 #include "terminal_text.h"
 #include "terminal_ui.h"
+#include "unused_stack.h"
 #include "vnk_version.h"
 #include "vnkx_options.h"
 
@@ -229,9 +230,7 @@ int RunVnkx(Run& run, vnkx::Options& options, const char* programName, const cha
   return Code(run.Result());
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int RunProgram(int argc, char** argv) {
   const char* programName = ProgramName(argc > 0 ? argv[0] : nullptr);
   vnkx::Options options;
   std::string error;
@@ -285,4 +284,12 @@ int main(int argc, char** argv) {
   run.CloseAllFiles();
   frontEnd.FinalWait();
   return Code(run.Result());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int code = RunProgram(argc, argv);
+  WipeUnusedStack();
+  return code;
 }
