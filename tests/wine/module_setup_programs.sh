@@ -4,7 +4,7 @@
 # program path with spaces; "setup.exe/x"; Presetup waited for before
 # extraction and a missing one skipped; a Setup program that cannot be
 # started: the shell's own error box (the second try lets the system speak),
-# then the script goes on, nothing logged, exit code 0; a text file opened
+# then the script goes on and the run ends with 0; a text file opened
 # with its program (Notepad); a setup information file installed with the
 # verb Install. Programs started and not waited for record their run when
 # they end.
