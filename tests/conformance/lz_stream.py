@@ -188,6 +188,10 @@ class Emitter:
         self.prev_dist, self.prev_len = dist, length
         self._copy(length, dist)
 
+    def filter_record(self, record):
+        """Main symbol 257 and a filter record's bytes, eight bits each."""
+        self._symbol(0, 257, [(b, 8) for b in record])
+
     def _symbol(self, table, symbol, extras=()):
         self.block.append((table, symbol, list(extras)))
 

@@ -4,7 +4,7 @@
     tests/conformance/make_reference.py [OUTPUT_DIR | --check]
 
 Every archive is laid out byte by byte from the format's documentation
-(vnk_blocks.py, lz_stream.py), never by our writer. OUTPUT_DIR (default:
+(vnk_blocks.py, lz_stream.py, lz_filters.py), never by our writer. OUTPUT_DIR (default:
 archives/ beside this script) receives one folder per case with its volume
 files, and expected.json: for each case the archive to name, the extra
 arguments, the exit code, the lines the run must print (in that order,
@@ -25,6 +25,7 @@ import sys
 import tempfile
 
 import aes_cbc
+import lz_filters
 import lz_stream
 import vnk_blocks as v
 
@@ -400,6 +401,7 @@ case("end_crc_not_excused", [("end_crc_not_excused.vnk", encrypted_headers_archi
 
 lz_stream.add_cases(case, archive, plain)
 lz_stream.add_ppm_cases(case, plain)
+lz_filters.add_cases(case, plain)
 
 
 def write(out_dir):

@@ -411,6 +411,32 @@ DWORD EveryoneAccess(const std::string& path) {
   return access;
 }
 
+// The system's security calls, passed on, with what was asked and answered.
+struct RecordingSecurity final : FileAccess {
+  std::vector<uint32_t> information;
+  std::vector<bool> results;
+  bool SetSecurity(const char* name, const WideChar* wideName, uint32_t parts, const void* descriptor) override {
+    information.push_back(parts);
+    results.push_back(FileAccess::SetSecurity(name, wideName, parts, descriptor));
+    return results.back();
+  }
+};
+
+// Whether this process has the security privilege enabled now, asked of the
+// system rather than of our code.
+bool SecurityPrivilegeEnabledNow() {
+  HANDLE token;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+  PRIVILEGE_SET privilege = {};
+  privilege.PrivilegeCount = 1;
+  privilege.Control = PRIVILEGE_SET_ALL_NECESSARY;
+  BOOL enabled = FALSE;
+  const bool asked = LookupPrivilegeValueA(nullptr, "SeSecurityPrivilege", &privilege.Privilege[0].Luid) &&
+                     PrivilegeCheck(token, &privilege, &enabled);
+  CloseHandle(token);
+  return asked && enabled;
+}
+
 // Wine keeps a DACL as the file's Unix permissions and reads it back from
 // them: the entry for Everyone is what both Windows and Wine show.
 TEST_F(NtfsDataTest, DescriptorAndTwoStreamsAreApplied) {
@@ -432,14 +458,7 @@ TEST_F(NtfsDataTest, DescriptorAndTwoStreamsAreApplied) {
 // and that the system refuses: its DACL counts one access entry more than it
 // holds.
 TEST_F(NtfsDataTest, DescriptorThatTheSystemRefusesIsAWarning) {
-  struct RecordingSecurity final : FileAccess {
-    std::vector<bool> results;
-    bool SetSecurity(const char* name, const WideChar* wideName, uint32_t information,
-                     const void* descriptor) override {
-      results.push_back(FileAccess::SetSecurity(name, wideName, information, descriptor));
-      return results.back();
-    }
-  } recording;
+  RecordingSecurity recording;
   UseFileAccess(recording);
   pack::Entry entry = testing::FileEntry("f.txt", "kept");
   Bytes descriptor = Descriptor(L"P(A;;FA;;;WD)");
@@ -454,6 +473,28 @@ TEST_F(NtfsDataTest, DescriptorThatTheSystemRefusesIsAWarning) {
   EXPECT_EQ(recording.results, std::vector<bool>{false}) << "the system call was made and failed";
   EXPECT_TRUE(ErrorLines().empty());  // text 996 has no built-in wording
   EXPECT_EQ(TestFolder::Contents(dest_ + "/f.txt"), "kept");
+}
+
+// With the security privilege enabled (an administrator's process on
+// Windows; any process under Wine, whose token grants every privilege asked
+// for) a descriptor's audit list is set together with its other parts
+// (information 15); without it, owner, group and DACL alone (7). Wine takes
+// the audit list and keeps none: read back through a handle opened for
+// system security it is empty, so the request and the system's answer are
+// what can be checked.
+TEST_F(NtfsDataTest, AuditListIsSetWhenTheSecurityPrivilegeIsEnabled) {
+  RecordingSecurity recording;
+  UseFileAccess(recording);
+  pack::Entry entry = testing::FileEntry("audited.txt", "audited");
+  pack::AttachSecurityDescriptor(entry, Descriptor(L"P(A;;FA;;;OW)(A;;FA;;;WD)S:(AU;SA;FA;;;WD)"));
+  ASSERT_EQ(ExtractEntries({entry}), ExitCode::Ok);
+  const bool enabled = SecurityPrivilegeEnabledNow();
+  EXPECT_EQ(SecurityPrivilegeEnabled(), enabled);
+  EXPECT_EQ(recording.information, std::vector<uint32_t>{enabled ? 15u : 7u});
+  EXPECT_EQ(recording.results, std::vector<bool>{true});
+  EXPECT_TRUE(ErrorLines().empty());
+  EXPECT_TRUE(EveryoneAccess(dest_ + "/audited.txt") & FILE_WRITE_DATA);
+  EXPECT_EQ(TestFolder::Contents(dest_ + "/audited.txt"), "audited");
 }
 
 TEST_F(NtfsDataTest, StreamPathOf1026UnitsIsNotWritten) {

@@ -2,9 +2,12 @@
 # Setup and Presetup programs, started with the module's /s switch: the
 # command tail reaches every program after its own parameters; a quoted
 # program path with spaces; "setup.exe/x"; Presetup waited for before
-# extraction and a missing one skipped; a text file opened with its program
-# (Notepad); a setup information file installed with the verb Install.
-# Programs started and not waited for record their run when they end.
+# extraction and a missing one skipped; a Setup program that cannot be
+# started: the shell's own error box (the second try lets the system speak),
+# then the script goes on and the run ends with 0; a text file opened
+# with its program (Notepad); a setup information file installed with the
+# verb Install. Programs started and not waited for record their run when
+# they end.
 #   module_setup_programs.sh MODULE_EXE DRIVER_EXE VNKPACK RECORDER_EXE
 source "$(dirname "$0")/wine-lib.sh"
 source "$(dirname "$0")/module-lib.sh"
@@ -23,6 +26,7 @@ printf '[Version]\r\nSignature="$Windows NT$"\r\n\r\n[DefaultInstall]\r\nAddReg=
 make_sfx programs.exe 'Path=C:\programs
 Presetup="C:\vnk tools\rec.exe" pre
 Presetup=missing
+Setup=missing.exe
 Setup=setup.exe /silent "two words"
 Setup=setup.exe/x
 Setup="C:\vnk tools\rec.exe" -x
@@ -32,6 +36,9 @@ Setup=readme.txt'
 wine reg query 'HKCR\.txt' >/dev/null 2>&1 || wine reg add 'HKCR\.txt' /ve /d txtfile /f >/dev/null 2>&1
 export VNK_SLEEP_MS=1500
 start_module programs.exe /s
+expect_ok "the shell's error box for missing.exe" drv wait Error 60000
+expect_equal "the shell's error text" "$(drv text Error 65535)" "File not found."
+drv click Error 1
 expect_ok "Notepad opens the text" drv wait "readme.txt - Notepad" 60000
 drv close "readme.txt - Notepad"
 if ! drv gone "readme.txt - Notepad" 30000; then

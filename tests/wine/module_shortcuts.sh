@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Shortcuts in all four places (desktop, Programs menu, Start menu, Startup
-# folder), each in a subfolder made for it, read back through the shell-link
+# folder; a place letter of none of them means the desktop, so no unknown
+# place exists), each in a subfolder made for it, read back through the shell-link
 # object: target made absolute, arguments (after a quoted target they keep
 # the space that follows the quote), description, icon and working folder;
 # the name from F4 or the target, ".lnk" appended when missing; a hard link
@@ -38,7 +39,8 @@ Silent=1
 Shortcut=D,tool.exe --desk,Vendor,Desktop tool,Tool,icon.ico
 Shortcut=P,tool.exe,Vendor\Tool
 Shortcut=S,""tool.exe"" -a,Vendor,,Run
-Shortcut=T,tool.exe/x,Vendor\Start,,tool.lnk'
+Shortcut=T,tool.exe/x,Vendor\Start,,tool.lnk
+Shortcut=X,tool.exe,Elsewhere,,Unknown place'
 start_module shortcuts.exe
 expect_exit_code "$MODULE_PID" 0
 
@@ -55,6 +57,8 @@ expect_link "Start menu" "$(folder_of 11)\\Vendor\\Run.lnk" \
   "$(printf 'target=C:\\short\\tool.exe\narguments= -a\ndescription=\nicon=,0\nfolder=C:\\short')"
 expect_link "Startup folder" "$(folder_of 7)\\Vendor\\Start\\tool.lnk" \
   "$(printf 'target=C:\\short\\tool.exe\narguments=/x\ndescription=\nicon=,0\nfolder=C:\\short')"
+expect_link "unknown place letter" "$desktop\\Elsewhere\\Unknown place.lnk" \
+  "$(printf 'target=C:\\short\\tool.exe\narguments=\ndescription=\nicon=,0\nfolder=C:\\short')"
 [ -e "$(unix_path "$(folder_of 7)")/Vendor/Start/tool.lnk.lnk" ] && fail "a second .lnk was appended"
 expect_file "$WORK/notes.txt" "the user's notes"
 [ "$(ls "$desktop_unix/Vendor")" = Tool.lnk ] || fail "left beside the shortcut: $(ls "$desktop_unix/Vendor")"
