@@ -6,15 +6,6 @@
 #   extract_round_trip_test.sh PATH-TO-VNKPACK PATH-TO-VNKX
 source "$(dirname "${BASH_SOURCE[0]}")/round_trip_lib.sh" "$1" "$2"
 
-# expect_code WANT WHAT COMMAND...: the command's exit code is WANT.
-expect_code() {
-  local want=$1 what=$2
-  shift 2
-  "$@" >out.log 2>err.log
-  local got=$?
-  [ "$got" -eq "$want" ] || fail "$what: exit code $got, expected $want; stderr: $(cat err.log)"
-}
-
 # Modification times as the archive keeps them: to 100 ns.
 times_of() { (cd "$1" && find . -mindepth 1 ! -type d -printf '%P %TY-%Tm-%Td %TT\n' | sed 's/\(\.[0-9]\{7\}\)[0-9]*/\1/' | sort); }
 

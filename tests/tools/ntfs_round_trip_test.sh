@@ -19,14 +19,6 @@ names = sorted(n for n in os.listxattr(sys.argv[1]) if n.startswith("user."))
 for n in names: print(n, os.getxattr(sys.argv[1], n).hex())' "$1"
 }
 
-expect_code() {  # expect_code WANT WHAT COMMAND...
-  local want=$1 what=$2
-  shift 2
-  "$@" >out.log 2>err.log
-  local got=$?
-  [ "$got" -eq "$want" ] || fail "$what: exit code $got, expected $want; stderr: $(cat err.log)"
-}
-
 : >probe
 if ! set_attribute probe user.probe x 2>/dev/null; then
   echo "skipped: the file system of $work takes no user.* extended attributes"

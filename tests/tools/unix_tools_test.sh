@@ -7,13 +7,6 @@
 #   unix_tools_test.sh PATH-TO-VNKPACK PATH-TO-VNKX
 source "$(dirname "${BASH_SOURCE[0]}")/round_trip_lib.sh" "$1" "$2"
 
-expect_code() {  # expect_code CODE WHAT COMMAND...: stdout to out.log, stderr to err.log
-  local expected=$1 what=$2
-  shift 2
-  "$@" >out.log 2>err.log </dev/null
-  local code=$?
-  [ "$code" -eq "$expected" ] || fail "$what: exit code $code, expected $expected; stderr: $(cat err.log)"
-}
 no_temporaries() {  # no_temporaries WHAT
   if ls | grep -q '\.tmp$'; then fail "$1: temporary files left: $(ls | grep '\.tmp$')"; fi
 }

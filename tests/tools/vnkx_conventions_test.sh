@@ -7,14 +7,6 @@
 #   vnkx_conventions_test.sh PATH-TO-VNKPACK PATH-TO-VNKX
 source "$(dirname "${BASH_SOURCE[0]}")/round_trip_lib.sh" "$1" "$2"
 
-expect_code() {  # expect_code CODE WHAT COMMAND...: stdout to out.log, stderr to err.log
-  local expected=$1 what=$2
-  shift 2
-  "$@" >out.log 2>err.log </dev/null
-  local code=$?
-  [ "$code" -eq "$expected" ] || fail "$what: exit code $code, expected $expected; stderr: $(cat err.log)"
-}
-
 umask 022
 mkdir -p proj/src/build proj/build proj/doc
 printf 'one\n' >proj/doc/a.txt
