@@ -25,33 +25,9 @@ no_files_in() { [ -z "$(find "$1" -type f -size +0 2>/dev/null)" ]; }
 # answer waits a moment: a password prompt discards what was typed before
 # it turned the echo off, as it should.
 on_terminal() {
-  local answers=$1
-  shift
-  timeout 60 python3 - "$answers" "$@" <<'EOF'
-import os, pty, sys, time
-answers = sys.argv[1].split("\n") if sys.argv[1] else []
-pid, fd = pty.fork()
-if pid == 0:
-    os.execv(sys.argv[2], sys.argv[2:])
-shown = b""
-pending = b""
-while True:
-    try:
-        data = os.read(fd, 4096)
-    except OSError:
-        break
-    if not data:
-        break
-    shown += data
-    pending += data
-    if pending.rstrip(b" ").endswith(b":") and answers:
-        time.sleep(0.5)
-        os.write(fd, answers.pop(0).encode() + b"\n")
-        pending = b""
-sys.stdout.write(shown.decode("utf-8", "replace"))
-_, status = os.waitpid(pid, 0)
-sys.exit(os.waitstatus_to_exitcode(status))
-EOF
+  local answers=()
+  [ -z "$1" ] || mapfile -t answers <<<"$1"
+  "$on_terminal" "${answers[@]/#/--answer=}" "${@:2}"
 }
 
 mkdir -p tree/docs

@@ -1,11 +1,13 @@
 # What the scripts that run vnkpack and vnkx share; source it with the two
-# binaries' paths as arguments. Sets vnkpack, vnkx and a work folder (the
-# current folder from now on, removed on exit), and gives `fail`, which
-# counts in `failures`, `expect_code`, and `text SIZE`, SIZE bytes of
-# compressible text.
+# binaries' paths as arguments. Sets vnkpack, vnkx, on_terminal (the path
+# of on_terminal.py, which runs a program on a pseudo-terminal) and a work
+# folder (the current folder from now on, removed on exit), and gives
+# `fail`, which counts in `failures`, `expect_code`, and `text SIZE`, SIZE
+# bytes of compressible text.
 set -u
 vnkpack=$(realpath "$1")
 vnkx=$(realpath "$2")
+on_terminal=$(realpath "$(dirname "${BASH_SOURCE[0]}")/on_terminal.py")
 work=$(mktemp -d)
 trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
 cd "$work" || exit 1
