@@ -3,17 +3,9 @@
 # build, source and a work folder (removed on exit), installs the build into
 # "$work/prefix" (or ends the test with the install's output), and gives
 # `fail`, which counts in `failures`.
-set -u
+source "$(dirname "${BASH_SOURCE[0]}")/scratch_folder.sh"
 build=$(realpath "$1")
 source=$(realpath "$2")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
 
 cmake --install "$build" ${3:+--component "$3"} --prefix "$work/prefix" >"$work/install.log" 2>&1 ||
   { cat "$work/install.log"; exit 1; }

@@ -4,19 +4,11 @@
 # folder (the current folder from now on, removed on exit), and gives
 # `fail`, which counts in `failures`, `expect_code`, and `text SIZE`, SIZE
 # bytes of compressible text.
-set -u
+source "$(dirname "${BASH_SOURCE[0]}")/scratch_folder.sh"
 vnkpack=$(realpath "$1")
 vnkx=$(realpath "$2")
 on_terminal=$(realpath "$(dirname "${BASH_SOURCE[0]}")/on_terminal.py")
-work=$(mktemp -d)
-trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
 cd "$work" || exit 1
-failures=0
-
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
 
 expect_code() {  # expect_code CODE WHAT COMMAND...: stdout to out.log, stderr to err.log
   local expected=$1 what=$2
