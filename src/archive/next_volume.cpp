@@ -44,7 +44,7 @@ VolumeSwitch ArchiveReader::SwitchVolume(const uint32_t* partCrc) {
       header.dataCrc != ~*partCrc) {
     char shown[kNameBufferSize * 3];  // an OEM byte may take three UTF-8 bytes
     OemToAnsi(header.name, shown, sizeof shown);
-    LogError(run_, run_.Text(kTextPackedCrcFailed), shown);
+    LogError(run_, run_.Text(kTextPackedCrcFailed), ArchivedName{shown});
   }
 
   VolumeSwitch found;

@@ -65,7 +65,7 @@ check_tree "encrypted volumes" out-vol
 
 # A wrong password: text 112 per file, exit code 3, nothing left behind.
 expect_unshown 3 "wrong password" "$vnkx" -q -pwrong -o out-wrong enc.vnk
-grep -qF 'CRC failed in the encrypted file tree\docs\text.txt (wrong password ?)' err.log ||
+grep -qF 'CRC failed in the encrypted file tree/docs/text.txt (wrong password ?)' err.log ||
   fail "wrong password: no message for text.txt: $(cat err.log)"
 no_files_in out-wrong || fail "wrong password: files left behind: $(find out-wrong -type f)"
 expect_unshown 3 "wrong header password" "$vnkx" -q -pwrong -o out-wrong-hdr hdr.vnk

@@ -55,7 +55,7 @@ grep -q 'été €.txt' out.log || fail "listing lacks the Unicode name"
 # still decoded, so the later ones come out right.
 mkdir -p out-keep/tree/deep && printf 'mine\n' >out-keep/tree/deep/f1.txt
 expect_code 1 "keep existing" "$vnkx" -q -o out-keep solid.vnk </dev/null
-grep -qF 'skipped tree\deep\f1.txt: exists (use -y to replace)' err.log || fail "keep existing: not said: $(cat err.log)"
+grep -qF 'skipped tree/deep/f1.txt: exists (use -y to replace)' err.log || fail "keep existing: not said: $(cat err.log)"
 grep -q "1 existing file was kept" err.log || fail "keep existing: no summary: $(cat err.log)"
 [ "$(cat out-keep/tree/deep/f1.txt)" = "mine" ] || fail "an existing file was replaced without -y"
 diff tree/deep/f2.txt out-keep/tree/deep/f2.txt >/dev/null || fail "solid: entry after a kept one is wrong"
