@@ -81,6 +81,9 @@ for action in "-o out-cut" "-t"; do
   grep -q "CRC failed" err.log && fail "truncated, $action: the first file is damaged: $(cat err.log)"
   # shellcheck disable=SC2086
   expect_code 2 "missing volume, $action" "$vnkx" -q -y $action vol.part1.vnk
+  # Said once: the check before the run only looks ahead.
+  [ "$(grep -c "vol.part3.vnk was not found" err.log)" -eq 1 ] && [ "$(grep -c "volume is absent" err.log)" -eq 1 ] ||
+    fail "missing volume, $action: not said exactly once: $(cat err.log)"
 done
 expect_code 0 "whole archive" "$vnkx" -q -t four.vnk
 
