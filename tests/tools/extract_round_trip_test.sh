@@ -90,8 +90,13 @@ no_escape_shown "hostile name listed"
 # Failures and their exit codes.
 cp plain.vnk corrupt.vnk
 size=$(stat -c %s corrupt.vnk)
-# The middle of the archive lies in the random file's data.
-printf 'X' | dd of=corrupt.vnk bs=1 seek=$((size / 2)) conv=notrunc 2>/dev/null
+# The middle of the archive lies in the random file's data. Its byte there is
+# inverted: a fixed byte would leave the data as it was whenever the random
+# byte already had that value.
+middle=$((size / 2))
+byte=$(od -An -tu1 -j "$middle" -N1 corrupt.vnk)
+printf "\\$(printf '%03o' $((byte ^ 255)))" | dd of=corrupt.vnk bs=1 seek="$middle" conv=notrunc 2>/dev/null
+cmp -s plain.vnk corrupt.vnk && fail "corrupt data: the archive was not changed"
 expect_code 3 "corrupt data" "$vnkx" -q -o out-corrupt corrupt.vnk
 grep -q "CRC failed in" err.log || fail "corrupt data: no CRC message"
 rm vol.part2.vnk
