@@ -10,6 +10,7 @@
 
 #include "base/strings.h"
 #include "platform/platform.h"
+#include "support/path_names.h"
 #include "support/run.h"
 #include "terminal_text.h"
 
@@ -30,6 +31,14 @@ struct Shown {
   explicit Shown(const char* text) { EscapeControlCharacters(text, escaped, sizeof escaped); }
   char escaped[EscapedSize(4096)];
 };
+
+// A name the engine gives the front end (folders separated by "\"), as the
+// engine's own lines show it: with "/" on POSIX.
+std::string ShownName(const char* name) {
+  char shown[kNameBufferSize];
+  ShownArchivedName(name, shown);
+  return shown;
+}
 
 // Asks a question and reads the answer; false when no one can answer. The
 // question's own line breaks stay: only `name` (which may come from the
@@ -136,11 +145,11 @@ bool AskYesNo(const char* question, const char* title, bool withoutTerminal, Ans
 bool TerminalFrontEnd::ShowPasswordPrompt(const char* fileName, char* password, size_t size) {
   // Without a terminal the password stays empty, rather than the run waiting
   // for an answer: once, the line says how to give one.
-  if (!Ask("Password for %s: ", fileName, password, size, true)) {
+  if (!Ask("Password for %s: ", ShownName(fileName).c_str(), password, size, true)) {
     password[0] = 0;
     if (!CanAsk() && !passwordHintGiven_) {
       passwordHintGiven_ = true;
-      PrintWarning(std::string(fileName) + ": a password is needed: give -pPASSWORD or --password=PASSWORD");
+      PrintWarning(ShownName(fileName) + ": a password is needed: give -pPASSWORD or --password=PASSWORD");
     }
   }
   return true;
@@ -148,8 +157,9 @@ bool TerminalFrontEnd::ShowPasswordPrompt(const char* fileName, char* password, 
 
 bool TerminalFrontEnd::AskNextVolume(char* name) {
   char answer[kNameBufferSize];
-  if (!Ask("The next volume %s was not found.\nIts name (Enter: try again): ", name, answer, sizeof answer)) {
-    if (!CanAsk()) PrintWarning(std::string("the next volume ") + name + " was not found");
+  if (!Ask("The next volume %s was not found.\nIts name (Enter: try again): ", ShownName(name).c_str(), answer,
+           sizeof answer)) {
+    if (!CanAsk()) PrintWarning("the next volume " + ShownName(name) + " was not found");
     return false;
   }
   if (answer[0]) CopyString(name, answer, kNameBufferSize);
@@ -159,10 +169,11 @@ bool TerminalFrontEnd::AskNextVolume(char* name) {
 int TerminalFrontEnd::ShowReplacePrompt(const char* name, uint32_t /*newSize*/, uint32_t /*newTime*/) {
   for (;;) {
     char answer[16];
-    if (!Ask("%s exists. Replace it? [y]es, [n]o, [A]ll, n[e]ver, [r]ename, [c]ancel: ", name, answer, sizeof answer)) {
+    if (!Ask("%s exists. Replace it? [y]es, [n]o, [A]ll, n[e]ver, [r]ename, [c]ancel: ", ShownName(name).c_str(),
+             answer, sizeof answer)) {
       if (!CanAsk()) {
         // No one to ask: the file is kept, and that is said and counted.
-        PrintWarning(std::string("skipped ") + name + ": exists (use -y to replace)");
+        PrintWarning("skipped " + ShownName(name) + ": exists (use -y to replace)");
         gKeptExisting++;
         if (run_) run_->SetExitCode(ExitCode::Warning);
       }

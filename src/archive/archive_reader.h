@@ -124,6 +124,10 @@ class ArchiveReader {
   bool solid = false;
   bool hasComment = false;
   uint32_t sfxOffset = 0;
+  // A reader that only looks ahead for a run (a check before it) stops at a
+  // missing next volume without asking for it or saying so: the run's own
+  // reader does both when it gets there, so the user is asked and told once.
+  bool looksAhead = false;
 
  private:
   bool OpenVolume(const char* name, const WideChar* wideName);

@@ -30,7 +30,7 @@ bool ArchiveReader::OpenNextVolumeFile(const char* current) {
       MakeNextVolumeName(other, true);
       if (OpenVolume(other, nullptr)) return true;
     }
-    if (!run_.frontEnd.AskNextVolume(next)) return false;
+    if (looksAhead || !run_.frontEnd.AskNextVolume(next)) return false;
   }
   return true;
 }
@@ -44,7 +44,7 @@ VolumeSwitch ArchiveReader::SwitchVolume(const uint32_t* partCrc) {
       header.dataCrc != ~*partCrc) {
     char shown[kNameBufferSize * 3];  // an OEM byte may take three UTF-8 bytes
     OemToAnsi(header.name, shown, sizeof shown);
-    LogError(run_, run_.Text(kTextPackedCrcFailed), shown);
+    LogError(run_, run_.Text(kTextPackedCrcFailed), ArchivedName{shown});
   }
 
   VolumeSwitch found;
@@ -55,7 +55,7 @@ VolumeSwitch ArchiveReader::SwitchVolume(const uint32_t* partCrc) {
   const int64_t position = Tell();
   Close();
   if (!OpenNextVolumeFile(current)) {
-    LogError(run_, run_.Text(kTextVolumeAbsent));
+    if (!looksAhead) LogError(run_, run_.Text(kTextVolumeAbsent));
     // Back to where reading stopped, so the caller can go on with this volume.
     OpenVolume(current, currentWide[0] ? currentWide : nullptr);
     Seek(position, File::kBegin);

@@ -130,7 +130,7 @@ bool ArchiveReader::ParseFileHeader(HeaderBuffer& header, FileHeader& record, bo
 }
 
 void ArchiveReader::ReportCorruptHeader(const char* entryName) {
-  LogError(run_, run_.Text(kTextFileHeaderCorrupt), entryName);
+  LogError(run_, run_.Text(kTextFileHeaderCorrupt), ArchivedName{entryName});
   brokenHeader = true;
   run_.SetExitCode(ExitCode::BadCrc);
 }
@@ -249,7 +249,7 @@ int32_t ArchiveReader::ReadHeader() {
         run_.SetExitCode(ExitCode::Warning);
         char shown[kNameBufferSize * 3];  // an OEM byte may take three UTF-8 bytes
         OemToAnsi(record.name, shown, sizeof shown);
-        LogError(run_, run_.Text(kTextFileHeaderCorrupt), shown);
+        LogError(run_, run_.Text(kTextFileHeaderCorrupt), ArchivedName{shown});
       }
       break;
     }

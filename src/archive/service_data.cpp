@@ -74,7 +74,7 @@ ServiceDataStatus ReadServiceData(ArchiveReader& reader, GrowBuffer<uint8_t>* da
   if (!copied) ReportMemoryError(run);
   if (run.Ended() || header.dataCrc != sink.Crc()) {
     if (!run.Ended()) {
-      LogError(run, run.Text(kTextServiceDataCorrupt), header.name);
+      LogError(run, run.Text(kTextServiceDataCorrupt), ArchivedName{header.name});
       run.SetExitCode(ExitCode::BadCrc);
     }
     if (data) data->Shrink(0);

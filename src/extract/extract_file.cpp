@@ -80,7 +80,7 @@ uint64_t ProducibleSize(ArchiveReader& reader, const FileHeader& header) {
 // in silence.
 void ReportUnusableName(Run& run, const FileHeader& header, const char* entryName) {
   const char* shown = entryName[0] ? entryName : "???";
-  LogError(run, run.Text(header.IsDirectory() ? kTextCannotCreateFolder : kTextCannotCreate), shown);
+  LogError(run, run.Text(header.IsDirectory() ? kTextCannotCreateFolder : kTextCannotCreate), ArchivedName{shown});
   run.SetExitCode(ExitCode::CreateFailed);
 }
 
@@ -132,14 +132,14 @@ bool Extractor::ProcessSelectedEntry(ExtractionSettings& settings, ArchiveReader
   if (!ReportFileProgress(run_, entryName, action)) return false;
   if ((header.Flags() & kFileEncrypted) && !run_.password[0] && !AskPassword(run_, entryName)) {
     LogErrorLine(run_, nullptr);
-    LogError(run_, run_.Text(kTextWrongPassword), entryName);
+    LogError(run_, run_.Text(kTextWrongPassword), ArchivedName{entryName});
     passwordDeclined = true;
     return false;
   }
   BuildDestinationNames(settings, entryName, entryNameWide, useWide);
   entry.extractFile = !entry.skipSolid && !(header.Flags() & kFileContinuedFromPrevious);
   if (!IsSupportedMethod(header)) {
-    LogError(run_, run_.Text(kTextUnknownMethod), entryName);
+    LogError(run_, run_.Text(kTextUnknownMethod), ArchivedName{entryName});
     entry.extractFile = false;
     run_.SetExitCode(ExitCode::Warning);
   }
@@ -237,7 +237,7 @@ void Extractor::MakeFolder(ExtractionSettings& settings, ArchiveReader& reader, 
     }
     prevExtracted = true;
   } else {
-    LogError(run_, run_.Text(kTextCannotCreateFolder), destName);
+    LogError(run_, run_.Text(kTextCannotCreateFolder), ArchivedName{destName});
     run_.SetExitCode(ExitCode::CreateFailed);
   }
 }
@@ -278,7 +278,7 @@ void Extractor::ExtractLink(ArchiveReader& reader, EntryState& entry, const char
   }
   if (header.dataCrc != data.crc) {
     const bool encrypted = header.Flags() & kFileEncrypted;
-    LogError(run_, run_.Text(encrypted ? kTextEncryptedCrcFailed : kTextCrcFailed), entryName);
+    LogError(run_, run_.Text(encrypted ? kTextEncryptedCrcFailed : kTextCrcFailed), ArchivedName{entryName});
     run_.SetExitCode(ExitCode::BadCrc);
     return;
   }
@@ -316,7 +316,7 @@ bool Extractor::CreateOutput(ArchiveReader& reader, const FileHeader& header, Ou
   FileSystem::CreatePath(run_.files, destName, nullptr, true);
   destNameWide[0] = 0;
   if (CreateOutputFile(run_, &outputFile, destName, nullptr, header.modTimeDos, header.unpackedSize64, nullptr)) {
-    LogError(run_, run_.Text(kTextRenamedFile), refused, destName);
+    LogError(run_, run_.Text(kTextRenamedFile), ArchivedName{refused}, ArchivedName{destName});
     run_.SetExitCode(ExitCode::Warning);
     return KeepOffArchiveFiles(reader, outputFile);
   }
@@ -380,7 +380,7 @@ void Extractor::FinishOutput(ExtractionSettings& settings, const FileHeader& hea
     broken = true;
   } else if (!entry.skipSolid && header.dataCrc != data.crc) {
     const bool encrypted = header.Flags() & kFileEncrypted;
-    LogError(run_, run_.Text(encrypted ? kTextEncryptedCrcFailed : kTextCrcFailed), entryName);
+    LogError(run_, run_.Text(encrypted ? kTextEncryptedCrcFailed : kTextCrcFailed), ArchivedName{entryName});
     broken = true;
     run_.SetExitCode(ExitCode::BadCrc);
   }

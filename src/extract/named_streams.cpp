@@ -131,7 +131,7 @@ void WriteStreamAttribute(ExtractionSettings& settings, ArchiveReader& reader, c
   char attribute[kNameBufferSize * 3];
   if (!AttributeName(stream, streamLength, attribute, sizeof attribute) ||
       reader.serviceHeader.unpackedSize > platform::kMaxExtendedAttributeSize) {
-    LogError(run, run.Text(kTextStreamTooLarge), shown);
+    LogError(run, run.Text(kTextStreamTooLarge), ArchivedName{shown});
     run.SetExitCode(ExitCode::Warning);
     return;
   }
@@ -144,7 +144,7 @@ void WriteStreamAttribute(ExtractionSettings& settings, ArchiveReader& reader, c
   }
   if (result == platform::AttributeWrite::Refused) {
     // The file system of the destination keeps none: said once, not per file.
-    if (!settings.streamsRefusedNoticed) LogInfo(run, run.Text(kTextStreamsRefused), name);
+    if (!settings.streamsRefusedNoticed) LogInfo(run, run.Text(kTextStreamsRefused), ArchivedName{name});
     settings.streamsRefusedNoticed = true;
   } else if (result == platform::AttributeWrite::Failed) {
     ReportCreateError(run, shown);
@@ -166,7 +166,7 @@ void RestoreStream(ExtractionSettings& settings, ArchiveReader& reader, const ch
   }
   const size_t plainLength = PlainStreamNameLength(stream.Data(), stored);
   if (plainLength == 0) {
-    LogError(run, run.Text(kTextUnsafeStreamName), name);
+    LogError(run, run.Text(kTextUnsafeStreamName), ArchivedName{name});
     run.SetExitCode(ExitCode::Warning);
     return;
   }

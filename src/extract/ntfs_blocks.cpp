@@ -42,7 +42,7 @@ bool LoadReportingCrc(ArchiveReader& reader, GrowBuffer<uint8_t>* data, const ch
   Run& run = reader.GetRun();
   const ServiceDataStatus status = ReadServiceData(reader, data, nullptr);
   if (status == ServiceDataStatus::HeaderCorrupt || status == ServiceDataStatus::DataCorrupt) {
-    LogError(run, run.Text(kTextCrcFailed), shown);
+    LogError(run, run.Text(kTextCrcFailed), ArchivedName{shown});
   }
   return status == ServiceDataStatus::Loaded;
 }

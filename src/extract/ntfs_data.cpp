@@ -77,7 +77,7 @@ void RestoreAcl(ExtractionSettings& settings, ArchiveReader& reader, const char*
   const uint32_t information = kOwnerGroupDaclInformation | (SecurityPrivilegeEnabled() ? kSaclInformation : 0);
   if (!possible || !IsSelfRelativeDescriptor(descriptor.Data(), descriptor.Size()) ||
       !run.files.SetSecurity(name, wideName, information, descriptor.Data())) {
-    LogError(run, run.Text(kTextSecurityNotSet), name);
+    LogError(run, run.Text(kTextSecurityNotSet), ArchivedName{name});
     run.SetExitCode(ExitCode::Warning);
   }
 }

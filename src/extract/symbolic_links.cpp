@@ -183,7 +183,7 @@ void PendingLinks::CreateAll(Run& run, const char* destination, bool onlyInside)
     if (!wanted_[i]) continue;
     const WideChar* wide = wideName[0] ? wideName : nullptr;
     if (onlyInside && (!rootKnown || !StaysInside(root, name, target))) {
-      LogError(run, run.Text(kTextLinkLeadsOutside), name, target);
+      LogError(run, run.Text(kTextLinkLeadsOutside), ArchivedName{name}, target);
       run.SetExitCode(ExitCode::Warning);
       continue;
     }
@@ -213,7 +213,7 @@ void PendingLinks::RemoveLinksLeadingOutside(Run& run, const char* root, NameLis
     const WideChar* wide = wideName[0] ? wideName : nullptr;
     if (platform::NameReadSymbolicLink(name, target, sizeof target) < 0 || StaysInside(root, name, target)) continue;
     run.files.Delete(name, wide);
-    LogError(run, run.Text(kTextLinkLeadsOutside), name, target);
+    LogError(run, run.Text(kTextLinkLeadsOutside), ArchivedName{name}, target);
     run.SetExitCode(ExitCode::Warning);
   }
 }

@@ -22,12 +22,12 @@ namespace {
 void LogFileError(Run& run, unsigned text, const char* name, unsigned reasonText = 0) {
   const uint32_t lastError = platform::LastErrorValue();
   if (!run.explainFailures || (lastError == 0 && reasonText == 0)) {
-    LogError(run, run.Text(text), name);
+    LogError(run, run.Text(text), ArchivedName{name});
     return;
   }
   char message[kLogErrorBufferSize];
   char reason[256];
-  FormatText(message, sizeof message, run.Text(text), name);
+  FormatText(message, sizeof message, run.Text(text), ArchivedName{name});
   if (!reasonText) platform::DescribeError(lastError, reason, sizeof reason);
   LogError(run, "%s: %s", message, reasonText ? static_cast<const char*>(run.Text(reasonText)) : reason);
 }
@@ -53,7 +53,7 @@ bool ReportWriteError(Run& run, const char* name) {
 }
 
 bool ReportCloseError(Run& run, const char* name) {
-  LogError(run, run.Text(kTextCloseError), name);
+  LogError(run, run.Text(kTextCloseError), ArchivedName{name});
   return run.End(ExitCode::Fatal);
 }
 
@@ -64,7 +64,7 @@ bool ReportSeekError(Run& run, const char* name) {
 
 bool AskRetryWrite(Run& run, const char* name) {
   char text[1280];
-  FormatText(text, sizeof text, run.Text(kTextWriteError), name);
+  FormatText(text, sizeof text, run.Text(kTextWriteError), ArchivedName{name});
   const uint32_t lastError = platform::LastErrorValue();
   const bool retry = run.frontEnd.AskRetryQuestion(text, run.Text(kTextError));
   platform::SetLastErrorValue(lastError);

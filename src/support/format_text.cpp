@@ -1,5 +1,7 @@
 #include "support/format_text.h"
 
+#include "support/path_names.h"
+
 namespace vnk {
 
 namespace {
@@ -107,6 +109,11 @@ void PutArgument(Output* o, const Placeholder& placeholder, const FormatArg& arg
       return;
     case FormatArg::Kind::Text:
       return PutText(o, placeholder, arg.text);
+    case FormatArg::Kind::ArchivedName: {
+      char shown[kNameBufferSize];
+      ShownArchivedName(arg.text, shown);
+      return PutText(o, placeholder, shown);
+    }
     case FormatArg::Kind::WideText:
       return PutWideText(o, placeholder, arg.wideText);
     case FormatArg::Kind::Signed:

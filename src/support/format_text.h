@@ -14,8 +14,17 @@
 
 namespace vnk {
 
+// A name as the engine holds it, folders separated by "\" (an archived
+// name, or a file name made from one), shown as this system writes names:
+// with "/" on POSIX, as it stands on Windows. Every log line passes such a
+// name wrapped so, and the formatter converts it: the per-file lines and
+// the errors about an entry name it alike.
+struct ArchivedName {
+  const char* name;
+};
+
 struct FormatArg {
-  enum class Kind { None, Text, WideText, Signed, Unsigned };
+  enum class Kind { None, Text, ArchivedName, WideText, Signed, Unsigned };
   Kind kind = Kind::None;
   union {
     const char* text;
@@ -27,6 +36,7 @@ struct FormatArg {
   FormatArg() : signedValue(0) {}
   FormatArg(const char* value) : kind(Kind::Text), text(value ? value : "") {}
   FormatArg(char* value) : FormatArg(static_cast<const char*>(value)) {}
+  FormatArg(ArchivedName value) : kind(Kind::ArchivedName), text(value.name ? value.name : "") {}
   FormatArg(const WideChar* value) : kind(Kind::WideText), wideText(value) {}
   FormatArg(int value) : kind(Kind::Signed), signedValue(value) {}
   FormatArg(long value) : kind(Kind::Signed), signedValue(value) {}

@@ -3,7 +3,6 @@
 #include "platform/platform.h"
 #include "vnk/front_end.h"
 #include "support/message_text.h"
-#include "support/path_names.h"
 #include "support/run.h"
 
 namespace vnk {
@@ -42,10 +41,8 @@ bool ReportFileProgress(Run& run, const char* name, FileAction action) {
   const unsigned text = action == FileAction::Skipping  ? kTextSkippingFile
                         : action == FileAction::Testing ? kTextTestingFile
                                                         : kTextExtractingFile;
-  char shown[kNameBufferSize];
-  ShownArchivedName(name, shown);
   char line[kLogLineSize];
-  FormatText(line, sizeof line, run.Text(text), shown);
+  FormatText(line, sizeof line, run.Text(text), ArchivedName{name});
   run.frontEnd.ShowFileLine(line);
   run.frontEnd.PumpOneMessage();
   return run.cancelState == kRunning;

@@ -36,13 +36,10 @@ def tree(root):
     return found
 
 
-def posix_file_line(line):
-    """The per-file lines show a name as the system writes names: with "/"
-    between folders on POSIX, as stored ("\\") on Windows."""
-    for start in ("Extracting ", "Skipping ", "Testing "):
-        if line.startswith(start):
-            return start + line[len(start):].replace("\\", "/")
-    return line
+def posix_line(line):
+    """Every line shows an archived name as the system writes names: with
+    "/" between folders on POSIX, as stored ("\\") on Windows."""
+    return line.replace("\\", "/")
 
 
 def runs_in_module(case):
@@ -80,8 +77,10 @@ def check(case, archives, command, scratch, module=None, windows=False):
         faults.append("exit code %d, expected %d" % (run.returncode, case["exit"]))
     at = 0
     wanted_lines = case["windows_lines"] if windows and case.get("windows_lines") else case["lines"]
+    unwanted_lines = case["absent_lines"]
     if not windows:
-        wanted_lines = [posix_file_line(line) for line in wanted_lines]
+        wanted_lines = [posix_line(line) for line in wanted_lines]
+        unwanted_lines = [posix_line(line) for line in unwanted_lines]
     for wanted in ([] if module else wanted_lines):
         while at < len(lines) and wanted not in lines[at]:
             at += 1
@@ -89,7 +88,7 @@ def check(case, archives, command, scratch, module=None, windows=False):
             faults.append("missing line (in this order): %r" % wanted)
             break
         at += 1
-    for unwanted in ([] if module else case["absent_lines"]):
+    for unwanted in ([] if module else unwanted_lines):
         if any(unwanted in line for line in lines):
             faults.append("unexpected line: %r" % unwanted)
     out = os.path.join(folder, "out")

@@ -56,23 +56,7 @@ tests_whole "- piped" piped-dash.vnk
 # Refused: volumes on standard output, an archive onto a terminal.
 "$vnkpack" create -q --volume-size 1k - proj >/dev/null 2>err.log && fail "- with volumes: exit code 0"
 grep -q "volumes cannot go to standard output" err.log || fail "- with volumes: $(cat err.log)"
-timeout 60 python3 - "$vnkpack" >shown.log <<'PY'
-import os, pty, sys
-pid, fd = pty.fork()
-if pid == 0:
-    os.execv(sys.argv[1], [sys.argv[1], "create", "-", "proj"])
-shown = b""
-while True:
-    try:
-        chunk = os.read(fd, 65536)
-    except OSError:
-        break
-    if not chunk:
-        break
-    shown += chunk
-_, status = os.waitpid(pid, 0)
-sys.stdout.buffer.write(shown + b"\nexit %d\n" % os.waitstatus_to_exitcode(status))
-PY
+"$on_terminal" --show-exit "$vnkpack" create - proj >shown.log
 grep -q "not written to a terminal" shown.log && grep -q "exit 2" shown.log ||
   fail "- on a terminal: $(cat -v shown.log | head -c 300)"
 

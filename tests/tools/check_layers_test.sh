@@ -2,17 +2,9 @@
 # Plants dependences against the floors in a small tree and checks that
 # scripts/check-layers finds each, and passes the tree without them.
 #   check_layers_test.sh PATH-TO-CHECK-LAYERS C++-COMPILER
-set -u
+source "$(dirname "${BASH_SOURCE[0]}")/scratch_folder.sh"
 check=$(realpath "$1")
 cxx=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
 
 # expect NAME OUTCOME(pass|fail) MESSAGE-PART ARGS...
 expect() {

@@ -6,15 +6,6 @@
 #   extract_round_trip_test.sh PATH-TO-VNKPACK PATH-TO-VNKX
 source "$(dirname "${BASH_SOURCE[0]}")/round_trip_lib.sh" "$1" "$2"
 
-# expect_code WANT WHAT COMMAND...: the command's exit code is WANT.
-expect_code() {
-  local want=$1 what=$2
-  shift 2
-  "$@" >out.log 2>err.log
-  local got=$?
-  [ "$got" -eq "$want" ] || fail "$what: exit code $got, expected $want; stderr: $(cat err.log)"
-}
-
 # Modification times as the archive keeps them: to 100 ns.
 times_of() { (cd "$1" && find . -mindepth 1 ! -type d -printf '%P %TY-%Tm-%Td %TT\n' | sed 's/\(\.[0-9]\{7\}\)[0-9]*/\1/' | sort); }
 
@@ -64,7 +55,7 @@ grep -q 'été €.txt' out.log || fail "listing lacks the Unicode name"
 # still decoded, so the later ones come out right.
 mkdir -p out-keep/tree/deep && printf 'mine\n' >out-keep/tree/deep/f1.txt
 expect_code 1 "keep existing" "$vnkx" -q -o out-keep solid.vnk </dev/null
-grep -qF 'skipped tree\deep\f1.txt: exists (use -y to replace)' err.log || fail "keep existing: not said: $(cat err.log)"
+grep -qF 'skipped tree/deep/f1.txt: exists (use -y to replace)' err.log || fail "keep existing: not said: $(cat err.log)"
 grep -q "1 existing file was kept" err.log || fail "keep existing: no summary: $(cat err.log)"
 [ "$(cat out-keep/tree/deep/f1.txt)" = "mine" ] || fail "an existing file was replaced without -y"
 diff tree/deep/f2.txt out-keep/tree/deep/f2.txt >/dev/null || fail "solid: entry after a kept one is wrong"
@@ -99,8 +90,13 @@ no_escape_shown "hostile name listed"
 # Failures and their exit codes.
 cp plain.vnk corrupt.vnk
 size=$(stat -c %s corrupt.vnk)
-# The middle of the archive lies in the random file's data.
-printf 'X' | dd of=corrupt.vnk bs=1 seek=$((size / 2)) conv=notrunc 2>/dev/null
+# The middle of the archive lies in the random file's data. Its byte there is
+# inverted: a fixed byte would leave the data as it was whenever the random
+# byte already had that value.
+middle=$((size / 2))
+byte=$(od -An -tu1 -j "$middle" -N1 corrupt.vnk)
+printf "\\$(printf '%03o' $((byte ^ 255)))" | dd of=corrupt.vnk bs=1 seek="$middle" conv=notrunc 2>/dev/null
+cmp -s plain.vnk corrupt.vnk && fail "corrupt data: the archive was not changed"
 expect_code 3 "corrupt data" "$vnkx" -q -o out-corrupt corrupt.vnk
 grep -q "CRC failed in" err.log || fail "corrupt data: no CRC message"
 rm vol.part2.vnk

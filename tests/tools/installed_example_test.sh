@@ -3,21 +3,8 @@
 # prefix, builds the example program in examples/ against that installation
 # alone (find_package(Vnk)), and extracts an archive with it.
 #   installed_example_test.sh BUILD-FOLDER SOURCE-FOLDER PATH-TO-VNKPACK
-set -u
-build=$(realpath "$1")
-source=$(realpath "$2")
+source "$(dirname "${BASH_SOURCE[0]}")/installed_prefix.sh" "$1" "$2" development
 vnkpack=$(realpath "$3")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-
-cmake --install "$build" --component development --prefix "$work/prefix" >"$work/install.log" ||
-  { cat "$work/install.log"; exit 1; }
 [ -f "$work/prefix/include/vnk/archive.h" ] || fail "no public header installed"
 find "$work/prefix/include" -name '*.h' | grep -v '/include/vnk/' && fail "an internal header was installed"
 cmake -S "$source/examples" -B "$work/example" -DCMAKE_PREFIX_PATH="$work/prefix" >"$work/configure.log" 2>&1 &&

@@ -4,19 +4,7 @@
 # (find_package(VnkSfx)): its installers as build targets, and one through
 # cpack -G External; each installer is run and must install its files.
 #   installer_package_test.sh BUILD-FOLDER SOURCE-FOLDER
-set -u
-build=$(realpath "$1")
-source=$(realpath "$2")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-
-cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1 || { cat "$work/install.log"; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/installed_prefix.sh" "$1" "$2"
 [ -f "$work/prefix/lib/cmake/VnkSfx/VnkSfxConfig.cmake" ] || [ -n "$(find "$work/prefix" -name VnkSfxConfig.cmake)" ] ||
   { echo "FAIL: no VnkSfxConfig.cmake installed" >&2; exit 1; }
 example="$work/example"

@@ -26,29 +26,7 @@ make_sfx() {
 
 # on_terminal ANSWER COMMAND...: runs COMMAND on a terminal, answers the
 # first question with ANSWER; prints what it showed and "exit N".
-on_terminal() {
-  timeout 60 python3 - "$@" <<'PY'
-import os, pty, sys, time
-pid, fd = pty.fork()
-if pid == 0:
-    os.execv(sys.argv[2], sys.argv[2:])
-shown, answered = b"", False
-while True:
-    try:
-        chunk = os.read(fd, 4096)
-    except OSError:
-        break
-    if not chunk:
-        break
-    shown += chunk
-    if not answered and b"[y/n]" in shown:
-        answered = True
-        time.sleep(0.2)
-        os.write(fd, sys.argv[1].encode() + b"\n")
-_, status = os.waitpid(pid, 0)
-sys.stdout.buffer.write(shown + b"\nexit %d\n" % os.waitstatus_to_exitcode(status))
-PY
-}
+on_terminal() { "$on_terminal" --prompt '\[y/n\]' --wait 0.2 --answer "$1" --show-exit "${@:2}"; }
 
 # An absolute Path: the destination is said before extracting, -l shows it,
 # -o changes it.

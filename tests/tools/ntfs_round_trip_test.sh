@@ -19,14 +19,6 @@ names = sorted(n for n in os.listxattr(sys.argv[1]) if n.startswith("user."))
 for n in names: print(n, os.getxattr(sys.argv[1], n).hex())' "$1"
 }
 
-expect_code() {  # expect_code WANT WHAT COMMAND...
-  local want=$1 what=$2
-  shift 2
-  "$@" >out.log 2>err.log
-  local got=$?
-  [ "$got" -eq "$want" ] || fail "$what: exit code $got, expected $want; stderr: $(cat err.log)"
-}
-
 : >probe
 if ! set_attribute probe user.probe x 2>/dev/null; then
   echo "skipped: the file system of $work takes no user.* extended attributes"
@@ -84,9 +76,9 @@ grep -q 'streams' out.log && fail "--streams over links: a link's target's attri
 # The first stream's data, stored as it is, damaged in the archive.
 sed 's/first stream/FIRST STREAM/' s.vnk >damaged.vnk
 expect_code 3 "damaged stream, test mode" "$vnkx" -t damaged.vnk
-grep -q 'CRC failed in tree\\a.txt:one' err.log || fail "test mode: damage not reported: $(cat err.log)"
+grep -q 'CRC failed in tree/a.txt:one' err.log || fail "test mode: damage not reported: $(cat err.log)"
 expect_code 3 "damaged stream" "$vnkx" -q -o out-damaged damaged.vnk
-grep -q 'CRC failed in tree\\a.txt:one' err.log || fail "damage not reported: $(cat err.log)"
+grep -q 'CRC failed in tree/a.txt:one' err.log || fail "damage not reported: $(cat err.log)"
 left=$(attributes_of out-damaged/tree/a.txt)
 grep -q '^user.one ' <<<"$left" && fail "damaged stream left an attribute"
 grep -q '^user.two ' <<<"$left" || fail "the stream after the damaged one is missing"

@@ -29,27 +29,8 @@ printf 'secret contents\n' >f.txt
 under_gdb() {
   local what=$1
   shift
-  timeout 300 python3 - gdb -q -batch -x "$scan" --args "$@" >scan.log 2>&1 <<'PY'
-import os, pty, sys, time
-pid, fd = pty.fork()
-if pid == 0:
-    os.execvp(sys.argv[1], sys.argv[1:])
-shown, answered, asked_at = b"", 0, None
-while True:
-    try:
-        chunk = os.read(fd, 4096)
-    except OSError:
-        break
-    if not chunk:
-        break
-    shown += chunk
-    if shown.count(b"assword") > answered:
-        time.sleep(0.5)
-        answered += 1
-        os.write(fd, os.environ["SECRET"].encode() + b"\n")
-os.waitpid(pid, 0)
-sys.stdout.buffer.write(shown)
-PY
+  "$on_terminal" --time-limit 300 --prompt assword --answer "$SECRET" --keep-answering \
+    gdb -q -batch -x "$scan" --args "$@" >scan.log 2>&1
   grep -q "reached exit" scan.log || fail "$what: did not reach its exit: $(tail -5 scan.log)"
   grep -q "pieces found: 0" scan.log || fail "$what: the password is left in memory: $(grep -a 'secret in\|found' scan.log)"
 }

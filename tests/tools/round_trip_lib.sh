@@ -1,18 +1,21 @@
-# What the vnkpack-to-vnkx round-trip scripts share; source it with the two
-# binaries' paths as arguments. Sets vnkpack, vnkx and a work folder (the
-# current folder from now on, removed on exit), and gives `fail`, which
-# counts in `failures`, and `text SIZE`, SIZE bytes of compressible text.
-set -u
+# What the scripts that run vnkpack and vnkx share; source it with the two
+# binaries' paths as arguments. Sets vnkpack, vnkx, on_terminal (the path
+# of on_terminal.py, which runs a program on a pseudo-terminal) and a work
+# folder (the current folder from now on, removed on exit), and gives
+# `fail`, which counts in `failures`, `expect_code`, and `text SIZE`, SIZE
+# bytes of compressible text.
+source "$(dirname "${BASH_SOURCE[0]}")/scratch_folder.sh"
 vnkpack=$(realpath "$1")
 vnkx=$(realpath "$2")
-work=$(mktemp -d)
-trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
+on_terminal=$(realpath "$(dirname "${BASH_SOURCE[0]}")/on_terminal.py")
 cd "$work" || exit 1
-failures=0
 
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
+expect_code() {  # expect_code CODE WHAT COMMAND...: stdout to out.log, stderr to err.log
+  local expected=$1 what=$2
+  shift 2
+  "$@" >out.log 2>err.log </dev/null
+  local code=$?
+  [ "$code" -eq "$expected" ] || fail "$what: exit code $code, expected $expected; stderr: $(cat err.log)"
 }
 
 # Generated text, the same on every machine and as long as asked for (up to

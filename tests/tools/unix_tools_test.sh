@@ -7,13 +7,6 @@
 #   unix_tools_test.sh PATH-TO-VNKPACK PATH-TO-VNKX
 source "$(dirname "${BASH_SOURCE[0]}")/round_trip_lib.sh" "$1" "$2"
 
-expect_code() {  # expect_code CODE WHAT COMMAND...: stdout to out.log, stderr to err.log
-  local expected=$1 what=$2
-  shift 2
-  "$@" >out.log 2>err.log </dev/null
-  local code=$?
-  [ "$code" -eq "$expected" ] || fail "$what: exit code $code, expected $expected; stderr: $(cat err.log)"
-}
 no_temporaries() {  # no_temporaries WHAT
   if ls | grep -q '\.tmp$'; then fail "$1: temporary files left: $(ls | grep '\.tmp$')"; fi
 }
@@ -264,32 +257,13 @@ LIMITS
 
 # Progress: one redrawn line on a terminal that reaches 100 %, none when
 # piped; an interrupted run says "cancelled".
-on_terminal() {  # on_terminal COMMAND...: what a terminal would show
-  timeout 120 python3 - "$@" <<'PY'
-import os, pty, sys
-pid, fd = pty.fork()
-if pid == 0:
-    os.execv(sys.argv[1], sys.argv[1:])
-shown = b""
-while True:
-    try:
-        chunk = os.read(fd, 65536)
-    except OSError:
-        break
-    if not chunk:
-        break
-    shown += chunk
-os.waitpid(pid, 0)
-sys.stdout.buffer.write(shown)
-PY
-}
 mkdir -p many/d && for i in $(seq 1 2000); do printf '%d\n' "$i" >"many/d/f$i"; done
-on_terminal "$vnkpack" create many.vnk many >shown.log
+"$on_terminal" --time-limit 120 "$vnkpack" create many.vnk many >shown.log
 grep -q "100%" shown.log || fail "vnkpack on a terminal: no bar at 100 %: $(tail -c 300 shown.log | cat -v)"
 [ "$(wc -l <shown.log)" -le 3 ] || fail "vnkpack on a terminal: $(wc -l <shown.log) lines"
 expect_code 0 "vnkpack piped" "$vnkpack" create many-piped.vnk many
 grep -q "%" err.log out.log && fail "vnkpack piped: progress shown"
-on_terminal "$vnkx" -o out-many many.vnk >shown.log
+"$on_terminal" --time-limit 120 "$vnkx" -o out-many many.vnk >shown.log
 grep -q "100%" shown.log || fail "vnkx on a terminal: no bar at 100 %: $(tail -c 300 shown.log | cat -v)"
 [ "$(wc -l <shown.log)" -le 3 ] || fail "vnkx on a terminal: $(wc -l <shown.log) lines for 2,000 files"
 [ "$(find out-many -type f | wc -l)" -eq 2000 ] || fail "vnkx on a terminal: not every file extracted"

@@ -2,17 +2,9 @@
 # Runs the real vnkpack binary: its help, its refusals (each with a message, a
 # non-zero exit code and nothing left behind) and the files it writes.
 #   vnkpack_cli_test.sh PATH-TO-VNKPACK
-set -u
+source "$(dirname "${BASH_SOURCE[0]}")/scratch_folder.sh"
 vnkpack=$(realpath "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-failures=0
-
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
 
 # expect_refusal NAME MESSAGE-PART ARGS...: exit code non-zero, the message
 # on stderr, and no new or temporary file in the folder.

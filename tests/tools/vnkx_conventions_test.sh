@@ -7,14 +7,6 @@
 #   vnkx_conventions_test.sh PATH-TO-VNKPACK PATH-TO-VNKX
 source "$(dirname "${BASH_SOURCE[0]}")/round_trip_lib.sh" "$1" "$2"
 
-expect_code() {  # expect_code CODE WHAT COMMAND...: stdout to out.log, stderr to err.log
-  local expected=$1 what=$2
-  shift 2
-  "$@" >out.log 2>err.log </dev/null
-  local code=$?
-  [ "$code" -eq "$expected" ] || fail "$what: exit code $code, expected $expected; stderr: $(cat err.log)"
-}
-
 umask 022
 mkdir -p proj/src/build proj/build proj/doc
 printf 'one\n' >proj/doc/a.txt
@@ -89,6 +81,9 @@ for action in "-o out-cut" "-t"; do
   grep -q "CRC failed" err.log && fail "truncated, $action: the first file is damaged: $(cat err.log)"
   # shellcheck disable=SC2086
   expect_code 2 "missing volume, $action" "$vnkx" -q -y $action vol.part1.vnk
+  # Said once: the check before the run only looks ahead.
+  [ "$(grep -c "vol.part3.vnk was not found" err.log)" -eq 1 ] && [ "$(grep -c "volume is absent" err.log)" -eq 1 ] ||
+    fail "missing volume, $action: not said exactly once: $(cat err.log)"
 done
 expect_code 0 "whole archive" "$vnkx" -q -t four.vnk
 

@@ -126,7 +126,7 @@ TEST_F(ExtractionTest, CannotCreateIsReported) {
   EXPECT_EQ(ExtractRaw({testing::StoredFileBlock("sub\\x.txt", "x"), testing::EndBlock()}), ExitCode::CreateFailed);
   const std::vector<std::string> errors = ErrorLines();
   ASSERT_FALSE(errors.empty());
-  EXPECT_EQ(errors.front(), "Cannot create sub\\x.txt");
+  EXPECT_EQ(errors.front(), platform::WindowsNameRules() ? "Cannot create sub\\x.txt" : "Cannot create sub/x.txt");
 }
 
 TEST_F(ExtractionTest, NothingExtractedIsAWarning) {

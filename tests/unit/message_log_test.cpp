@@ -58,6 +58,21 @@ TEST_F(MessageLogTest, NamesWithPercentSignsAreShownUnchanged) {
   EXPECT_EQ(gFakeUi.lines[1].text, "Extracting from vol%1.vnk");
 }
 
+// The per-file line and an error about the same entry name it alike: with
+// "/" where that is the system's separator, as stored on Windows. Other
+// arguments (here a link's target) stay as they are.
+TEST_F(MessageLogTest, ArchivedNamesAreShownAlikeInEveryLine) {
+  EXPECT_TRUE(ReportFileProgress(run(), "docs\\a.txt", FileAction::Extracting));
+  LogError(run(), run().Text(kTextCrcFailed), ArchivedName{"docs\\a.txt"});
+  LogError(run(), "%s -> %s", ArchivedName{"docs\\link"}, "..\\x");
+  const std::string name = platform::WindowsNameRules() ? "docs\\a.txt" : "docs/a.txt";
+  const std::string link = platform::WindowsNameRules() ? "docs\\link" : "docs/link";
+  ASSERT_EQ(gFakeUi.lines.size(), 3u);
+  EXPECT_EQ(gFakeUi.lines[0].text, "Extracting " + name);
+  EXPECT_EQ(gFakeUi.lines[1].text, "CRC failed in " + name);
+  EXPECT_EQ(gFakeUi.lines[2].text, link + " -> ..\\x");
+}
+
 TEST_F(MessageLogTest, FileProgressPumpsAndStopsAfterCancel) {
   EXPECT_TRUE(ReportFileProgress(run(), "a.txt", FileAction::Skipping));
   EXPECT_EQ(gFakeUi.lines.back().text, "Skipping a.txt");

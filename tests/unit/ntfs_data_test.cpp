@@ -229,7 +229,9 @@ TEST_P(HostileStreamNameTest, IsSkippedAndWritesNothing) {
   ASSERT_EQ(ExtractEntries({testing::FolderEntry("d"),
                             WithStreams(testing::FileEntry("d/f.txt", "owner"), {{GetParam(), "hostile"}})}),
             ExitCode::Warning);
-  EXPECT_EQ(ErrorLines(), std::vector<std::string>{"Skipping a stream of d\\f.txt: its name is not a plain stream name"});
+  const char* shown = platform::WindowsNameRules() ? "d\\f.txt" : "d/f.txt";
+  EXPECT_EQ(ErrorLines(),
+            std::vector<std::string>{std::string("Skipping a stream of ") + shown + ": its name is not a plain stream name"});
   EXPECT_EQ(Tree(), (std::vector<std::string>{"a.vnk", "dest", "dest/d", "dest/d/f.txt"}));
   EXPECT_TRUE(UserAttributes("d/f.txt").empty());
   EXPECT_EQ(TestFolder::Contents(dest_ + "/d/f.txt"), "owner");

@@ -92,6 +92,7 @@ void WalkArchive(ArchiveReader& reader, const std::function<bool()>& visit) {
 
 bool SelectsEncryptedEntry(Run& run, const char* archive, ExtractionSettings& settings) {
   ArchiveReader reader(run);
+  reader.looksAhead = true;
   if (!reader.Open(archive) || !reader.ProbeArchive(true)) return false;
   bool found = false;
   // The walk's own lines ("Extracting from" a volume) are not the run's.

@@ -126,31 +126,50 @@ const char* VerbName(LONG verb) {
   }
 }
 
-// The document the browser makes once it has navigated: it takes the view's
-// stream and shows it in the browser's window.
-class Document final : public IDispatch, public IPersistStreamInit {
+// What the stand-in's objects share: a reference count, and a QueryInterface
+// that answers with Derived::InterfaceFor (the interface pointer for an id,
+// or null); each QueryInterface and Release is recorded under Derived::kName.
+// An object is deleted when its last reference goes; what it must let go of
+// then is in its destructor.
+template <typename Derived, typename... Interfaces>
+class RecordedObject : public Interfaces... {
  public:
-  explicit Document(HWND* shownIn) : shownIn_(shownIn) {}
-
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** result) override {
-    Note("Document.QueryInterface %s", InterfaceName(iid));
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch)) {
-      *result = static_cast<IDispatch*>(this);
-    } else if (IsEqualIID(iid, IID_IPersistStreamInit) || IsEqualIID(iid, IID_IPersist)) {
-      *result = static_cast<IPersistStreamInit*>(this);
-    } else {
-      *result = nullptr;
-      return E_NOINTERFACE;
-    }
+    Note("%s.QueryInterface %s", Derived::kName, InterfaceName(iid));
+    *result = static_cast<Derived*>(this)->InterfaceFor(iid);
+    if (!*result) return E_NOINTERFACE;
     AddRef();
     return S_OK;
   }
   ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
   ULONG STDMETHODCALLTYPE Release() override {
     ULONG left = --references_;
-    Note("Document.Release -> %lu", left);
+    Note("%s.Release -> %lu", Derived::kName, left);
     if (!left) delete this;
     return left;
+  }
+
+ protected:
+  RecordedObject() = default;
+  virtual ~RecordedObject() = default;
+
+ private:
+  ULONG references_ = 1;
+};
+
+// The document the browser makes once it has navigated: it takes the view's
+// stream and shows it in the browser's window.
+class Document final : public RecordedObject<Document, IDispatch, IPersistStreamInit> {
+ public:
+  static constexpr const char* kName = "Document";
+  explicit Document(HWND* shownIn) : shownIn_(shownIn) {}
+
+  void* InterfaceFor(REFIID iid) {
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch)) return static_cast<IDispatch*>(this);
+    if (IsEqualIID(iid, IID_IPersistStreamInit) || IsEqualIID(iid, IID_IPersist)) {
+      return static_cast<IPersistStreamInit*>(this);
+    }
+    return nullptr;
   }
 
   HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
@@ -197,46 +216,30 @@ class Document final : public IDispatch, public IPersistStreamInit {
   }
 
  private:
-  ~Document() = default;
-  ULONG references_ = 1;
+  ~Document() override = default;
   HWND* shownIn_;
 };
 
 // The browser object.
-class Browser final : public IWebBrowser2, public IOleObject, public IOleInPlaceObject, public IPersistStreamInit {
+class Browser final
+    : public RecordedObject<Browser, IWebBrowser2, IOleObject, IOleInPlaceObject, IPersistStreamInit> {
  public:
+  static constexpr const char* kName = "Browser";
   Browser() = default;
 
-  // IUnknown
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** result) override {
-    Note("Browser.QueryInterface %s", InterfaceName(iid));
+  void* InterfaceFor(REFIID iid) {
     if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, IID_IWebBrowser) ||
         IsEqualIID(iid, IID_IWebBrowserApp) || IsEqualIID(iid, IID_IWebBrowser2)) {
-      *result = static_cast<IWebBrowser2*>(this);
-    } else if (IsEqualIID(iid, IID_IOleObject)) {
-      *result = static_cast<IOleObject*>(this);
-    } else if (IsEqualIID(iid, IID_IOleInPlaceObject) || IsEqualIID(iid, IID_IOleWindow)) {
-      *result = static_cast<IOleInPlaceObject*>(this);
-    } else if (IsEqualIID(iid, IID_IPersistStreamInit) || IsEqualIID(iid, IID_IPersist)) {
-      *result = static_cast<IPersistStreamInit*>(this);
-    } else {
-      *result = nullptr;
-      return E_NOINTERFACE;
+      return static_cast<IWebBrowser2*>(this);
     }
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG left = --references_;
-    Note("Browser.Release -> %lu", left);
-    if (!left) {
-      Deactivate();
-      if (site_) Note("Browser: the client site is still held on destruction");
-      if (document_) document_->Release();
-      delete this;
+    if (IsEqualIID(iid, IID_IOleObject)) return static_cast<IOleObject*>(this);
+    if (IsEqualIID(iid, IID_IOleInPlaceObject) || IsEqualIID(iid, IID_IOleWindow)) {
+      return static_cast<IOleInPlaceObject*>(this);
     }
-    return left;
+    if (IsEqualIID(iid, IID_IPersistStreamInit) || IsEqualIID(iid, IID_IPersist)) {
+      return static_cast<IPersistStreamInit*>(this);
+    }
+    return nullptr;
   }
 
   // IOleObject
@@ -460,7 +463,12 @@ class Browser final : public IWebBrowser2, public IOleObject, public IOleInPlace
   HRESULT STDMETHODCALLTYPE put_Resizable(VARIANT_BOOL) override { return E_NOTIMPL; }
 
  private:
-  ~Browser() = default;
+  // The last reference has gone.
+  ~Browser() override {
+    Deactivate();
+    if (site_) Note("Browser: the client site is still held on destruction");
+    if (document_) document_->Release();
+  }
 
   // In-place activation as a browser does it: the site is asked whether it
   // may, told that it happens, asked for its window and frame, and the
@@ -524,7 +532,6 @@ class Browser final : public IWebBrowser2, public IOleObject, public IOleInPlace
     inPlaceSite_ = nullptr;
   }
 
-  ULONG references_ = 1;
   IOleClientSite* site_ = nullptr;
   IOleInPlaceSite* inPlaceSite_ = nullptr;
   IOleInPlaceFrame* frame_ = nullptr;
