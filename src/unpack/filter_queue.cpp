@@ -104,7 +104,11 @@ bool FilterQueue::QueueFilter(uint8_t first, const uint8_t* body, uint32_t lengt
 
   if (isNew) {
     const uint32_t codeSize = input.ReadNumber();
-    if (codeSize == 0 || codeSize >= kMaxCodeSize) return false;
+    // The code is part of the record: a size beyond the record's body is
+    // damage. Read as zeroes instead, a record of a few bytes (in a PPM
+    // block a few symbols, which may take almost no input) would make the
+    // decoder load a program of up to 64 KiB, record after record.
+    if (codeSize == 0 || codeSize >= kMaxCodeSize || !input.HasBytes(codeSize)) return false;
     GrowBuffer<uint8_t> code;
     if (!code.SetSize(codeSize)) return FailForMemory();
     for (uint32_t i = 0; i < codeSize; i++) code[i] = static_cast<uint8_t>(input.ReadBits(8));
@@ -120,7 +124,7 @@ bool FilterQueue::QueueFilter(uint8_t first, const uint8_t* body, uint32_t lengt
 
   if (first & kRecordData) {
     const uint32_t dataSize = input.ReadNumber();
-    if (dataSize >= kMaxDataSize) return false;
+    if (dataSize >= kMaxDataSize || !input.HasBytes(dataSize)) return false;  // the same for the data
     if (!param.SetSize(FilterVm::kGlobalFixedSize + dataSize)) return FailForMemory();
     for (uint32_t i = 0; i < dataSize; i++) {
       param[FilterVm::kGlobalFixedSize + i] = static_cast<uint8_t>(input.ReadBits(8));

@@ -6,6 +6,10 @@ using namespace lz;
 
 namespace {
 
+// The largest base field of a distance entry, a low slot's base over 16,
+// fits the 20 bits above kBaseShift.
+static_assert((kDistanceSlots.slot[kDistSymbols - 1].base >> 4) < (1u << (32 - DistanceStep::kBaseShift)));
+
 uint32_t SlotStep(uint32_t symbol, uint32_t codeLength, uint32_t extra, uint32_t base) {
   return (codeLength + extra) | symbol << MainStep::kSymbolShift | extra << MainStep::kExtraShift |
          base << MainStep::kBaseShift;

@@ -24,12 +24,18 @@ namespace vnk {
 // Main symbols. Literals: the byte, no extra bits. Long matches: the length
 // slot (base includes the minimum length). Short matches: the distance slot
 // (base includes the 1 every distance adds). Other symbols: no extra bits.
+//
+// Bit 5 of every entry (main, repeat-length and distance alike) stays 0, so
+// that the bit buffer can be shifted by the whole entry: a 64-bit shift
+// takes its count modulo 64, which leaves exactly the total, and the mask
+// that would otherwise sit on the decoder's chain of dependent operations
+// is gone (ConsumeCount).
 struct MainStep {
   static constexpr uint32_t kTotalMask = 0x1F;  // code length + extra bits
-  static constexpr uint32_t kSymbolShift = 5;   // 9 bits
+  static constexpr uint32_t kSymbolShift = 6;   // 9 bits
   static constexpr uint32_t kSymbolMask = 0x1FF;
-  static constexpr uint32_t kExtraShift = 14;   // 3 bits
-  static constexpr uint32_t kBaseShift = 17;    // 8 bits
+  static constexpr uint32_t kExtraShift = 15;   // 3 bits
+  static constexpr uint32_t kBaseShift = 18;    // 8 bits
   // Literals have no extra bits and no base: their entries, and only
   // theirs, are below this, so one comparison of the entry tells them.
   static constexpr uint32_t kFirstNonLiteral = 256u << kSymbolShift;
@@ -42,10 +48,14 @@ struct MainStep {
 // bases are multiples of 16), so that every base fits.
 struct DistanceStep {
   static constexpr uint32_t kTotalMask = 0x1F;  // code length + direct bits
-  static constexpr uint32_t kDirectShift = 5;   // 5 bits
-  static constexpr uint32_t kLowFlag = 1u << 10;
-  static constexpr uint32_t kBaseShift = 11;    // 21 bits
+  static constexpr uint32_t kDirectShift = 6;   // 5 bits
+  static constexpr uint32_t kLowFlag = 1u << 11;
+  static constexpr uint32_t kBaseShift = 12;    // 20 bits
 };
+
+// The shift count of an entry of either kind: the entry itself, as a 64-bit
+// shift sees it (the count modulo 64 is the total, bit 5 being 0).
+inline uint32_t ConsumeCount(uint32_t entry) { return entry & 63; }
 
 // The entry for one decoded symbol and its code length.
 uint32_t MainStepFor(DecodedSymbol decoded);

@@ -82,6 +82,12 @@ __attribute__((always_inline)) inline bool LzDecoder::RunLzSteps() {
     bits <<= count;
     bitsLeft -= count;
   };
+  // The bits of a whole table entry: the shift takes the entry as it is
+  // (ConsumeCount), only the count of bits left needs the total.
+  auto consumeEntry = [&](uint32_t entry) {
+    bits <<= ConsumeCount(entry);
+    bitsLeft -= entry & MainStep::kTotalMask;
+  };
   auto readBits = [&](uint32_t count) {
     const uint32_t value = static_cast<uint32_t>(bits >> 48) >> (16 - count);
     consume(count);
@@ -119,7 +125,7 @@ __attribute__((always_inline)) inline bool LzDecoder::RunLzSteps() {
     if (__builtin_expect(step == 0, 0)) step = MainStepFor(LookUpSymbol(mainTable_, static_cast<uint32_t>(bits >> 48)));
     const uint32_t total = step & MainStep::kTotalMask;
     const uint32_t extra = ExtraBits(bits, total, (step >> MainStep::kExtraShift) & 7);
-    consume(total);
+    consumeEntry(step);
     // A literal takes no more bits, so the next entry can be looked up
     // before the branch on the symbol is resolved.
     const uint32_t following = mainSteps_[bits >> 52];
@@ -140,7 +146,7 @@ __attribute__((always_inline)) inline bool LzDecoder::RunLzSteps() {
       }
       const uint32_t distTotal = distStep & DistanceStep::kTotalMask;
       const uint32_t direct = ExtraBits(bits, distTotal, (distStep >> DistanceStep::kDirectShift) & 31);
-      consume(distTotal);
+      consumeEntry(distStep);
       uint32_t distance = (distStep >> DistanceStep::kBaseShift) + direct;
       if (distStep & DistanceStep::kLowFlag) {
         // The high bits came straight from the stream, the low 4 bits come
@@ -183,7 +189,7 @@ __attribute__((always_inline)) inline bool LzDecoder::RunLzSteps() {
       }
       const uint32_t lengthTotal = lengthStep & MainStep::kTotalMask;
       const uint32_t lengthExtra = ExtraBits(bits, lengthTotal, (lengthStep >> MainStep::kExtraShift) & 7);
-      consume(lengthTotal);
+      consumeEntry(lengthStep);
       match((lengthStep >> MainStep::kBaseShift) + lengthExtra, distance);
     } else if (symbol == kSymRepeatLast) {
       if (prevMatchLen_ != 0) match(prevMatchLen_, prevMatchDist_);

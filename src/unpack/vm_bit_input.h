@@ -21,6 +21,8 @@ class VmBitInput {
     return value;
   }
   uint32_t BytePosition() const { return bitPosition_ >> 3; }
+  // Whether `count` whole bytes are left in the data from here on.
+  bool HasBytes(uint32_t count) const { return bitPosition_ + uint64_t{count} * 8 <= uint64_t{size_} * 8; }
 
   // The variable-length numbers of records and code: two bits say whether 4,
   // 8 (or a negative 8-bit value), 16 or 32 bits follow.

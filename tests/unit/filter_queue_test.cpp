@@ -70,5 +70,23 @@ TEST_F(FilterQueueTest, RecordsCloseUpEmptySlotsOrAppend) {
   EXPECT_EQ(Starts(), (std::vector<uint32_t>{900}));
 }
 
+// A new filter's program is part of its record. Code said to run past the
+// record's body is damage: read as zeroes, it would let records of a few
+// bytes load programs of up to 64 KiB each, which in a PPM block (where a
+// record's bytes may take almost no input) kept the decoder busy for hours.
+TEST_F(FilterQueueTest, RecordsWhoseCodeRunsPastTheirBodyAreRefused) {
+  const std::vector<uint8_t> whole = writer_.Record({StandardFilter::X86Call, 64, 0, 0}, 100);
+  // The body length: 1 to 6 in the first byte, 7 + the next byte, or the
+  // next two bytes (the writer's x86 record takes the middle form).
+  ASSERT_EQ((whole[0] & 7) + 1, 7u);
+  for (const uint32_t cut : {0u, 1u, 8u}) {
+    std::vector<uint8_t> bytes(whole.begin(), whole.end() - cut);
+    bytes[1] = static_cast<uint8_t>(bytes[1] - cut);
+    RecordBytes record(bytes);
+    FilterQueue queue;
+    EXPECT_EQ(queue.ReadFilterRecord(record, 0, 0), cut == 0) << "code cut by " << cut;
+  }
+}
+
 }  // namespace
 }  // namespace vnk
