@@ -32,8 +32,13 @@ void* LargeBlockAllocate(size_t size) {
   const uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
   const uintptr_t aligned = (start + kHugePageSize - 1) & ~(kHugePageSize - 1);
   if (aligned > start) munmap(mapped, aligned - start);
-  const size_t tail = start + padded - (aligned + size);
-  if (tail > 0) munmap(reinterpret_cast<void*>(aligned + size), tail);
+  // munmap takes whole pages: the tail starts at the page after the block's
+  // last byte (a size that is no multiple of the page, as a PPM heap's,
+  // would otherwise make it fail and leave up to 2 MiB mapped for good).
+  const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t blockEnd = (aligned + size + page - 1) & ~(page - 1);
+  const uintptr_t mappedEnd = (start + padded + page - 1) & ~(page - 1);
+  if (mappedEnd > blockEnd) munmap(reinterpret_cast<void*>(blockEnd), mappedEnd - blockEnd);
   void* block = reinterpret_cast<void*>(aligned);
 #if defined(MADV_HUGEPAGE)
   madvise(block, size, MADV_HUGEPAGE);  // a hint: without huge pages the block works all the same
